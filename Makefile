@@ -1,0 +1,43 @@
+# Wraps CMake. `make run` and `make test` do all the set-up on a fresh Debian
+# machine: they install the missing build packages first.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev faketime
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+PLAY ?= $(BUILD)/play
+
+.PHONY: all deps build run test sanitize clean
+
+all: build
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+# A local test call in this terminal, in a play directory with the bundled screens.
+run: build
+	mkdir -p $(PLAY)
+	cp -n screens/INTRO.SCR screens/INSTRUCT.REG screens/PAYOFF.SCR $(PLAY)/ 2>/dev/null || true
+	cd $(PLAY) && ../knbox LOCAL
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) sanitize
+
+# The whole test suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKNBOX_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,0 +1,58 @@
+// The drop-file formats: which reader and writer belong to which file name,
+// and the write-back dispatch. Readers fill the caller record from
+// DropFilePath and set DropFileType first; writers write the file back from
+// the record. Run-time failures are thrown (services/failure.h).
+#pragma once
+
+#include <string>
+
+#include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_host.h"
+
+namespace knbox {
+
+enum DropFileCode : int16_t {
+  kPcboardSys = 1,
+  kUsersSys = 2,
+  kDoorSys = 3,
+  kCallInfoBbs = 4,
+  kDorInfoDef = 6,
+  kSfDoorsDat = 7,
+  kUserInfoDat = 8,
+  kGtUserBbs = 9,
+  kTriBbsSys = 10,
+};
+
+// The code chosen by how the (upper-cased) path ends, or 0 when none.
+int16_t SelectDropFile(const std::string& drop_file_path);
+
+// Runs the reader for code on the record (USERINFO.DAT first reads the
+// DOOR.SYS of its directory). GTUSER.BBS expects ComPortText, ComPort and
+// NodeNumber already set.
+void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host);
+
+// Writes the drop file back for the record's DropFileType; false when the
+// type is outside the table (the caller shows its notice).
+bool WriteDropFile(CallerRecord& rec, DropFileHost& host);
+
+// Each reader and writer.
+void ReadPcboardSys(CallerRecord& rec, DropFileHost& host);
+void ReadPcboardDat(CallerRecord& rec, DropFileHost& host);
+void WritePcboardSys(CallerRecord& rec, DropFileHost& host);
+void ReadUsersSys(CallerRecord& rec, DropFileHost& host);
+void WriteUsersSys(CallerRecord& rec, DropFileHost& host);
+void ReadDoorSys(CallerRecord& rec, DropFileHost& host);
+void WriteDoorSys(CallerRecord& rec, DropFileHost& host);
+void ReadCallInfo(CallerRecord& rec, DropFileHost& host);
+void WriteCallInfo(CallerRecord& rec, DropFileHost& host);
+void ReadDorInfo(CallerRecord& rec, DropFileHost& host);
+void WriteDorInfo(CallerRecord& rec, DropFileHost& host);
+void ReadSfDoors(CallerRecord& rec, DropFileHost& host);
+void WriteSfDoors(CallerRecord& rec, DropFileHost& host);
+void ReadTriBbs(CallerRecord& rec, DropFileHost& host);
+void WriteTriBbs(CallerRecord& rec, DropFileHost& host);
+void ReadUserInfo(CallerRecord& rec, DropFileHost& host);
+void WriteUserInfo(CallerRecord& rec, DropFileHost& host);
+void ReadGtUser(CallerRecord& rec, DropFileHost& host);
+
+}  // namespace knbox

@@ -1,0 +1,35 @@
+// The clock service: local time of the system clock, a monotonic clock, and
+// waiting (sleeping, or until a descriptor is readable). Logic takes "now"
+// from here so tests can drive time with a fake.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace knbox {
+
+struct ClockReading {
+  int year = 1980;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual ClockReading Now() = 0;
+  virtual int64_t MonotonicMs() = 0;
+  virtual void SleepMs(int64_t ms) = 0;
+  // Returns when one of fds (entries of -1 are skipped) is readable, when a
+  // signal arrives, or after ms milliseconds.
+  virtual void WaitReadable(std::span<const int> fds, int64_t ms) = 0;
+};
+
+std::unique_ptr<Clock> MakeSystemClock();
+
+}  // namespace knbox

@@ -1,0 +1,45 @@
+// The DOS and PC routines the door relies on, in their Linux form: tick
+// delays, file tests and deletion that never fail loudly, block letters from
+// our own 8x8 font, colour-attribute packing, the DOS version.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "services/clock.h"
+
+namespace knbox {
+
+class ScreenModel;
+
+// PC timer ticks a second.
+constexpr double kTicksPerSecond = 18.2065;
+
+// Waits n x 18 ticks of the PC timer, by sleeping.
+void Delay(Clock& clock, unsigned n);
+int64_t DelayMs(unsigned n);
+
+// -1 when the file can be opened for reading, else 0 (directories and names
+// with wildcards do not exist).
+int FileExists(const std::string& name);
+// 0 on success, else a DOS error code (2 file not found, also for an empty
+// name; 3 path not found; 5 access denied; 19 and above for device faults).
+int DeleteFile(const std::string& name);
+
+// The 8 rows of the 8x8 glyph of a character (most significant bit = left).
+const uint8_t* FontGlyph(uint8_t ch);
+// Draws text in block letters: each lit pixel is the fill character (first of
+// fill, or 219 when empty) in attr, top-left at row, column (1-based).
+void BigText(ScreenModel& screen, const std::string& text, const std::string& fill,
+             int row, int column, uint8_t attr);
+
+int MakeAttr(int foreground, int background);
+void SplitAttr(int attr, int& foreground, int& background);
+
+struct DosVersionNumber {
+  int major;
+  int minor;
+};
+DosVersionNumber DosVersion();
+
+}  // namespace knbox

@@ -1,0 +1,46 @@
+// How a run ends early. A run-time failure carries the error code the sysop
+// sees (the error table of the error trap) and a location number; ending the
+// program is a ProgramEnd that only main catches, so destructors restore the
+// terminal and the serial line.
+#pragma once
+
+#include <cstdint>
+
+namespace knbox {
+
+enum ErrorCode : int16_t {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kOutOfMemory = 7,
+  kSubscriptOutOfRange = 9,
+  kDivisionByZero = 11,
+  kBadFileNumber = 52,
+  kFileNotFound = 53,
+  kBadFileMode = 54,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEnd = 62,
+  kBadRecordNumber = 63,
+  kBadFileName = 64,
+  kPermissionDenied = 70,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+};
+
+struct RuntimeFailure {
+  int16_t code;
+  int16_t location = 0;
+};
+
+struct ProgramEnd {
+  int exit_code;
+};
+
+// Turns an errno value from a failed file operation into its error code.
+int16_t ErrorCodeFromErrno(int err);
+
+[[noreturn]] inline void Fail(int16_t code, int16_t location = 0) {
+  throw RuntimeFailure{code, location};
+}
+
+}  // namespace knbox

@@ -1,0 +1,58 @@
+// Fixed-length record files and the little-endian fields inside records.
+// Record r (from 1) starts at (r - 1) x L. A read past the end fills the
+// missing bytes with zeros; a write stores only the bytes given. Opening
+// creates a missing file, empty. Fields are read and written with memcpy
+// helpers, never pointer casts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace knbox {
+
+class RecordFile {
+ public:
+  enum class Access { kReadWrite, kRead, kWrite };
+  // Opens the file, creating it empty when missing. Failures are the error
+  // codes of the operation (70/75 refused, 76 no directory, 61 disk full).
+  RecordFile(const std::string& name, int record_length,
+             Access access = Access::kReadWrite);
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+
+  int RecordLength() const { return length_; }
+  int64_t FileLength() const;
+  int64_t RecordCount() const { return FileLength() / length_; }
+  // Record r, L bytes; r below 1 is error 63.
+  std::string Read(int64_t r) const;
+  // count records from r in one read, zero filled past the end.
+  std::string ReadBlock(int64_t r, int64_t count) const;
+  // Stores bytes (at most L) at record r.
+  void Write(int64_t r, std::string_view bytes);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+  int length_ = 128;
+};
+
+int16_t GetInt16(std::string_view record, size_t offset);
+int32_t GetInt32(std::string_view record, size_t offset);
+uint8_t GetByte(std::string_view record, size_t offset);
+float GetSingle(std::string_view record, size_t offset);
+double GetDouble(std::string_view record, size_t offset);
+std::string GetText(std::string_view record, size_t offset, size_t width);
+void PutInt16(std::string& record, size_t offset, int16_t value);
+void PutInt32(std::string& record, size_t offset, int32_t value);
+void PutByte(std::string& record, size_t offset, uint8_t value);
+void PutSingle(std::string& record, size_t offset, float value);
+void PutDouble(std::string& record, size_t offset, double value);
+// Left-aligned, padded with spaces to width or cut to it.
+void PutText(std::string& record, size_t offset, size_t width, std::string_view text);
+
+}  // namespace knbox

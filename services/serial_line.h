@@ -1,0 +1,48 @@
+// The serial kit: the caller's line. Two Linux backends share this
+// interface: a serial device through termios (port n is /dev/ttyS<n-1>, or
+// the device named by COM<n>), and, in FOSSIL mode, the connection the BBS
+// hands over on standard input and output. Descriptors are close-on-exec.
+//
+// CarrierLostEvent is a flag the kit raises when it finds the carrier gone
+// while sending or counting waiting bytes (and on SIGHUP or SIGTERM); the
+// framework delivers it at its next step boundary, never inside a kit call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace knbox {
+
+constexpr uint16_t kFossilSignature = 0x1954;
+
+class SerialLine {
+ public:
+  virtual ~SerialLine() = default;
+  // Opens port (1 to 15) keeping the line settings the BBS left, flow control
+  // RTS/CTS and XON/XOFF. fossil: use standard input and output; status
+  // receives 0x1954 when that connection is usable. Port 0 opens nothing.
+  // Without FOSSIL a device that cannot be opened leaves the line closed.
+  virtual void CommOpen(int port, uint16_t& status, bool fossil) = 0;
+  // Restores the settings saved at open and releases the line.
+  virtual void CommClose() = 0;
+  virtual void CommPurgeInput() = 0;
+  // Nonzero when a byte can be read; 0 (and the event) when the carrier is gone.
+  virtual int CommBytesWaiting() = 0;
+  // The next byte, or 0 at once when none is waiting.
+  virtual int CommReadByte() = 0;
+  // Nonzero when the carrier is gone; 0 when no line is open.
+  virtual bool CommCarrierLost() = 0;
+  virtual void CommSetDtr(bool raised) = 0;
+  // Sends the bytes in order; stops and raises the event when the carrier is gone.
+  virtual void CommSendText(std::string_view bytes) = 0;
+
+  virtual bool IsOpen() const = 0;
+  virtual bool CarrierLostEventRaised() const = 0;
+  // Descriptor to wait on for input; -1 when none.
+  virtual int PollFd() const = 0;
+};
+
+std::unique_ptr<SerialLine> MakeSerialLine();
+
+}  // namespace knbox

@@ -1,0 +1,75 @@
+// Text files as the door reads and writes them. A line ends at CR LF, at a
+// lone CR or at a lone LF (Linux BBS packages and editors write LF alone);
+// a byte 1A (Ctrl-Z) is the end of the file; NUL bytes are dropped from
+// whole lines. Files are opened by DOS-style names (dos_path.h).
+//
+// Writers build the whole text in memory. A file that others read is
+// replaced whole: written under a temporary name in its directory, then
+// renamed over the old one, so a reader never sees a torn file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace knbox {
+
+class TextReader {
+ public:
+  // Opens for reading; a missing file is error 53 (76 when its directory is
+  // missing). Lines longer than kMaxLine are cut, so a binary file cannot
+  // make the door hold more than that per line.
+  static TextReader Open(const std::string& name);
+  static TextReader FromBytes(std::string bytes);
+
+  static constexpr size_t kMaxLine = 64 * 1024;
+
+  // True at the end of the bytes or at a Ctrl-Z.
+  bool AtEnd() const;
+  // A whole line: every byte up to the line end (NULs dropped); the line end
+  // is consumed. At the end of the file: error 62.
+  std::string ReadLine();
+  // One delimited item: leading spaces skipped; "quoted" runs to the next
+  // quote; otherwise to the next comma or line end, trailing spaces removed.
+  // At the end of the file: error 62.
+  std::string ReadItem();
+  // True when every line end met so far was a lone LF (and there was one).
+  bool LfLineEnds() const { return lf_ends_ > 0 && other_ends_ == 0; }
+
+ private:
+  explicit TextReader(std::string bytes);
+  void ConsumeLineEnd();
+  void SkipSpaces();
+
+  std::string bytes_;
+  size_t pos_ = 0;
+  size_t end_ = 0;  // first Ctrl-Z or the size
+  int lf_ends_ = 0;
+  int other_ends_ = 0;
+};
+
+class TextWriter {
+ public:
+  explicit TextWriter(std::string line_end = "\r\n") : line_end_(std::move(line_end)) {}
+  // A line of its items, then the line end.
+  void Line(std::string_view text);
+  void Raw(std::string_view bytes) { text_.append(bytes); }
+  const std::string& Text() const { return text_; }
+
+  // Replaces the file whole (temporary file and rename). Failures are the
+  // error codes of the file operation (61 disk full, 70/75 refused, 76 no
+  // directory).
+  void ReplaceFile(const std::string& name) const;
+  // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
+  // end; creates the file when missing.
+  void AppendTo(const std::string& name) const;
+
+ private:
+  std::string line_end_;
+  std::string text_;
+};
+
+// The whole file's bytes, as read (for files sent byte for byte).
+std::string ReadFileBytes(const std::string& name);
+
+}  // namespace knbox

@@ -1,0 +1,39 @@
+// Small text rules shared by every module: trimming (spaces only), case
+// changes (ASCII letters only), pieces of a text by position, and the date
+// and time texts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/clock.h"
+
+namespace knbox {
+
+std::string Trim(std::string_view text);
+std::string TrimLeft(std::string_view text);
+std::string TrimRight(std::string_view text);
+// Trims spaces and NUL bytes: fixed-length fields padded either way.
+std::string TrimPadding(std::string_view text);
+std::string UpperCase(std::string_view text);
+std::string LowerCase(std::string_view text);
+// Pieces by position; out-of-range requests give what there is.
+std::string Left(std::string_view text, long n);
+std::string Right(std::string_view text, long n);
+// Mid with a 1-based start.
+std::string Mid(std::string_view text, long start, long n = -1);
+bool EndsWith(std::string_view text, std::string_view end);
+bool Contains(std::string_view text, std::string_view part);
+
+// "mm-dd-yyyy".
+std::string DateText(const ClockReading& now);
+// "hh:mm:ss", seconds rounded from the hundredths.
+std::string TimeText(const ClockReading& now);
+// Seconds since midnight, seconds rounded to the nearest whole second.
+int32_t SecondsOfDay(const ClockReading& now);
+
+// Each letter that follows a letter becomes lower case, every other letter
+// upper case ("A"-"Z" and "a"-"z" only count as letters).
+void CapitaliseWords(std::string& text);
+
+}  // namespace knbox

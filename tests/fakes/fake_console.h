@@ -1,0 +1,39 @@
+// A local console for unit tests: the real screen model, no view, and a
+// queue of local keys the test presses.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "services/local_console.h"
+
+namespace knbox::testing {
+
+class FakeConsole : public LocalConsole {
+ public:
+  void Press(const std::string& key) { keys.push_back(key); }
+  void PressScan(int scan_code) { keys.push_back(std::string(1, '\0') + static_cast<char>(scan_code)); }
+
+  bool Attached() const override { return true; }
+  std::string ReadKey() override {
+    if (keys.empty()) return "";
+    std::string k = keys.front();
+    keys.pop_front();
+    return k;
+  }
+  bool KeyWaiting() override { return !keys.empty(); }
+  void FlushKeyboard() override { keys.clear(); }
+  void Bell() override { bells++; }
+  void Refresh() override {}
+  bool RunShell() override {
+    shells++;
+    return true;
+  }
+  int PollFd() const override { return -1; }
+
+  std::deque<std::string> keys;
+  int bells = 0;
+  int shells = 0;
+};
+
+}  // namespace knbox::testing

@@ -1,0 +1,75 @@
+// A scripted serial line for unit tests: bytes the caller "sends" are queued
+// with Feed, everything the door sends is collected in sent, and the carrier
+// can be dropped. Records the kit calls made.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/serial_line.h"
+
+namespace knbox::testing {
+
+class FakeLine : public SerialLine {
+ public:
+  void Feed(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+  void DropCarrier() { carrier = false; }
+
+  void CommOpen(int port, uint16_t& status, bool fossil) override {
+    calls.push_back("open " + std::to_string(port) + (fossil ? " fossil" : ""));
+    if (port == 0) return;
+    open = true;
+    opened_port = port;
+    status = fossil ? fossil_status : status;
+  }
+  void CommClose() override {
+    calls.push_back("close");
+    open = false;
+  }
+  void CommPurgeInput() override {
+    calls.push_back("purge");
+    input.clear();
+  }
+  int CommBytesWaiting() override {
+    if (open && !carrier) {
+      event = true;
+      return 0;
+    }
+    return open ? static_cast<int>(input.size()) : 0;
+  }
+  int CommReadByte() override {
+    if (!open || input.empty()) return 0;
+    unsigned char c = static_cast<unsigned char>(input.front());
+    input.pop_front();
+    return c;
+  }
+  bool CommCarrierLost() override { return open && !carrier; }
+  void CommSetDtr(bool raised) override { calls.push_back(raised ? "dtr 1" : "dtr 0"); }
+  void CommSendText(std::string_view bytes) override {
+    if (!open) return;
+    if (!carrier) {
+      event = true;
+      return;
+    }
+    sent.append(bytes);
+    writes++;
+  }
+  bool IsOpen() const override { return open; }
+  bool CarrierLostEventRaised() const override { return event; }
+  int PollFd() const override { return -1; }
+
+  std::deque<char> input;
+  std::string sent;
+  int writes = 0;
+  std::vector<std::string> calls;
+  bool open = false;
+  bool carrier = true;
+  bool event = false;
+  int opened_port = 0;
+  uint16_t fossil_status = kFossilSignature;
+};
+
+}  // namespace knbox::testing
