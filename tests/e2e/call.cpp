@@ -1,0 +1,299 @@
+#include "tests/e2e/call.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace knbox::e2e {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+PlayDir::PlayDir() {
+  char tmpl[] = "/tmp/knbox-call-XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+PlayDir::~PlayDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+void PlayDir::Write(const std::string& name, std::string_view bytes) const {
+  std::ofstream out(File(name), std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string PlayDir::Read(const std::string& name) const {
+  std::ifstream in(File(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+bool PlayDir::Exists(const std::string& name) const { return fs::exists(File(name)); }
+
+void PlayDir::AddBundledScreens() const {
+  const char* source = std::getenv("KNBOX_SOURCE");
+  std::string screens = std::string(source ? source : ".") + "/screens/";
+  for (const char* name : {"INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"}) {
+    fs::copy_file(screens + name, File(name), fs::copy_options::overwrite_existing);
+  }
+}
+
+std::string PlayDir::Lines(const std::vector<std::string>& lines, std::string_view end) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += end;
+  }
+  return text;
+}
+
+void PlayDir::WriteConfig(const std::string& name, const std::string& drop_file,
+                          const std::vector<std::string>& game_items) const {
+  std::vector<std::string> lines = {drop_file, "Test BBS", "Sam", "Sysop"};
+  lines.insert(lines.end(), game_items.begin(), game_items.end());
+  Write(name, Lines(lines));
+}
+
+std::string At(int row, int column) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f";
+}
+
+namespace {
+
+void MakeRaw(int fd) {
+  termios t{};
+  if (tcgetattr(fd, &t) == 0) {
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+  }
+}
+
+// A pseudo-terminal pair; gives the master and the slave's name.
+int OpenPty(std::string& slave_name) {
+  int master = -1, slave = -1;
+  char name[128];
+  if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  MakeRaw(slave);
+  close(slave);
+  fcntl(master, F_SETFD, FD_CLOEXEC);
+  slave_name = name;
+  return master;
+}
+
+}  // namespace
+
+Call::Call(const PlayDir& dir, CallOptions options) {
+  std::string binary = options.binary;
+  if (binary.empty()) {
+    const char* b = std::getenv("KNBOX_BINARY");
+    if (!b) throw std::runtime_error("KNBOX_BINARY is not set");
+    binary = b;
+  }
+  std::map<std::string, std::string> env = options.env;
+  int child_stdio = -1;
+  if (options.line == CallOptions::Line::kSerialPty) {
+    std::string slave;
+    line_fd_ = OpenPty(slave);
+    env["COM" + std::to_string(options.com_port)] = slave;
+  } else if (options.line == CallOptions::Line::kStdioSocket) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
+    line_fd_ = pair[0];
+    fcntl(line_fd_, F_SETFD, FD_CLOEXEC);
+    child_stdio = pair[1];
+  }
+  if (options.console) {
+    std::string slave;
+    console_fd_ = OpenPty(slave);
+    env["KNBOX_CONSOLE"] = slave;
+    if (!env.count("TERM")) env["TERM"] = "xterm";
+  } else {
+    env["KNBOX_CONSOLE"] = "none";
+  }
+  if (!options.faketime.empty()) {
+    env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+    env["FAKETIME"] = options.faketime;
+    env["FAKETIME_DONT_RESET"] = "1";
+  }
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    if (chdir(dir.Path().c_str()) != 0) _exit(126);
+    setsid();
+    int null_fd = open("/dev/null", O_RDWR);
+    int in = child_stdio >= 0 ? child_stdio : null_fd;
+    dup2(in, 0);
+    dup2(in, 1);
+    dup2(null_fd, 2);
+    for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(binary.data());
+    for (auto& a : options.args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  if (child_stdio >= 0) close(child_stdio);
+}
+
+Call::~Call() {
+  if (!exited_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (line_fd_ >= 0) close(line_fd_);
+  if (console_fd_ >= 0) close(console_fd_);
+}
+
+size_t Call::Pump(int ms) {
+  pollfd fds[2];
+  int n = 0;
+  int line_index = -1, console_index = -1;
+  if (line_fd_ >= 0) {
+    line_index = n;
+    fds[n++] = {line_fd_, POLLIN, 0};
+  }
+  if (console_fd_ >= 0) {
+    console_index = n;
+    fds[n++] = {console_fd_, POLLIN, 0};
+  }
+  if (n == 0 || poll(fds, n, ms) <= 0) {
+    if (n == 0) usleep(ms * 1000);
+    return 0;
+  }
+  size_t total = 0;
+  char buf[8192];
+  auto drain = [&](int index, int fd, std::string& into) {
+    if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
+    ssize_t got = read(fd, buf, sizeof buf);
+    if (got > 0) {
+      into.append(buf, static_cast<size_t>(got));
+      total += static_cast<size_t>(got);
+    }
+  };
+  drain(line_index, line_fd_, received_);
+  drain(console_index, console_fd_, console_out_);
+  // A pty master reports POLLHUP while nobody holds the slave; don't spin.
+  if ((line_index >= 0 && (fds[line_index].revents & POLLHUP)) ||
+      (console_index >= 0 && (fds[console_index].revents & POLLHUP))) {
+    if (total == 0) usleep(2000);
+  }
+  return total;
+}
+
+void Call::Drain() {
+  while (Pump(0) > 0) {
+  }
+}
+
+void Call::Send(std::string_view bytes) {
+  while (!bytes.empty() && line_fd_ >= 0) {
+    ssize_t put = write(line_fd_, bytes.data(), bytes.size());
+    if (put < 0) {
+      if (errno == EINTR || errno == EAGAIN) {
+        Pump(5);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(put));
+  }
+}
+
+bool Call::WaitFor(std::string_view text, Ms deadline) {
+  auto until = Clock::now() + deadline;
+  for (;;) {
+    size_t at = received_.find(text, mark_);
+    if (at != std::string::npos) {
+      mark_ = at + text.size();
+      return true;
+    }
+    if (Clock::now() >= until) return false;
+    if (!Running()) {
+      Drain();
+      if (received_.find(text, mark_) == std::string::npos) return false;
+      continue;
+    }
+    Pump(20);
+  }
+}
+
+bool Call::AnswerProbe(Ms deadline) {
+  if (!WaitFor("\x1b[6n", deadline)) return false;
+  Send("\x1b[1;1R");
+  return true;
+}
+
+void Call::HangUp() {
+  if (line_fd_ >= 0) close(line_fd_);
+  line_fd_ = -1;
+}
+
+void Call::SendConsole(std::string_view bytes) {
+  if (console_fd_ >= 0) {
+    ssize_t put = write(console_fd_, bytes.data(), bytes.size());
+    (void)put;
+  }
+}
+
+bool Call::WaitConsole(std::string_view text, Ms deadline) {
+  auto until = Clock::now() + deadline;
+  while (console_out_.find(text) == std::string::npos) {
+    if (Clock::now() >= until) return false;
+    if (!Running()) {
+      Drain();
+      return console_out_.find(text) != std::string::npos;
+    }
+    Pump(20);
+  }
+  return true;
+}
+
+void Call::Signal(int sig) {
+  if (!exited_) kill(pid_, sig);
+}
+
+bool Call::Running() {
+  if (exited_) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    exited_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int Call::Wait(Ms deadline) {
+  auto until = Clock::now() + deadline;
+  while (Running()) {
+    if (Clock::now() >= until) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+      return -1;
+    }
+    Pump(20);
+  }
+  Drain();
+  return exit_code_;
+}
+
+}  // namespace knbox::e2e
