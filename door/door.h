@@ -57,6 +57,10 @@ struct DoorState {
   int32_t LastStatusSecond = -1;
   // Set while the local window spans rows 1 to 25 for a raw file or the shell.
   bool WideWindow = false;
+  // Set by SysopKey when the sysop's Escape ends a chat (InputResult then
+  // holds the escape character): LineInput checks it right after SysopKey
+  // and returns at once, without a line end. SysopChat clears it.
+  bool EndInputNow = false;
 };
 
 // Display's arguments after the text and colours, in their order.
@@ -151,6 +155,8 @@ class Door : public DropFileHost {
   void ToggleLocalDisplay();
   void ShellToDos();
   void SysopChat();
+  // The time now as "hh:mm".
+  std::string ClockHhMm();
 
   // --- End of call and the error trap (end_call.cpp, error_trap.cpp) ---
   [[noreturn]] void EndCall(std::string mode);
