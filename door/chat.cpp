@@ -1,0 +1,63 @@
+// Sysop chat (F10): a shared page on which sysop and caller type, ended by
+// the sysop's Escape; the interrupted input goes on afterwards and the
+// minutes spent chatting are given back to the caller.
+#include "door/chat_minutes.h"
+#include "door/door.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kWhite = 15, kLightGreen = 10, kLightCyan = 11;
+constexpr uint8_t kLightGreyOnBlack = 0x07;
+
+int MinuteOfDay(const ClockReading& now) { return now.hour * 60 + now.minute; }
+
+}  // namespace
+
+void Door::SysopChat() {
+  int16_t display_before = caller.ScreenDisplay;
+  caller.ScreenDisplay = -1;
+  ScreenImage saved = SaveScreen();
+  int16_t row = state.Row, column = state.Column;
+  std::string typed = state.InputResult;
+
+  ClearScreen(0);
+  int start_minute = MinuteOfDay(GetClock().Now());
+  Display("Sysop CHAT active at " + ClockHhMm(), kWhite, 0, {.new_line = true});
+
+  state.ChatActive = 1;
+  state.Row = 3;
+  state.Column = 1;
+  InputRequest line{.fg = kLightGreen, .bg = 0, .auto_return = true, .prompt = "",
+                    .prompt_fg = kLightCyan, .prompt_bg = 0, .echo = true};
+  for (;;) {
+    Screen().SetCursor(state.Row, state.Column);
+    if (state.InputResult == "\x1b") break;
+    LineInput(line);
+  }
+  state.EndInputNow = false;
+
+  state.InputResult.clear();
+  NewLines(2);
+  int end_minute = MinuteOfDay(GetClock().Now());
+  Display("Sysop CHAT ended at " + ClockHhMm(), kWhite, 0, {.new_line = true});
+  state.TimeAdjust = static_cast<int16_t>(state.TimeAdjust - ChatMinutes(start_minute, end_minute));
+  StatusLine();
+
+  state.ChatActive = 0;
+  caller.ScreenDisplay = display_before;
+  if (caller.ScreenDisplay == 0) {
+    Screen().SetAttr(kLightGreyOnBlack);
+    Screen().SetWindow(1, 25);
+    Screen().ClearWindow();
+  }
+
+  PressEnter();
+  RedrawSavedScreen(saved);
+  state.Row = row;
+  state.Column = column;
+  Display("", kWhite, 0, {.row = row, .column = column});
+  state.InputResult = typed;
+}
+
+}  // namespace knbox
