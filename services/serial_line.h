@@ -44,5 +44,9 @@ class SerialLine {
 };
 
 std::unique_ptr<SerialLine> MakeSerialLine();
+// A line that is always the connection on the given descriptors (an
+// inherited socket, say), handled as in FOSSIL mode whatever CommOpen is
+// told. The descriptors stay open after CommClose; their owner closes them.
+std::unique_ptr<SerialLine> MakeDescriptorLine(int in_fd, int out_fd);
 
 }  // namespace knbox

@@ -1,0 +1,60 @@
+#include "services/clock.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "services/signals.h"
+
+namespace knbox {
+namespace {
+
+int PollTimeout(int64_t ms) {
+  if (ms <= 0) return 0;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+class SystemClock : public Clock {
+ public:
+  ClockReading Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
+  }
+
+  int64_t MonotonicMs() override {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+  }
+
+  // A hang-up cuts the sleep short (or skips it) so the door reacts at once;
+  // any other signal only interrupts it.
+  void SleepMs(int64_t ms) override {
+    if (ms <= 0 || HangupSignalled()) return;
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
+    while (nanosleep(&left, &left) != 0) {
+      if (errno != EINTR || HangupSignalled()) return;
+    }
+  }
+
+  void WaitReadable(std::span<const int> fds, int64_t ms) override {
+    std::vector<pollfd> watched;
+    for (int fd : fds) {
+      if (fd >= 0) watched.push_back({fd, POLLIN, 0});
+    }
+    poll(watched.data(), watched.size(), PollTimeout(ms));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
+
+}  // namespace knbox

@@ -1,0 +1,150 @@
+#include "services/serial_line.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "services/environment.h"
+#include "services/line_connection.h"
+#include "services/signals.h"
+#include "services/terminal_mode.h"
+
+namespace knbox {
+namespace {
+
+// COM<n> names the device of port n; else the n-th standard serial port.
+std::string DevicePath(int port) {
+  std::string named = GetEnv(("COM" + std::to_string(port)).c_str());
+  return named.empty() ? "/dev/ttyS" + std::to_string(port - 1) : named;
+}
+
+bool Usable(int fd, int unwanted_access) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != unwanted_access;
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa {}, sb {};
+  return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool HasModemLines(int fd) {
+  int lines = 0;
+  return ioctl(fd, TIOCMGET, &lines) == 0;
+}
+
+class SerialKit : public SerialLine {
+ public:
+  explicit SerialKit(std::optional<std::pair<int, int>> descriptors) : descriptors_(descriptors) {}
+  ~SerialKit() override { CommClose(); }
+
+  void CommOpen(int port, uint16_t& status, bool fossil) override {
+    CommClose();
+    event_ = false;
+    if (port <= 0) return;
+    if (descriptors_) {
+      OpenDescriptors(descriptors_->first, descriptors_->second, status, fossil);
+    } else if (fossil) {
+      OpenDescriptors(STDIN_FILENO, STDOUT_FILENO, status, true);
+    } else {
+      OpenDevice(port);
+    }
+  }
+
+  void CommClose() override {
+    if (!connection_) return;
+    connection_.reset();
+    for (auto it = saved_modes_.rbegin(); it != saved_modes_.rend(); ++it) RestoreMode(it->first, it->second);
+    for (auto it = saved_flags_.rbegin(); it != saved_flags_.rend(); ++it) fcntl(it->first, F_SETFL, it->second);
+    saved_modes_.clear();
+    saved_flags_.clear();
+    if (device_fd_ >= 0) close(device_fd_);
+    device_fd_ = -1;
+  }
+
+  void CommPurgeInput() override {
+    if (connection_) connection_->Purge();
+  }
+
+  int CommBytesWaiting() override {
+    if (!connection_) return 0;
+    size_t waiting = connection_->Fill();
+    if (connection_->CarrierGone()) {
+      event_ = true;
+      return 0;
+    }
+    return waiting > INT_MAX ? INT_MAX : static_cast<int>(waiting);
+  }
+
+  int CommReadByte() override { return connection_ ? connection_->ReadByte() : 0; }
+
+  bool CommCarrierLost() override { return connection_ && connection_->CarrierGone(); }
+
+  void CommSetDtr(bool raised) override {
+    if (connection_) connection_->SetDtr(raised);
+  }
+
+  void CommSendText(std::string_view bytes) override {
+    if (connection_ && !connection_->Send(bytes)) event_ = true;
+  }
+
+  bool IsOpen() const override { return connection_ != nullptr; }
+  bool CarrierLostEventRaised() const override { return event_ || HangupSignalled(); }
+  int PollFd() const override { return connection_ ? connection_->InFd() : -1; }
+
+ private:
+  // The BBS's connection: a socket, a pipe pair or a terminal. It stays
+  // open when the door is done with it.
+  void OpenDescriptors(int in_fd, int out_fd, uint16_t& status, bool fossil) {
+    bool usable = Usable(in_fd, O_WRONLY) && Usable(out_fd, O_RDONLY);
+    if (fossil) status = usable ? kFossilSignature : 0;
+    if (!usable) return;
+    for (int fd : {in_fd, out_fd}) {
+      fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+      int flags = fcntl(fd, F_GETFL);
+      saved_flags_.emplace_back(fd, flags);
+      fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    KeepMode(in_fd, FlowControl::kNone);
+    if (!SameFile(in_fd, out_fd)) KeepMode(out_fd, FlowControl::kNone);
+    connection_ = std::make_unique<LineConnection>(in_fd, out_fd, false);
+  }
+
+  // A device that cannot be opened leaves the line closed: the door then
+  // sees nobody on it.
+  void OpenDevice(int port) {
+    int fd = open(DevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    device_fd_ = fd;
+    KeepMode(fd, FlowControl::kHardwareAndXonXoff);
+    connection_ = std::make_unique<LineConnection>(fd, fd, HasModemLines(fd));
+  }
+
+  void KeepMode(int fd, FlowControl flow) {
+    if (auto saved = EnterRawMode(fd, flow)) saved_modes_.emplace_back(fd, *saved);
+  }
+
+  std::optional<std::pair<int, int>> descriptors_;
+  std::unique_ptr<LineConnection> connection_;
+  int device_fd_ = -1;
+  std::vector<std::pair<int, termios>> saved_modes_;
+  std::vector<std::pair<int, int>> saved_flags_;
+  bool event_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<SerialLine> MakeSerialLine() { return std::make_unique<SerialKit>(std::nullopt); }
+
+std::unique_ptr<SerialLine> MakeDescriptorLine(int in_fd, int out_fd) {
+  return std::make_unique<SerialKit>(std::make_pair(in_fd, out_fd));
+}
+
+}  // namespace knbox
