@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/status_rows.h"
+#include "tests/fakes/door_fixture.h"
+
+namespace knbox {
+namespace {
+
+using Placed = std::vector<std::pair<int, std::string>>;
+
+// An 80-column row of spaces with each text placed at its 1-based column.
+std::string RowOf(const Placed& texts) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : texts) row.replace(column - 1, text.size(), text);
+  return row;
+}
+
+std::string TextOf(const StatusRow& row) {
+  std::string text;
+  for (const ScreenCell& cell : row) text += static_cast<char>(cell.ch);
+  return text;
+}
+
+struct StatusCase {
+  const char* name;
+  int16_t drop_file_type, node, local_mode, error_corrected;
+  const char* baud;
+  const char* full_name;
+  const char* sysop_next;
+  int16_t minutes_used, minutes_left_now, ansi_detected, times_on;
+  int32_t security_level, uploads, downloads;
+  std::string top, bottom;
+  int node_cells;   // cells in yellow on red from column 1
+  bool blink_mark;  // column 74 blinking
+};
+
+CallerRecord CallerOf(const StatusCase& c) {
+  CallerRecord caller;
+  caller.DropFileType = c.drop_file_type;
+  caller.NodeNumber = c.node;
+  caller.LocalMode = c.local_mode;
+  caller.ErrorCorrected = c.error_corrected;
+  caller.BaudRate = c.baud;
+  caller.FullName = c.full_name;
+  caller.SysopNext = c.sysop_next;
+  caller.MinutesUsed = c.minutes_used;
+  caller.MinutesLeftNow = c.minutes_left_now;
+  caller.AnsiDetected = c.ansi_detected;
+  caller.TimesOn = c.times_on;
+  caller.SecurityLevel = c.security_level;
+  caller.Uploads = c.uploads;
+  caller.Downloads = c.downloads;
+  caller.LogonTime = "09:15";
+  caller.LastCallDate = "12-21-2026";
+  return caller;
+}
+
+const char kTitle[] = "KNUCKLEBOX v2.20";  // 16 characters: centred from column 31
+
+const StatusCase kStatusCases[] = {
+    {"door.sys node 7, error-corrected remote call", 3, 7, 0, -1, "9600", "JOHN DOE", "X", 5, 55,
+     -1, 5, 110, 3, 12,
+     RowOf({{1, "7 "}, {3, "(9600E) JOHN DOE"}, {31, kTitle}, {71, "  5"}, {75, "09:15"}}),
+     RowOf({{1, "G"},
+            {3, "(12-21-2026)  "},
+            {15, "Sec(0)=110"},
+            {27, "Times On= 5   Up:Dn=3:12"},
+            {60, "HOME=Help"},
+            {71, " 55"},
+            {75, "10:05"}}),
+     2, false},
+    {"pcboard node 12, local call, long name, 1000 minutes used", 1, 12, 1, -1, "LOCAL",
+     "BARTHOLOMEW MONTGOMERY-SMITHERSON III", "X", 1000, 999, 0, 1234, -20, 0, 0,
+     RowOf({{1, "12"},
+            {3, "(LOCAL) BARTHOLOMEW MONTGOMERY-SMITHERSON III"},
+            {50, kTitle},
+            {70, "1000"},
+            {74, "X"},
+            {75, "09:15"}}),
+     RowOf({{1, "A"},
+            {3, "(12-21-2026)  "},
+            {15, "Sec(0)=-20"},
+            {27, "Times On=1,234  Up:Dn=0:0"},
+            {60, "HOME=Help"},
+            {71, "999"},
+            {75, "10:05"}}),
+     2, true},
+    {"users.sys with no mark blinks a space; remote call without error correction", 2, 3, 0, 0,
+     "2400", "AL", "", 61, 0, -1, 12345, 10, 100000, 7,
+     RowOf({{1, "3 "}, {3, "(2400) AL"}, {31, kTitle}, {71, " 61"}, {75, "09:15"}}),
+     RowOf({{1, "G"},
+            {3, "(12-21-2026)  "},
+            {15, "Sec(0)=10"},
+            {27, "Times On=12,345  Up:Dn=100000:7"},
+            {60, "HOME=Help"},
+            {71, "  0"},
+            {75, "10:05"}}),
+     2, true},
+    {"door.sys ignores a mark it has no place for; 4 places from 1000 minutes left", 3, 100, 0,
+     -1, "38400", "MARY", "N", 1234, 1500, -1, 100, 255, 1, 2,
+     RowOf({{1, "100"}, {4, "(38400E) MARY"}, {31, kTitle}, {70, "1234"}, {75, "09:15"}}),
+     RowOf({{1, "G"},
+            {3, "(12-21-2026)  "},
+            {15, "Sec(0)=255"},
+            {27, "Times On=100  Up:Dn=1:2"},
+            {60, "HOME=Help"},
+            {70, "1500"},
+            {75, "10:05"}}),
+     3, false},
+};
+
+TEST(StatusRows, ComposedCellByCell) {
+  for (const StatusCase& c : kStatusCases) {
+    StatusRows rows = ComposeStatusRows(CallerOf(c), kTitle, "10:05");
+    EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
+    EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
+    for (int column = 1; column <= 80; ++column) {
+      uint8_t top_attr = column <= c.node_cells                ? kNodeAttr
+                         : column == 74 && c.blink_mark        ? kStatusAttr | kBlinkAttr
+                                                               : kStatusAttr;
+      EXPECT_EQ(rows.top[column - 1].attr, top_attr) << "case " << c.name << " row 24 column " << column;
+      EXPECT_EQ(rows.bottom[column - 1].attr, kStatusAttr)
+          << "case " << c.name << " row 25 column " << column;
+    }
+  }
+}
+
+TEST(StatusRows, TimesOnForms) {
+  const struct {
+    int times_on;
+    const char* field;
+  } cases[] = {{0, " 0 "},    {5, " 5 "},       {9, " 9 "},       {10, "10"},     {99, "99"},
+               {100, "100"},  {999, "999"},     {1000, "1,000"},  {1234, "1,234"}, {9999, "9,999"},
+               {10000, "10,000"}, {32767, "32,767"}};
+  for (const auto& c : cases) EXPECT_EQ(TimesOnField(c.times_on), c.field) << "times on " << c.times_on;
+}
+
+TEST(StatusRows, MinutesRightAlignedToColumn73) {
+  const struct {
+    int minutes;
+    const char* field;
+  } cases[] = {{0, "  0"}, {7, "  7"}, {45, " 45"}, {999, "999"}, {1000, "1000"}, {-3, " -3"}};
+  for (const auto& c : cases) EXPECT_EQ(MinutesField(c.minutes), c.field) << "minutes " << c.minutes;
+}
+
+struct LegendCase {
+  const char* name;
+  int16_t drop_file_type, node, printer, page_bell, alarm;
+  std::string top, bottom;
+};
+
+const std::string kKeys =
+    "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
+
+std::string KeysMarked(char printer, char page, char alarm) {
+  std::string keys = kKeys;
+  keys[11] = printer;
+  keys[23] = page;
+  keys[46] = alarm;
+  return keys;
+}
+
+const LegendCase kLegendCases[] = {
+    {"pcboard node 7, printer on, others off or odd", 1, 7, -1, 0, 5,
+     RowOf({{1, "7 "},
+            {3, "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   "
+                "\x1B = Level-"}}),
+     KeysMarked('Y', 'N', 'N')},
+    {"door.sys node 12, bell and alarm on", 3, 12, 0, -1, -1,
+     RowOf({{1, "12"},
+            {3, " \x18 = Add Time     \x19 = Subtract Time     \x1A = Add Level     "
+                "\x1B = Subtract Level "}}),
+     KeysMarked('N', 'Y', 'Y')},
+};
+
+TEST(StatusRows, KeyLegendInBothForms) {
+  for (const LegendCase& c : kLegendCases) {
+    CallerRecord caller;
+    caller.DropFileType = c.drop_file_type;
+    caller.NodeNumber = c.node;
+    caller.PrinterOn = c.printer;
+    caller.PageBell = c.page_bell;
+    caller.CallerAlarm = c.alarm;
+    StatusRows rows = ComposeKeyLegend(caller);
+    EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
+    EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
+    EXPECT_EQ(rows.top[0].attr, kNodeAttr) << "case " << c.name;
+    EXPECT_EQ(rows.top[2].attr, kStatusAttr) << "case " << c.name;
+    EXPECT_EQ(rows.bottom[79].attr, kStatusAttr) << "case " << c.name;
+  }
+}
+
+class StatusLineTest : public ::testing::Test, public testing::DoorFixture {
+ protected:
+  void SetUp() override {
+    RemoteAnsiCaller();
+    door.state.Title = "KNUCKLEBOX";
+    door.state.Version = " v2.20";
+    door.state.DoorStartMinute = 600;
+    door.caller.LogonMinute = 590;
+    door.caller.LogonTime = "09:50";
+    door.state.Row = 5;
+    door.state.Column = 12;
+    clock.Set(2026, 12, 22, 10, 7, 0);
+  }
+  std::string Row24() { return console.Screen().RowText(24); }
+};
+
+TEST_F(StatusLineTest, DrawsBothRowsOnTheLocalScreenOnly) {
+  door.state.HelpLineShown = 1;
+  door.StatusLine();
+
+  EXPECT_EQ(door.caller.MinutesLeftNow, 53);
+  EXPECT_EQ(door.caller.MinutesUsed, 17);
+  ScreenModel& screen = console.Screen();
+  EXPECT_EQ(Row24().substr(0, 17), "1 (9600) JOHN DOE");
+  EXPECT_EQ(Row24().substr(70, 3), " 17");
+  EXPECT_EQ(screen.RowText(25).substr(70, 9), " 53 10:07");
+  EXPECT_EQ(screen.Cell(24, 1).attr, kNodeAttr);
+  EXPECT_EQ(screen.Cell(25, 80).attr, kStatusAttr);
+  EXPECT_EQ(door.state.HelpLineShown, 0);
+  EXPECT_EQ(line.sent, "") << "the status rows are never sent to the caller";
+  EXPECT_EQ(screen.WindowTop(), 1);
+  EXPECT_EQ(screen.WindowBottom(), 23);
+  EXPECT_EQ(screen.CursorRow(), 5);
+  EXPECT_EQ(screen.CursorColumn(), 12);
+  EXPECT_TRUE(screen.CursorShown());
+  EXPECT_EQ(screen.Attr(), 0x0F);
+}
+
+TEST_F(StatusLineTest, DisplayOffKeepsAccountingButDrawsNothing) {
+  door.caller.ScreenDisplay = 0;
+  door.state.HelpLineShown = 1;
+  ScreenImage before = console.Screen().CopyScreen();
+  door.StatusLine();
+  EXPECT_EQ(door.caller.MinutesLeftNow, 53);
+  EXPECT_EQ(console.Screen().CopyScreen(), before);
+  EXPECT_EQ(door.state.HelpLineShown, 1);
+}
+
+TEST_F(StatusLineTest, HomeSwitchesBetweenLegendAndStatus) {
+  door.StatusLine();
+  door.ToggleHelpLine();
+  EXPECT_EQ(door.state.HelpLineShown, 1);
+  EXPECT_EQ(console.Screen().RowText(25), KeysMarked('N', 'N', 'N'));
+  EXPECT_EQ(console.Screen().CursorRow(), 5);
+  EXPECT_EQ(console.Screen().CursorColumn(), 12);
+  EXPECT_EQ(console.Screen().WindowBottom(), 23);
+
+  door.ToggleHelpLine();
+  EXPECT_EQ(door.state.HelpLineShown, 0);
+  EXPECT_EQ(console.Screen().RowText(25).substr(59, 9), "HOME=Help");
+}
+
+TEST_F(StatusLineTest, LocalDisplayOffBlanksTheScreenAndOnRedrawsTheStatus) {
+  console.Screen().WriteDevice("Some game text");
+  door.StatusLine();
+
+  door.ToggleLocalDisplay();
+  ScreenModel& screen = console.Screen();
+  EXPECT_EQ(door.caller.ScreenDisplay, 0);
+  for (int row = 1; row <= 25; ++row)
+    EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << "row " << row;
+  EXPECT_EQ(screen.Cell(25, 1).attr, 0x07);
+  EXPECT_FALSE(screen.CursorShown());
+
+  door.ToggleLocalDisplay();
+  EXPECT_EQ(door.caller.ScreenDisplay, -1);
+  EXPECT_EQ(screen.RowText(1), std::string(80, ' ')) << "the text window is not redrawn";
+  EXPECT_EQ(screen.RowText(25).substr(59, 9), "HOME=Help");
+  EXPECT_EQ(screen.Cell(25, 50).attr, kStatusAttr);
+  EXPECT_EQ(screen.WindowBottom(), 23);
+  EXPECT_TRUE(screen.CursorShown());
+}
+
+TEST_F(StatusLineTest, HomeWithDisplayOffOnlyFlips) {
+  door.ToggleLocalDisplay();
+  ScreenImage blank = console.Screen().CopyScreen();
+
+  door.ToggleHelpLine();
+  EXPECT_EQ(door.state.HelpLineShown, 1);
+  door.ToggleHelpLine();
+  EXPECT_EQ(door.state.HelpLineShown, 0);
+  EXPECT_EQ(console.Screen().CopyScreen(), blank);
+}
+
+}  // namespace
+}  // namespace knbox
