@@ -58,8 +58,8 @@ struct DoorState {
   // Set while the local window spans rows 1 to 25 for a raw file or the shell.
   bool WideWindow = false;
   // Set by SysopKey when the sysop's Escape ends a chat (InputResult then
-  // holds the escape character): LineInput checks it right after SysopKey
-  // and returns at once, without a line end. SysopChat clears it.
+  // holds the escape character): LineInput checks it right after SysopKey,
+  // clears it and returns at once, without a line end.
   bool EndInputNow = false;
 };
 
