@@ -1,0 +1,102 @@
+#include "services/clock.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace knbox {
+namespace {
+
+ClockReading LocalReading(time_t seconds) {
+  tm local{};
+  localtime_r(&seconds, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
+}
+
+bool SameSecond(const ClockReading& a, const ClockReading& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
+}
+
+TEST(SystemClockTest, NowIsTheLocalTime) {
+  auto clock = MakeSystemClock();
+  time_t before = time(nullptr);
+  ClockReading now = clock->Now();
+  time_t after = time(nullptr);
+  EXPECT_TRUE(SameSecond(now, LocalReading(before)) || SameSecond(now, LocalReading(after)))
+      << now.year << "-" << now.month << "-" << now.day << " " << now.hour << ":" << now.minute << ":"
+      << now.second;
+  EXPECT_GE(now.hundredths, 0);
+  EXPECT_LE(now.hundredths, 99);
+}
+
+// A pipe that holds a byte, and one that holds nothing.
+class WaitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(ready_), 0);
+    ASSERT_EQ(pipe(idle_), 0);
+    ASSERT_EQ(write(ready_[1], "x", 1), 1);
+  }
+  void TearDown() override {
+    for (int fd : {ready_[0], ready_[1], idle_[0], idle_[1]}) close(fd);
+  }
+  int ready_[2];
+  int idle_[2];
+};
+
+constexpr int64_t kLongWaitMs = 20'000;
+
+TEST_F(WaitTest, ReturnsWhenADescriptorIsReadable) {
+  struct Case {
+    const char* name;
+    std::vector<int> fds;
+  };
+  const Case cases[] = {
+      {"alone", {ready_[0]}},
+      {"after a skipped entry", {-1, ready_[0]}},
+      {"after an idle one", {idle_[0], -1, ready_[0]}},
+  };
+  auto clock = MakeSystemClock();
+  for (const Case& c : cases) {
+    int64_t start = clock->MonotonicMs();
+    clock->WaitReadable(c.fds, kLongWaitMs);
+    EXPECT_LT(clock->MonotonicMs() - start, kLongWaitMs / 2) << "case " << c.name;
+  }
+}
+
+TEST_F(WaitTest, WaitsOutTheTimeWhenNothingIsReadable) {
+  struct Case {
+    const char* name;
+    std::vector<int> fds;
+  };
+  const Case cases[] = {
+      {"idle descriptor", {idle_[0]}},
+      {"only skipped entries", {-1, -1}},
+      {"no descriptors", {}},
+  };
+  constexpr int64_t kWaitMs = 30;
+  auto clock = MakeSystemClock();
+  for (const Case& c : cases) {
+    int64_t start = clock->MonotonicMs();
+    clock->WaitReadable(c.fds, kWaitMs);
+    EXPECT_GE(clock->MonotonicMs() - start, kWaitMs - 1) << "case " << c.name;
+  }
+}
+
+TEST(SystemClockTest, SleepTakesItsTimeAndNeverGoesBack) {
+  auto clock = MakeSystemClock();
+  int64_t start = clock->MonotonicMs();
+  clock->SleepMs(30);
+  int64_t slept = clock->MonotonicMs() - start;
+  EXPECT_GE(slept, 29);
+  clock->SleepMs(0);
+  clock->SleepMs(-5);
+  EXPECT_GE(clock->MonotonicMs(), start + slept);
+}
+
+}  // namespace
+}  // namespace knbox

@@ -1,0 +1,94 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "services/dos.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace knbox {
+namespace {
+
+using testing::TempDir;
+
+// A play directory: a file, a folder holding a file, and a named pipe.
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TempDir::Write("PRESENT.TXT", "here");
+    std::filesystem::create_directory("FOLDER");
+    TempDir::Write("FOLDER/INNER.DAT", "inside");
+    ASSERT_EQ(mkfifo("PIPE", 0600), 0);
+  }
+  TempDir dir_;
+};
+
+TEST_F(DosFilesTest, FileExists) {
+  struct Case {
+    std::string name;
+    int expected;
+  };
+  const Case cases[] = {
+      {"PRESENT.TXT", -1},
+      {"MISSING.TXT", 0},
+      {"", 0},
+      {"FOLDER", 0},
+      {"FOLDER\\INNER.DAT", -1},
+      {"folder\\inner.dat", -1},
+      {"PRES*.TXT", 0},
+      {"PRESENT.TX?", 0},
+      {"PIPE", 0},
+      {std::string("PRESENT.TXT\0.BAK", 16), -1},
+      {"NOFOLDER\\PRESENT.TXT", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.expected) << "case \"" << c.name << "\"";
+}
+
+TEST_F(DosFilesTest, FileExistsIsFalseForAFileThatCannotBeRead) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  TempDir::Write("SECRET.DAT", "x");
+  chmod("SECRET.DAT", 0200);
+  EXPECT_EQ(FileExists("SECRET.DAT"), 0);
+}
+
+TEST_F(DosFilesTest, DeleteFile) {
+  struct Case {
+    std::string name;
+    int expected;
+    const char* gone;  // the file removed on success, else nullptr
+    const char* kept;  // a file that must still be there
+  };
+  const Case cases[] = {
+      {"PRESENT.TXT", 0, "PRESENT.TXT", "FOLDER/INNER.DAT"},
+      {"folder\\inner.dat", 0, "FOLDER/INNER.DAT", "PRESENT.TXT"},
+      {"MISSING.TXT", 2, nullptr, "PRESENT.TXT"},
+      {"", 2, nullptr, "PRESENT.TXT"},
+      {"PRES*.TXT", 2, nullptr, "PRESENT.TXT"},
+      {"NOFOLDER\\X.DAT", 3, nullptr, "PRESENT.TXT"},
+      {"PRESENT.TXT\\X.DAT", 3, nullptr, "PRESENT.TXT"},
+      {"FOLDER", 5, nullptr, "FOLDER/INNER.DAT"},
+  };
+  for (const Case& c : cases) {
+    TempDir::Write("PRESENT.TXT", "here");
+    TempDir::Write("FOLDER/INNER.DAT", "inside");
+    EXPECT_EQ(DeleteFile(c.name), c.expected) << "case \"" << c.name << "\"";
+    if (c.gone) {
+      EXPECT_FALSE(TempDir::Exists(c.gone)) << "case \"" << c.name << "\"";
+    }
+    EXPECT_TRUE(TempDir::Exists(c.kept)) << "case \"" << c.name << "\"";
+  }
+}
+
+TEST_F(DosFilesTest, DeleteFileInAReadOnlyFolderIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "root may delete anywhere";
+  chmod("FOLDER", 0500);
+  EXPECT_EQ(DeleteFile("FOLDER\\INNER.DAT"), 5);
+  chmod("FOLDER", 0700);
+  EXPECT_TRUE(TempDir::Exists("FOLDER/INNER.DAT"));
+}
+
+}  // namespace
+}  // namespace knbox

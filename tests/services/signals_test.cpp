@@ -1,0 +1,108 @@
+#include "services/signals.h"
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "services/clock.h"
+
+namespace knbox {
+namespace {
+
+// Each case runs in a child process: a recorded hang-up stays for the rest
+// of a process. An alarm ends a child that waits for good.
+constexpr unsigned kWatchdogSeconds = 30;
+
+struct SignalCase {
+  const char* name;
+  int signal;
+};
+
+class HangUpSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(HangUpSignalTest, IsRecordedAndDoesNotEndTheProgram) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        bool before = HangupSignalled();
+        raise(GetParam().signal);
+        std::_Exit(!before && HangupSignalled() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Arriving in the middle of a long sleep, and before the next one.
+TEST_P(HangUpSignalTest, CutsASleepShort) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        InstallSignalHandlers();
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = GetParam().signal;
+        timer_t timer;
+        itimerspec soon{};
+        soon.it_value.tv_nsec = 50'000'000;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &soon, nullptr) != 0) {
+          std::_Exit(2);
+        }
+        MakeSystemClock()->SleepMs(3'600'000);
+        MakeSystemClock()->SleepMs(3'600'000);
+        std::_Exit(HangupSignalled() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangUpSignalTest,
+                         ::testing::Values(SignalCase{"Hangup", SIGHUP}, SignalCase{"Terminate", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SignalsTest, BrokenPipeIsAnErrorNotAnEnd) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(2);
+        close(ends[0]);
+        bool failed = write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        std::_Exit(failed && !HangupSignalled() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+void Ignore(int) {}
+
+// Another signal interrupts the sleep; the rest of it is still slept.
+TEST(SignalsTest, OtherSignalsDoNotShortenASleep) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        InstallSignalHandlers();
+        struct sigaction user {};
+        user.sa_handler = Ignore;
+        sigaction(SIGUSR1, &user, nullptr);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGUSR1;
+        timer_t timer;
+        itimerspec soon{};
+        soon.it_value.tv_nsec = 20'000'000;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &soon, nullptr) != 0) {
+          std::_Exit(2);
+        }
+        auto clock = MakeSystemClock();
+        int64_t start = clock->MonotonicMs();
+        clock->SleepMs(150);
+        std::_Exit(clock->MonotonicMs() - start >= 149 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace knbox
