@@ -64,17 +64,13 @@ bool LineConnection::CarrierGone() {
   return gone_;
 }
 
-// The peer's side: a hang-up or error on either descriptor, a shut-down
-// socket, or the end of file that a read finds.
+// A hang-up or error on either descriptor, or a socket the peer shut down.
+// (An end of file alone is found by the next read.)
 bool LineConnection::PeerHungUp() {
-  pollfd fds[2] = {{in_fd_, POLLIN | POLLRDHUP, 0}, {out_fd_, 0, 0}};
+  pollfd fds[2] = {{in_fd_, POLLRDHUP, 0}, {out_fd_, 0, 0}};
   nfds_t count = in_fd_ == out_fd_ ? 1 : 2;
   if (poll(fds, count, 0) <= 0) return false;
-  if ((fds[0].revents & (kHangUpEvents | POLLRDHUP)) || (count == 2 && (fds[1].revents & kHangUpEvents))) {
-    return true;
-  }
-  if (fds[0].revents & POLLIN) Fill();
-  return gone_;
+  return (fds[0].revents & (kHangUpEvents | POLLRDHUP)) || (count == 2 && (fds[1].revents & kHangUpEvents));
 }
 
 bool LineConnection::CarrierDetectLow() {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -168,6 +169,7 @@ struct BbsSettings {
   bool hang_up_on_close;
   bool local;
 };
+void PrintTo(const BbsSettings& c, std::ostream* out) { *out << c.name; }
 
 class DeviceSettingsTest : public DeviceLineTest, public ::testing::WithParamInterface<BbsSettings> {};
 
@@ -211,6 +213,7 @@ struct NoLineCase {
   int port;
   const char* device;  // COM3, or nullptr for none
 };
+void PrintTo(const NoLineCase& c, std::ostream* out) { *out << c.name; }
 
 class NoLineTest : public ::testing::TestWithParam<NoLineCase> {
  protected:
@@ -284,6 +287,14 @@ TEST_F(DescriptorLineTest, CarriesEveryByteUnchangedBothWays) {
   EXPECT_FALSE(line_->CarrierLostEventRaised());
 }
 
+TEST_F(DescriptorLineTest, PurgeDropsMoreThanTheBufferHolds) {
+  WriteToPeer(peer_, AllBytes(10000));
+  line_->CommPurgeInput();
+  EXPECT_EQ(line_->CommBytesWaiting(), 0);
+  WriteToPeer(peer_, "Y");
+  EXPECT_EQ(ReadFromLine(*line_, 1), "Y");
+}
+
 TEST_F(DescriptorLineTest, ReadByteNeverWaits) {
   EXPECT_EQ(line_->CommReadByte(), 0);
   EXPECT_EQ(line_->CommBytesWaiting(), 0);
@@ -344,6 +355,7 @@ struct HangUpCase {
   bool peer_stops_writing;  // else it stops reading
   Probe probe;
 };
+void PrintTo(const HangUpCase& c, std::ostream* out) { *out << c.name; }
 
 class HangUpTest : public ::testing::TestWithParam<HangUpCase> {};
 
@@ -401,6 +413,7 @@ struct UnusableCase {
   const char* name;
   bool fossil;
 };
+void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.name; }
 
 class UnusableDescriptorsTest : public ::testing::TestWithParam<UnusableCase> {};
 
@@ -430,6 +443,7 @@ struct StdioCase {
   const char* name;
   bool terminal;  // a pseudo-terminal, else a socket
 };
+void PrintTo(const StdioCase& c, std::ostream* out) { *out << c.name; }
 
 class StdioLineTest : public ::testing::TestWithParam<StdioCase> {};
 
@@ -490,6 +504,7 @@ struct SignalCase {
   const char* name;
   int signal;
 };
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class HangUpSignalLineTest : public ::testing::TestWithParam<SignalCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ struct SignalCase {
   const char* name;
   int signal;
 };
+void PrintTo(const SignalCase& c, std::ostream* out) { *out << c.name; }
 
 class HangUpSignalTest : public ::testing::TestWithParam<SignalCase> {};
 
