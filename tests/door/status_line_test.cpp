@@ -161,7 +161,7 @@ std::string KeysMarked(char printer, char page, char alarm) {
   keys[11] = printer;
   keys[23] = page;
   keys[46] = alarm;
-  return keys;
+  return RowOf({{1, keys}});
 }
 
 const LegendCase kLegendCases[] = {
