@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
@@ -198,6 +199,10 @@ class Door : public DropFileHost {
   void LocalWrite(std::string_view bytes);
   // Ends the program with code (or the code SetExitCode stored).
   [[noreturn]] void EndProgram(int code);
+  // Bell, cleared local window and "ERROR!" in block letters.
+  void ShowErrorLetters();
+  // A screen file's lines, paged every 21 lines.
+  void ShowLines(const std::vector<std::string>& lines);
 
   SerialLine& line_;
   LocalConsole& console_;

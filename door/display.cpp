@@ -1,0 +1,113 @@
+// Display, the one road for text to the caller and the local screen, and
+// the line ends and screen clears around it.
+#include <algorithm>
+
+#include "door/colour_codes.h"
+#include "door/door.h"
+#include "services/dos.h"
+#include "services/number_text.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kLastTextRow = 23;
+constexpr int kLastColumn = 80;
+constexpr int kWhite = 15;
+
+void ApplyCase(std::string& text, int text_case) {
+  if (text_case == 1) text = UpperCase(text);
+  if (text_case == -1) text = LowerCase(text);
+}
+
+bool HasModifier(const std::string& text) {
+  return text.find_first_of("*%") != std::string::npos;
+}
+
+int CentredColumn(size_t length) {
+  int spare = kLastColumn - static_cast<int>(length);
+  return spare > 1 ? spare / 2 : 1;
+}
+
+int BackgroundInRange(int bg) {
+  if (bg < 0 || bg >= 32) return 0;
+  return bg % 8;
+}
+
+}  // namespace
+
+void Door::Display(std::string text, int fg, int bg, const DisplayOptions& options) {
+  if (options.row != 0) state.Row = static_cast<int16_t>(options.row);
+  if (options.column != 0) state.Column = static_cast<int16_t>(options.column);
+  ApplyCase(text, options.text_case);
+
+  const bool graphics = caller.AnsiGraphics != 0;
+  std::string coloured = ColourPrefix(fg, bg, options.blink, graphics) + text;
+  std::string plain = text;
+  if (options.codes) {
+    if (HasModifier(text)) StripCodes(plain);
+    if (state.RawOutput != 1) ConvertSpans(coloured, plain, fg, bg, options.blink, graphics);
+  }
+
+  state.Row = static_cast<int16_t>(std::clamp<int>(state.Row, 1, kLastTextRow));
+  state.Column = static_cast<int16_t>(std::clamp<int>(state.Column, 1, kLastColumn));
+  if (options.centre && plain.size() <= kLastColumn) {
+    state.Column = static_cast<int16_t>(CentredColumn(plain.size()));
+  }
+
+  std::string output = plain;
+  if (caller.AnsiDetected == -1) {
+    output = "\x1b[" + PlainDigits(state.Row) + ";" + PlainDigits(state.Column) + "f" +
+             (caller.AnsiGraphics == -1 ? coloured : plain) + "\x1b[0m";
+  }
+  if (caller.ScreenDisplay == -1) {
+    Screen().SetCursor(state.Row, state.Column);
+    LocalWrite(output);
+  }
+  if (caller.LocalMode == 0) {
+    if (options.bell) output += '\a';
+    Send(output);
+  }
+
+  state.Column = static_cast<int16_t>(
+      std::min<size_t>(kLastColumn, static_cast<size_t>(state.Column) + plain.size()));
+  if (options.new_line) NewLines(1);
+  Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, 0)));
+  state.RawOutput = 0;
+}
+
+void Door::NewLines(int count) {
+  if (count < 1) return;
+  for (int i = 0; i < count; ++i) {
+    if (caller.LocalMode == 0) Send("\r\n");
+    LocalWrite("\r\n");
+    state.Row++;
+    if (state.Row > kLastTextRow) {
+      if (caller.LocalMode == 0 && state.InputResult != "\r") Send("\r\n");
+      state.Row = kLastTextRow;
+    }
+  }
+  state.Column = 1;
+}
+
+void Door::ClearScreen(int bg) {
+  state.Row = 1;
+  state.Column = 1;
+  bg = BackgroundInRange(bg);
+  auto [fore, back] = AnsiColour(kWhite, bg, caller.AnsiGraphics != 0);
+  const std::string clear = fore + back + "\x1b[2J";
+  const bool ansi = caller.AnsiDetected == -1;
+
+  if (caller.LocalMode == 0) Send(ansi ? clear : "\f");
+  if (caller.ScreenDisplay != -1) return;
+  Screen().SetCursor(1, 1);
+  if (ansi) {
+    LocalWrite(clear);
+  } else {
+    Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, bg)));
+    Screen().ClearWindow();
+  }
+  StatusLine();
+}
+
+}  // namespace knbox

@@ -1,0 +1,45 @@
+// The door's construction and what it offers the drop-file readers.
+#include "door/door.h"
+
+#include "services/dos.h"
+#include "services/environment.h"
+#include "services/failure.h"
+
+namespace knbox {
+namespace {
+
+constexpr uint8_t kLightGreyOnBlack = 0x07;
+constexpr int kLightRed = 12;
+// A missing or short drop file is shown for this many delay units.
+constexpr unsigned kNoticeDelay = 4;
+
+}  // namespace
+
+Door::Door(SerialLine& line, LocalConsole& console, Clock& clock)
+    : line_(line), console_(console), clock_(clock) {}
+
+Door::~Door() = default;
+
+std::string Door::Env(const char* name) { return GetEnv(name); }
+
+void Door::CheckDropFile(const std::string& path, int location) {
+  if (FileExists(path) != 0) return;
+  ScreenModel& screen = Screen();
+  screen.SetAttr(kLightGreyOnBlack);
+  screen.ClearWindow();
+  console_.Bell();
+  screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightRed, 0)));
+  screen.SetCursor(19, 20);
+  screen.WriteDevice("Error reading System File!!\r\n");
+  DelayOrKey(kNoticeDelay);
+  ReportError(static_cast<int16_t>(location), kFileNotFound);
+}
+
+void Door::RefuseShortPcboardSys() {
+  console_.Bell();
+  Screen().WriteDevice("Error reading PCBOARD.SYS\r\n");
+  DelayOrKey(kNoticeDelay);
+  EndProgram(0);
+}
+
+}  // namespace knbox

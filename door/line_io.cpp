@@ -1,0 +1,60 @@
+// The door's glue to the line, the local screen and the clock: sending with
+// event delivery, waits that keep the sysop's view drawn, and the program's end.
+#include <algorithm>
+#include <array>
+
+#include "door/door.h"
+#include "services/dos.h"
+#include "services/failure.h"
+
+namespace knbox {
+namespace {
+
+// A key wait wakes at least this often, so a console descriptor that
+// signals without a key cannot hold the wait past its deadline.
+constexpr int64_t kKeyWaitSliceMs = 50;
+
+}  // namespace
+
+void Door::Send(std::string_view bytes) {
+  if (!line_.IsOpen()) return;
+  line_.CommSendText(bytes);
+  DeliverEvents();
+}
+
+void Door::DeliverEvents() {
+  if (state.CarrierEventEnabled && line_.CarrierLostEventRaised()) CarrierLost();
+}
+
+void Door::Delay(unsigned n) {
+  console_.Refresh();
+  knbox::Delay(clock_, n);
+}
+
+void Door::DelayOrKey(unsigned n) {
+  console_.Refresh();
+  const int64_t deadline = clock_.MonotonicMs() + DelayMs(n);
+  const std::array<int, 1> fds = {console_.PollFd()};
+  while (!console_.KeyWaiting()) {
+    int64_t left = deadline - clock_.MonotonicMs();
+    if (left <= 0) return;
+    clock_.WaitReadable(fds, std::min(left, kKeyWaitSliceMs));
+  }
+}
+
+void Door::WaitForInput(int64_t ms) {
+  console_.Refresh();
+  const std::array<int, 2> fds = {line_.PollFd(), console_.PollFd()};
+  clock_.WaitReadable(fds, ms);
+}
+
+void Door::LocalWrite(std::string_view bytes) {
+  if (caller.ScreenDisplay == -1) Screen().WriteDevice(bytes);
+}
+
+void Door::EndProgram(int code) {
+  CloseConfig();
+  throw ProgramEnd{state.ExitCode.value_or(code)};
+}
+
+}  // namespace knbox

@@ -1,0 +1,147 @@
+// Whole screens for the caller: screen files shown line by line with
+// paging (or at once when they animate), files sent byte for byte, and a
+// saved local screen sent back.
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+#include "services/dos.h"
+#include "services/text_file.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kWhite = 15, kLightRed = 12;
+constexpr uint8_t kWhiteOnBlack = 0x0F;
+constexpr int kLinesPerPage = 21;
+constexpr size_t kRawPiece = 256;
+constexpr int kLastTextRow = 23;
+constexpr unsigned kNotFoundDelay = 2;
+
+void FileNotFound(Door& door) {
+  door.NewLines(1);
+  door.Display("File not found!", kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
+  door.Delay(kNotFoundDelay);
+}
+
+std::vector<std::string> ReadLines(const std::string& name) {
+  TextReader reader = TextReader::Open(name);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+// Cursor moves and the cursor save cannot be shown line by line: such a
+// file is drawn in one piece.
+bool IsAnimation(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    std::string upper = UpperCase(line);
+    for (std::string_view move : {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"}) {
+      if (Contains(upper, move)) return true;
+    }
+  }
+  return false;
+}
+
+bool IsStopKey(int byte) {
+  return byte == 'Q' || byte == 'q' || byte == 'X' || byte == 'x' || byte == ' ';
+}
+
+struct CellColours {
+  int fg, bg;
+  bool blink;
+  bool operator==(const CellColours&) const = default;
+};
+
+CellColours ColoursOf(uint16_t cell) {
+  int attr = cell >> 8;
+  return {attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) != 0};
+}
+
+}  // namespace
+
+void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
+  const std::string file = Trim(name);
+  if (FileExists(file) == 0) return FileNotFound(*this);
+  if (clear == 1) {
+    ClearScreen(0);
+  } else {
+    Display("", kWhite, 0, {.row = 1, .column = 1});
+  }
+
+  const std::vector<std::string> lines = ReadLines(file);
+  if (IsAnimation(lines)) {
+    std::string whole;
+    for (const std::string& line : lines) whole += line;
+    LocalWrite(whole + "\r\n");
+    if (caller.LocalMode == 0) Send(whole + '\0');
+    state.Row = static_cast<int16_t>(std::clamp<size_t>(lines.size(), 1, kLastTextRow));
+  } else {
+    ShowLines(lines);
+  }
+  if (pause == 1) PressEnter();
+}
+
+void Door::ShowLines(const std::vector<std::string>& lines) {
+  int shown = 0;
+  for (const std::string& line : lines) {
+    if (caller.ScreenDisplay == -1) Screen().SetAttr(kWhiteOnBlack);
+    LocalWrite(line + "\r\n");
+    if (caller.LocalMode == 0) Send(line + '\0' + "\r\n");
+    state.Row++;
+    state.Column = 1;
+    if (++shown % kLinesPerPage != 0) continue;
+    PressEnterOrExit();
+    if (UpperCase(state.InputResult) == "E") return;
+    ClearScreen(0);
+  }
+}
+
+void Door::ShowRawFile(const std::string& name, int pause, int no_stop) {
+  const std::string file = Trim(name);
+  if (FileExists(file) == 0) return FileNotFound(*this);
+  // The file may draw over the status rows.
+  Screen().SetWindow(1, 25);
+  state.WideWindow = true;
+
+  // Every byte of the file is sent, the last one included.
+  const std::string bytes = ReadFileBytes(file);
+  for (size_t at = 0; at < bytes.size(); at += kRawPiece) {
+    if (caller.LocalMode == 0 && no_stop == 0 && IsStopKey(line_.CommReadByte())) break;
+    if (!console_.ReadKey().empty() && no_stop == 0) break;
+    std::string_view piece = std::string_view(bytes).substr(at, kRawPiece);
+    LocalWrite(piece);
+    if (caller.LocalMode == 0) Send(piece);
+  }
+
+  Screen().SetWindow(1, kLastTextRow);
+  state.WideWindow = false;
+  if (pause == 1) PressEnter();
+}
+
+void Door::RedrawSavedScreen(const ScreenImage& cells) {
+  ClearScreen(0);
+  CellColours current = ColoursOf(cells[0]);
+  for (int row = 1; row <= kLastTextRow; ++row) {
+    std::string run;
+    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+      uint16_t cell = cells[(row - 1) * ScreenModel::kColumns + (column - 1)];
+      std::string ch(1, static_cast<char>(cell & 0xFF));
+      CellColours colours = ColoursOf(cell);
+      if (colours == current) {
+        run += ch;
+        continue;
+      }
+      Display(run, current.fg, current.bg, {.blink = current.blink});
+      Display(ch, colours.fg, colours.bg, {.blink = colours.blink});
+      run.clear();
+      current = colours;
+    }
+    Display(run, current.fg, current.bg,
+            {.blink = current.blink, .new_line = row < kLastTextRow});
+  }
+}
+
+}  // namespace knbox
