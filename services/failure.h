@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace knbox {
 
@@ -38,6 +39,9 @@ struct ProgramEnd {
 
 // Turns an errno value from a failed file operation into its error code.
 int16_t ErrorCodeFromErrno(int err);
+// The same for an operation on path: a missing file whose folder is missing
+// too is 76 (path not found) rather than 53.
+int16_t ErrorCodeForPath(int err, const std::string& path);
 
 [[noreturn]] inline void Fail(int16_t code, int16_t location = 0) {
   throw RuntimeFailure{code, location};

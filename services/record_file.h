@@ -27,7 +27,9 @@ class RecordFile {
   int RecordLength() const { return length_; }
   int64_t FileLength() const;
   int64_t RecordCount() const { return FileLength() / length_; }
-  // Record r, L bytes; r below 1 is error 63.
+  // Record r, L bytes; r below 1 is error 63. Reading a file opened for
+  // writing only, or writing one opened for reading, is error 54; any use
+  // after Close is error 52.
   std::string Read(int64_t r) const;
   // count records from r in one read, zero filled past the end.
   std::string ReadBlock(int64_t r, int64_t count) const;
@@ -37,8 +39,12 @@ class RecordFile {
   bool IsOpen() const { return fd_ >= 0; }
 
  private:
+  void CheckCanRead() const;
+  void CheckCanWrite() const;
+
   int fd_ = -1;
   int length_ = 128;
+  Access access_ = Access::kReadWrite;
 };
 
 int16_t GetInt16(std::string_view record, size_t offset);

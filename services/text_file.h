@@ -33,6 +33,9 @@ class TextReader {
   // quote; otherwise to the next comma or line end, trailing spaces removed.
   // At the end of the file: error 62.
   std::string ReadItem();
+  // One numeric item: it ends at a comma, a space or the line end, and is
+  // read by the text-to-number rules. At the end of the file: error 62.
+  double ReadNumber();
   // True when every line end met so far was a lone LF (and there was one).
   bool LfLineEnds() const { return lf_ends_ > 0 && other_ends_ == 0; }
 
@@ -40,6 +43,10 @@ class TextReader {
   explicit TextReader(std::string bytes);
   void ConsumeLineEnd();
   void SkipSpaces();
+  // The bytes up to the first of stops (NULs dropped, at most kMaxLine kept).
+  std::string TakeUntil(std::string_view stops);
+  // After an item: spaces, then a comma or a line end.
+  void FinishItem();
 
   std::string bytes_;
   size_t pos_ = 0;

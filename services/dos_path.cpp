@@ -1,0 +1,99 @@
+#include "services/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <vector>
+
+#include "services/environment.h"
+
+namespace knbox {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i] != '\0'; ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return i == a.size() && b[i] == '\0';
+}
+
+// "C:" becomes the directory in DRIVE_C when that is set; otherwise the
+// drive is dropped and the rest of the name used as it stands.
+std::string MapDrive(const std::string& name) {
+  bool has_drive = name.size() >= 2 && name[1] == ':' && UpperAscii(name[0]) >= 'A' && UpperAscii(name[0]) <= 'Z';
+  if (!has_drive) return name;
+  std::string rest = name.substr(2);
+  std::string variable = std::string("DRIVE_") + UpperAscii(name[0]);
+  std::string folder = GetEnv(variable.c_str());
+  if (folder.empty()) return rest;
+  if (!rest.empty() && rest.front() != '/' && folder.back() != '/') folder += '/';
+  return folder + rest;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+// The entry of folder whose name matches part ignoring case, or "".
+std::string FindEntry(const std::string& folder, const std::string& part) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (!dir) return "";
+  while (dirent* entry = readdir(dir.get())) {
+    if (SameIgnoringCase(part, entry->d_name)) return entry->d_name;
+  }
+  return "";
+}
+
+std::string Join(const std::string& folder, const std::string& part) {
+  if (folder.empty()) return part;
+  if (folder.back() == '/') return folder + part;
+  return folder + "/" + part;
+}
+
+// Walks the path one component at a time; from the first component that no
+// entry matches, the rest is kept as given.
+std::string ResolveByCase(const std::string& path) {
+  std::string resolved = path.front() == '/' ? "/" : "";
+  std::vector<std::string> parts = Components(path);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string exact = Join(resolved, parts[i]);
+    std::string found = Exists(exact) ? parts[i] : FindEntry(resolved, parts[i]);
+    if (found.empty()) {
+      for (size_t j = i; j < parts.size(); ++j) resolved = Join(resolved, parts[j]);
+      return resolved;
+    }
+    resolved = Join(resolved, found);
+  }
+  return resolved;
+}
+
+}  // namespace
+
+std::string ResolveDosPath(const std::string& dos_name) {
+  std::string path = dos_name;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  path = MapDrive(path);
+  if (path.empty() || Exists(path)) return path;
+  return ResolveByCase(path);
+}
+
+}  // namespace knbox

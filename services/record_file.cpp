@@ -1,0 +1,162 @@
+#include "services/record_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <limits>
+
+#include "services/dos_path.h"
+#include "services/failure.h"
+#include "services/file_io.h"
+
+namespace knbox {
+namespace {
+
+// Record numbers are 32-bit, as in the files' own tools; this also keeps
+// every offset far inside the range of a file position.
+constexpr int64_t kLastRecord = std::numeric_limits<int32_t>::max();
+
+int FlagsFor(RecordFile::Access access) {
+  switch (access) {
+    case RecordFile::Access::kRead:
+      return O_RDONLY | O_CREAT;
+    case RecordFile::Access::kWrite:
+      return O_WRONLY | O_CREAT;
+    case RecordFile::Access::kReadWrite:
+    default:
+      return O_RDWR | O_CREAT;
+  }
+}
+
+void CheckRecordNumber(int64_t r) {
+  if (r < 1 || r > kLastRecord) Fail(kBadRecordNumber);
+}
+
+void CheckField(std::string_view record, size_t offset, size_t width) {
+  if (offset > record.size() || width > record.size() - offset) Fail(kIllegalFunctionCall);
+}
+
+uint64_t GetLittleEndian(std::string_view record, size_t offset, size_t width) {
+  CheckField(record, offset, width);
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<uint8_t>(record[offset + i]);
+  return value;
+}
+
+void PutLittleEndian(std::string& record, size_t offset, size_t width, uint64_t value) {
+  CheckField(record, offset, width);
+  for (size_t i = 0; i < width; ++i) {
+    record[offset + i] = static_cast<char>(value & 0xFF);
+    value >>= 8;
+  }
+}
+
+}  // namespace
+
+RecordFile::RecordFile(const std::string& name, int record_length, Access access) {
+  if (record_length < 1) Fail(kIllegalFunctionCall);
+  length_ = record_length;
+  access_ = access;
+  fd_ = OpenFile(ResolveDosPath(name), FlagsFor(access)).Release();
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+RecordFile::RecordFile(RecordFile&& other) noexcept
+    : fd_(other.fd_), length_(other.length_), access_(other.access_) {
+  other.fd_ = -1;
+}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    length_ = other.length_;
+    access_ = other.access_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int64_t RecordFile::FileLength() const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  return SizeOf(fd_);
+}
+
+void RecordFile::CheckCanRead() const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  if (access_ == Access::kWrite) Fail(kBadFileMode);
+}
+
+void RecordFile::CheckCanWrite() const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  if (access_ == Access::kRead) Fail(kBadFileMode);
+}
+
+std::string RecordFile::Read(int64_t r) const { return ReadBlock(r, 1); }
+
+std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
+  CheckCanRead();
+  CheckRecordNumber(r);
+  if (count < 0 || count > kLastRecord - r + 1) Fail(kBadRecordNumber);
+  std::string bytes(static_cast<size_t>(count * length_), '\0');
+  size_t got = ReadAt(fd_, (r - 1) * length_, bytes.data(), bytes.size());
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), '\0');
+  return bytes;
+}
+
+void RecordFile::Write(int64_t r, std::string_view bytes) {
+  CheckCanWrite();
+  CheckRecordNumber(r);
+  WriteAt(fd_, (r - 1) * length_, bytes.substr(0, static_cast<size_t>(length_)));
+}
+
+void RecordFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int16_t GetInt16(std::string_view record, size_t offset) {
+  return static_cast<int16_t>(GetLittleEndian(record, offset, 2));
+}
+int32_t GetInt32(std::string_view record, size_t offset) {
+  return static_cast<int32_t>(GetLittleEndian(record, offset, 4));
+}
+uint8_t GetByte(std::string_view record, size_t offset) {
+  return static_cast<uint8_t>(GetLittleEndian(record, offset, 1));
+}
+float GetSingle(std::string_view record, size_t offset) {
+  return std::bit_cast<float>(static_cast<uint32_t>(GetLittleEndian(record, offset, 4)));
+}
+double GetDouble(std::string_view record, size_t offset) {
+  return std::bit_cast<double>(GetLittleEndian(record, offset, 8));
+}
+
+std::string GetText(std::string_view record, size_t offset, size_t width) {
+  CheckField(record, offset, width);
+  return std::string(record.substr(offset, width));
+}
+
+void PutInt16(std::string& record, size_t offset, int16_t value) {
+  PutLittleEndian(record, offset, 2, static_cast<uint16_t>(value));
+}
+void PutInt32(std::string& record, size_t offset, int32_t value) {
+  PutLittleEndian(record, offset, 4, static_cast<uint32_t>(value));
+}
+void PutByte(std::string& record, size_t offset, uint8_t value) { PutLittleEndian(record, offset, 1, value); }
+void PutSingle(std::string& record, size_t offset, float value) {
+  PutLittleEndian(record, offset, 4, std::bit_cast<uint32_t>(value));
+}
+void PutDouble(std::string& record, size_t offset, double value) {
+  PutLittleEndian(record, offset, 8, std::bit_cast<uint64_t>(value));
+}
+
+void PutText(std::string& record, size_t offset, size_t width, std::string_view text) {
+  CheckField(record, offset, width);
+  std::string field(text.substr(0, width));
+  field.resize(width, ' ');
+  record.replace(offset, width, field);
+}
+
+}  // namespace knbox
