@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,9 @@ class Door : public DropFileHost {
   [[noreturn]] void EndCall(std::string mode);
   [[noreturn]] void CarrierLost();
   [[noreturn]] void ReportError(int16_t location, int16_t code);
+  // The error trap: runs body and hands a run-time failure thrown inside it
+  // to ReportError.
+  void RunTrapped(const std::function<void()>& body);
   // The error table's text for a code.
   static std::string ErrorText(int code);
   // Bell, cleared screen, "ERROR!" in block letters and a line at row 20,

@@ -1,0 +1,294 @@
+// Caller input: LineInput reads the caller's line and the local keyboard
+// at once, with echo, backspace and word wrap, and on every pass runs the
+// time checks, the carrier test, the status refresh and the sysop keys.
+// PressEnter and PressEnterOrExit are the standard pauses.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "door/time_rules.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kWhite = 15, kLightGreen = 10, kLightCyan = 11, kLightRed = 12;
+constexpr int kBackspace = 8, kEnter = 13;
+constexpr int kLastRow = 23, kLastColumn = 80;
+// A character typed at this column or later starts a new line.
+constexpr int kWrapColumn = 79;
+constexpr size_t kMaxWrappedLines = 20;
+// Twenty full lines and one more bound what one input can hold.
+constexpr size_t kMaxInputLength = kMaxWrappedLines * 80 + 80;
+// A waiting input wakes at least this often.
+constexpr int64_t kMaxWaitMs = 50;
+constexpr int32_t kStatusRefreshSeconds = 30;
+
+bool PrintableKey(const std::string& key) {
+  return !key.empty() && static_cast<uint8_t>(key[0]) > 31;
+}
+
+bool HighKey(const std::string& key) {
+  return !key.empty() && static_cast<uint8_t>(key[0]) > 127;
+}
+
+// The place before row, column on an 80-column screen: the end of the row
+// above from column 1, and the top-left corner stays.
+void StepBack(int16_t& row, int16_t& column) {
+  if (column > 1) {
+    --column;
+  } else if (row > 1) {
+    --row;
+    column = kLastColumn;
+  }
+}
+
+class LineEditor {
+ public:
+  enum class Outcome { kGoOn, kEnded, kReturnNow };
+
+  LineEditor(Door& door, const InputRequest& request, int32_t started)
+      : door_(door), state_(door.state), request_(request), started_(started),
+        start_column_(door.state.Column) {}
+
+  // True when the input ended normally and is to be finished.
+  bool Run() {
+    for (;;) {
+      const Outcome outcome = Pass();
+      if (outcome == Outcome::kEnded) return true;
+      if (outcome == Outcome::kReturnNow) return false;
+    }
+  }
+
+  void Finish() {
+    if (state_.KeepLine == 1) {
+      state_.KeepLine = 0;
+    } else {
+      door_.NewLines(1);
+    }
+    std::string whole;
+    for (const std::string& line : wrapped_) whole += line;
+    state_.InputResult = whole + state_.InputResult;
+  }
+
+ private:
+  Outcome Pass() {
+    door_.CheckTime(state_.LastActivity);
+    RefreshStatus();
+    const int byte = ReadCallerByte();
+    const std::string key = door_.Console().ReadKey();
+    if (byte == kBackspace || key == "\b") Backspace();
+    if (byte == kEnter || key == "\r") return Outcome::kEnded;
+    TakeCharacter(byte, key);
+    if (AutoReturnReached()) return Outcome::kEnded;
+    if (!key.empty() && SysopEndsInput(key)) return Outcome::kReturnNow;
+    if (TimedOut()) {
+      state_.InputResult = "-1";
+      return Outcome::kReturnNow;
+    }
+    if (byte == 0 && key.empty()) Wait();
+    return Outcome::kGoOn;
+  }
+
+  void RefreshStatus() {
+    const int32_t now = door_.SecondsNow();
+    if (now % kStatusRefreshSeconds != 0 || state_.LastStatusSecond == now) return;
+    state_.LastStatusSecond = now;
+    door_.StatusLine();
+  }
+
+  int ReadCallerByte() {
+    if (door_.caller.LocalMode != 0) return 0;
+    if (door_.Line().CommCarrierLost()) door_.CarrierLost();
+    const int byte = door_.Line().CommReadByte();
+    // FOSSIL drivers of some BBSes pass their own "*" through.
+    if (state_.FossilMode != 0 && byte == '*') return 0;
+    return byte;
+  }
+
+  void Backspace() {
+    if (!state_.InputResult.empty()) {
+      // What was never shown is dropped without touching either screen.
+      if (request_.echo) EraseLastOnScreens();
+      state_.InputResult.pop_back();
+    }
+    if (state_.InputResult.empty() && !wrapped_.empty()) ReopenLastLine();
+  }
+
+  void EraseLastOnScreens() {
+    if (door_.caller.ScreenDisplay == -1) {
+      int row = state_.Row, column = state_.Column;
+      door_.Screen().LocalBackspace(row, column);
+      state_.Row = static_cast<int16_t>(row);
+      state_.Column = static_cast<int16_t>(column);
+    } else {
+      StepBack(state_.Row, state_.Column);
+    }
+    if (door_.caller.LocalMode == 0) door_.Send("\b \b");
+    door_.Screen().SetCursor(state_.Row, state_.Column);
+  }
+
+  void ReopenLastLine() {
+    state_.InputResult = wrapped_.back();
+    wrapped_.pop_back();
+    wrapped_length_ = 0;
+    for (const std::string& line : wrapped_) wrapped_length_ += line.size();
+    const int line_start = wrapped_.empty() ? start_column_ : 1;
+    state_.Column = static_cast<int16_t>(state_.InputResult.size() + line_start);
+    state_.Row = static_cast<int16_t>(std::max(1, state_.Row - 1));
+    door_.Display("", kWhite, 0, {.row = state_.Row, .column = state_.Column});
+  }
+
+  void TakeCharacter(int byte, const std::string& key) {
+    if (!PrintableKey(key) && byte <= 31) return;
+    if (HighKey(key) || byte > 127) return;
+    state_.LastActivity = door_.SecondsNow();
+    if (Full()) {
+      door_.Display("", kWhite, 0, {.bell = true});
+      return;
+    }
+    const char ch = PrintableKey(key) ? key[0] : static_cast<char>(byte);
+    if (request_.echo) {
+      state_.RawOutput = 1;
+      door_.Display(std::string(1, ch), request_.fg, request_.bg, {.codes = true});
+    }
+    state_.InputResult += ch;
+    Wrap();
+  }
+
+  size_t Length() const { return state_.InputResult.size() + wrapped_length_; }
+
+  bool Full() const {
+    if (request_.max_length > 0 && !request_.auto_return &&
+        Length() >= static_cast<size_t>(request_.max_length))
+      return true;
+    if (Length() >= kMaxInputLength) return true;
+    // A 21st wrapped line is refused: the last line may not reach the wrap column.
+    return request_.echo && wrapped_.size() == kMaxWrappedLines && state_.Column >= kWrapColumn;
+  }
+
+  void Wrap() {
+    if (state_.Column <= kWrapColumn) return;
+    const size_t space = state_.InputResult.rfind(' ');
+    if (space == std::string::npos) return;
+    const std::string tail = state_.InputResult.substr(space + 1);
+    wrapped_.push_back(state_.InputResult.substr(0, space + 1));
+    wrapped_length_ += space + 1;
+    state_.Column = static_cast<int16_t>(std::max<int>(1, state_.Column - static_cast<int>(tail.size())));
+    door_.Display(std::string(tail.size(), ' '), request_.fg, request_.bg,
+                  {.row = state_.Row, .column = state_.Column, .new_line = true});
+    door_.Display(tail, request_.fg, request_.bg);
+    state_.InputResult = tail;
+  }
+
+  bool AutoReturnReached() const {
+    return request_.max_length > 0 && request_.auto_return &&
+           Length() >= static_cast<size_t>(request_.max_length);
+  }
+
+  // The sysop's key; true when the handler ended the input (a chat's Escape).
+  bool SysopEndsInput(const std::string& key) {
+    state_.LastActivity = door_.SecondsNow();
+    door_.KeyCode(key);
+    door_.SysopKey();
+    if (!state_.EndInputNow) return false;
+    state_.EndInputNow = false;
+    return true;
+  }
+
+  bool TimedOut() {
+    if (request_.timeout == 0) return false;
+    const int64_t limit = std::llabs(static_cast<int64_t>(request_.timeout));
+    return IdleSeconds(door_.SecondsNow(), started_) > limit;
+  }
+
+  // Sleeps until input comes, no longer than to the next second so the
+  // checks that count whole seconds see every one.
+  void Wait() {
+    door_.WaitForInput(std::min(kMaxWaitMs, MsToNextSecond(door_.GetClock().Now())));
+  }
+
+  Door& door_;
+  DoorState& state_;
+  const InputRequest& request_;
+  const int32_t started_;
+  const int start_column_;
+  std::vector<std::string> wrapped_;
+  size_t wrapped_length_ = 0;
+};
+
+}  // namespace
+
+void Door::LineInput(const InputRequest& request) {
+  Screen().ShowCursor(true);
+  state.InputResult.clear();
+  state.LastActivity = SecondsNow();
+  const int32_t started = state.LastActivity;
+  Display(request.prompt, request.prompt_fg, request.prompt_bg,
+          {.row = request.row, .column = request.column, .codes = true});
+  // Typing starts after the prompt, where a reopened first line ends.
+  LineEditor editor(*this, request, started);
+  if (editor.Run()) editor.Finish();
+}
+
+void Door::KeyCode(const std::string& key) {
+  const int low = key.size() > 0 ? static_cast<uint8_t>(key[0]) : 0;
+  const int high = key.size() > 1 ? static_cast<uint8_t>(key[1]) : 0;
+  state.LastKeyCode = low + high * 256;
+}
+
+void Door::ClearInput(int which) {
+  if (which != 2) line_.CommPurgeInput();
+  if (which != 1) console_.FlushKeyboard();
+}
+
+void Door::PressEnter() {
+  if (state.Row == kLastRow) NewLines(1);
+  const bool ansi = caller.AnsiDetected == -1;
+  const int16_t row = state.Row, column = state.Column;
+  if (ansi) {
+    ClearToEol(kLastRow, 1, 0);
+    Display(" Press (%}ENTER}) to Continue ", kLightRed, 0,
+            {.row = kLastRow, .column = 1, .centre = true, .codes = true});
+  } else {
+    if (state.Row < kLastRow) NewLines(1);
+    Display(std::string(27, ' ') + " Press (ENTER) to Continue ", kWhite, 0);
+  }
+  state.KeepLine = 1;
+  LineInput({.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan,
+             .echo = false});
+  if (ansi) {
+    ClearToEol(kLastRow, 1, 0);
+    state.Row = row;
+    state.Column = column;
+  }
+}
+
+void Door::PressEnterOrExit() {
+  if (state.Row == kLastRow) {
+    NewLines(1);
+  } else {
+    ClearToEol(kLastRow, 1, 0);
+  }
+  const bool ansi = caller.AnsiDetected == -1;
+  const int16_t row = state.Row, column = state.Column;
+  if (ansi) {
+    Display(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", kLightRed, 0,
+            {.row = kLastRow, .column = 1, .centre = true, .codes = true});
+  } else {
+    if (state.Row < kLastRow) NewLines(1);
+    Display(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", kWhite, 0,
+            {.new_line = true});
+  }
+  state.KeepLine = 1;
+  LineInput({.max_length = 1, .fg = kLightGreen, .bg = 0, .auto_return = true, .prompt = "",
+             .prompt_fg = kLightCyan, .echo = false});
+  if (ansi) {
+    ClearToEol(kLastRow, 1, 0);
+    state.Row = row;
+    state.Column = column;
+  }
+}
+
+}  // namespace knbox

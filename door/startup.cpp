@@ -1,0 +1,200 @@
+// Door start-up: the command line, the configuration file and the drop
+// file fill the caller record; then the status line is drawn and, for a
+// remote call, the serial line opened. DetectTerminal then asks the
+// caller's terminal whether it speaks ANSI.
+#include <array>
+#include <memory>
+
+#include "door/command_line.h"
+#include "door/door.h"
+#include "door/drop_path.h"
+#include "dropfiles/drop_files.h"
+#include "services/dos.h"
+#include "services/number_text.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kLightRed = 12;
+constexpr unsigned kStartupNoticeDelay = 3;
+constexpr unsigned kFossilNoticeDelay = 5;
+constexpr unsigned kProbeDelay = 2;
+constexpr int kProbeAttempts = 2;
+// The cursor-position request; every answer to it holds a "[".
+constexpr std::string_view kAnsiProbe = "\x1b[6n";
+
+void RefuseOldDos(Door& door) {
+  door.Console().Bell();
+  door.Screen().ClearWindow();
+  door.Screen().WriteDevice("\r\nThis program requires the use of DOS 3.x and above!!\r\n");
+  door.Console().Bell();
+  door.Delay(kStartupNoticeDelay);
+  door.EndCall("N");
+}
+
+void StartClock(Door& door) {
+  const ClockReading now = door.GetClock().Now();
+  door.state.TimeAdjust = 0;
+  door.state.DoorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  door.state.LastActivity = door.SecondsNow();
+  door.state.Row = 1;
+  door.state.Column = 1;
+}
+
+void FillLocalTestCall(Door& door) {
+  CallerRecord& c = door.caller;
+  const ClockReading now = door.GetClock().Now();
+  const std::string date = DateText(now);
+  c.FullName = "SysOp";
+  c.FirstName = "SysOp";
+  c.MinutesLeft = 999;
+  c.TimesOn = 1;
+  c.BbsName = "Local";
+  c.ComPort = 1;
+  c.LocalMode = 1;
+  c.NodeNumber = 1;
+  c.ScreenDisplay = -1;
+  c.LogonTime = door.ClockHhMm();
+  c.LogonMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  c.LastCallDate = Left(date, 2) + Mid(date, 4, 2) + Right(date, 2);
+  c.BaudRate = "LOCAL";
+  c.LockedRate = "LOCAL";
+  c.AnsiDetected = -1;
+  c.AnsiGraphics = -1;
+}
+
+void ReadConfigLines(TextReader& config, Door& door) {
+  CallerRecord& c = door.caller;
+  c.DropFilePath =
+      DropPathFromConfig(config.ReadLine(), [&door](const char* name) { return door.Env(name); });
+  c.BbsName = Trim(config.ReadLine());
+  c.SysopFirstName = Trim(config.ReadLine());
+  c.SysopLastName = Trim(config.ReadLine());
+  c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
+}
+
+int16_t AtLeastOne(std::string_view text) {
+  const int16_t n = ToInt16(LeadingNumber(text));
+  return n > 0 ? n : int16_t{1};
+}
+
+// A GTUSER.BBS call names its port and node in the configuration file.
+void ReadGtUserLines(TextReader& config, CallerRecord& c) {
+  if (!config.AtEnd()) {
+    c.ComPortText = config.ReadLine();
+    c.ComPort = AtLeastOne(c.ComPortText);
+  }
+  if (!config.AtEnd()) c.NodeNumber = AtLeastOne(config.ReadLine());
+}
+
+void ShowConfigurationError(Door& door) {
+  door.Console().Bell();
+  door.Screen().WriteDevice(
+      "\r\n"
+      "Configuration error!  You must specify the path to one of the following:\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
+}
+
+void CompleteCallerRecord(CallerRecord& c) {
+  if (c.FirstName.empty() && Contains(c.FullName, " "))
+    c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
+  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+}
+
+// Takes what the caller has sent; true once a "[" came.
+bool TakeProbeAnswer(Door& door) {
+  bool answered = false;
+  while (!answered && door.Line().CommBytesWaiting() != 0)
+    answered = door.Line().CommReadByte() == '[';
+  door.DeliverEvents();
+  return answered;
+}
+
+// Waits up to the probe's delay for the answer, ending the wait as soon as
+// it has come.
+bool AwaitProbeAnswer(Door& door) {
+  Clock& clock = door.GetClock();
+  const int64_t deadline = clock.MonotonicMs() + DelayMs(kProbeDelay);
+  const std::array<int, 1> fds = {door.Line().PollFd()};
+  door.Console().Refresh();
+  for (;;) {
+    if (TakeProbeAnswer(door)) return true;
+    const int64_t left = deadline - clock.MonotonicMs();
+    if (left <= 0) return false;
+    clock.WaitReadable(fds, left);
+  }
+}
+
+}  // namespace
+
+void Door::DoorStartup(const std::string& command_tail) {
+  if (DosVersion().major < 3) RefuseOldDos(*this);
+  StartClock(*this);
+  state.CommandLine = UpperCase(command_tail);
+  const CommandLineOptions options = ParseCommandLine(state.CommandLine, Env("IRQ"));
+  state.IrqNumber = options.IrqNumber;
+  if (options.Fossil) state.FossilMode = 1;
+
+  if (options.Local) {
+    FillLocalTestCall(*this);
+  } else if (options.ConfigPath.empty()) {
+    ErrorBanner("No Configuration file has been specified!");
+    Delay(kStartupNoticeDelay);
+    EndProgram(0);
+  } else {
+    config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
+    ReadConfigLines(*config_, *this);
+    const int16_t code = SelectDropFile(caller.DropFilePath);
+    if (code == 0) {
+      ShowConfigurationError(*this);
+      Delay(kStartupNoticeDelay);
+      EndProgram(0);
+    }
+    if (code == kGtUserBbs) ReadGtUserLines(*config_, caller);
+    ReadDropFile(code, caller, *this);
+  }
+
+  CompleteCallerRecord(caller);
+  StatusLine();
+  state.Row = static_cast<int16_t>(Screen().CursorRow());
+  state.Column = static_cast<int16_t>(Screen().CursorColumn());
+  if (caller.LocalMode == 0) OpenLine();
+}
+
+bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL"); }
+
+void Door::OpenLine() {
+  const bool fossil = state.FossilMode != 0;
+  // Without FOSSIL the status word carries the IRQ into the open.
+  uint16_t status = fossil ? 0 : static_cast<uint16_t>(state.IrqNumber);
+  line_.CommOpen(caller.ComPort, status, fossil);
+  if (fossil) state.FossilStatus = status;
+  if (fossil && state.FossilStatus != kFossilSignature) {
+    ClearScreen(0);
+    Display("Fossil driver not initialized!", kLightRed, 0,
+            {.blink = true, .row = 10, .new_line = true, .centre = true});
+    Delay(kFossilNoticeDelay);
+    EndCall("Y");
+  }
+  state.CarrierEventEnabled = true;
+}
+
+void Door::DetectTerminal() {
+  if (caller.LocalMode != 0) {
+    caller.AnsiDetected = -1;
+    return;
+  }
+  for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+    line_.CommPurgeInput();
+    Send(kAnsiProbe);
+    if (AwaitProbeAnswer(*this)) {
+      caller.AnsiDetected = -1;
+      line_.CommPurgeInput();
+      return;
+    }
+  }
+}
+
+}  // namespace knbox

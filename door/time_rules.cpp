@@ -1,0 +1,45 @@
+#include "door/time_rules.h"
+
+#include "services/number_text.h"
+
+namespace knbox {
+namespace {
+
+constexpr int kMinutesPerDay = 1440;
+
+}  // namespace
+
+TimeFigures AccountTime(const TimeInputs& in) {
+  int now_minute = in.minute_of_day;
+  if (now_minute < in.door_start_minute) now_minute += kMinutesPerDay;
+  const int elapsed = now_minute - in.door_start_minute;
+  int used = now_minute - in.logon_minute;
+  if (used < 0) used += kMinutesPerDay;
+  int left = in.minutes_left - in.time_adjust - elapsed;
+  if (left <= 0) left = 0;
+  return {ToInt16(now_minute), ToInt16(elapsed), ToInt16(used), ToInt16(left)};
+}
+
+int32_t IdleSeconds(int32_t now, int32_t last_activity) {
+  const int32_t idle = now - last_activity;
+  if (idle >= 0) return idle;
+  const int32_t across_midnight = idle + kSecondsPerDay;
+  return across_midnight < kSecondsPerDay / 2 ? across_midnight : 0;
+}
+
+bool InLineResetWindow(int32_t idle_seconds) {
+  return (idle_seconds >= 50 && idle_seconds <= 55) ||
+         (idle_seconds >= 110 && idle_seconds <= 115);
+}
+
+std::string KeyboardTimeoutMessage(int32_t timeout_seconds) {
+  return "Keyboard timeout after" + NumberText(timeout_seconds / 60) + "." +
+         std::to_string(timeout_seconds % 60 * 100 / 60) + " minutes . . .";
+}
+
+int64_t MsToNextSecond(const ClockReading& now) {
+  const int hundredths_left = now.hundredths < 50 ? 50 - now.hundredths : 150 - now.hundredths;
+  return hundredths_left * 10;
+}
+
+}  // namespace knbox

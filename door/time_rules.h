@@ -1,0 +1,50 @@
+// The clock arithmetic of a call, as pure functions of the values it uses:
+// the minutes used and left, the caller's idle time, the idle windows in
+// which the serial line is reset, and the keyboard time-out's message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "services/clock.h"
+
+namespace knbox {
+
+// A caller idle for more than this many seconds is cut off.
+constexpr int32_t kKeyboardTimeout = 300;
+constexpr int32_t kSecondsPerDay = 86400;
+
+struct TimeFigures {
+  int16_t NowMinute;
+  int16_t ElapsedMinutes;
+  int16_t MinutesUsed;
+  int16_t MinutesLeftNow;
+};
+
+struct TimeInputs {
+  int minute_of_day;  // hours x 60 + minutes of the clock now
+  int16_t door_start_minute;
+  int16_t logon_minute;
+  int16_t minutes_left;
+  int16_t time_adjust;
+};
+
+// Minutes past midnight since the door started count on from 1440. A
+// figure too large for its field is error 6.
+TimeFigures AccountTime(const TimeInputs& in);
+
+// Seconds from last_activity to now. A clock that passed midnight since then
+// adds the day, so an idle caller is still cut off after midnight; a clock
+// set back (an hour at the end of summer time) counts as no idle time.
+int32_t IdleSeconds(int32_t now, int32_t last_activity);
+
+// 50 to 55 and 110 to 115 seconds of silence, bounds included.
+bool InLineResetWindow(int32_t idle_seconds);
+
+// "Keyboard timeout after 5.0 minutes . . ." for 300 seconds.
+std::string KeyboardTimeoutMessage(int32_t timeout_seconds);
+
+// Milliseconds until SecondsOfDay next changes (it rounds the hundredths).
+int64_t MsToNextSecond(const ClockReading& now);
+
+}  // namespace knbox
