@@ -5,6 +5,7 @@
 // the model is kept, nothing is drawn and no key arrives.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -52,5 +53,7 @@ std::unique_ptr<LocalConsole> MakeLocalConsole(bool stdio_is_line, std::string& 
 // CP437 character to the Unicode code point shown for it (control codes as
 // their PC glyphs).
 char32_t Cp437ToUnicode(uint8_t ch);
+// The CP437 character shown as a code point; '?' when the set has none.
+uint8_t UnicodeToCp437(char32_t code_point);
 
 }  // namespace knbox

@@ -49,7 +49,10 @@ class ScreenModel {
   int WindowTop() const { return top_; }
   int WindowBottom() const { return bottom_; }
 
-  void SetAttr(uint8_t attr) { attr_ = attr; }
+  void SetAttr(uint8_t attr) {
+    attr_ = attr;
+    reversed_ = false;
+  }
   uint8_t Attr() const { return attr_; }
 
   // Fills the window with blanks in the current attribute; cursor to its top-left.
@@ -66,10 +69,21 @@ class ScreenModel {
   std::bitset<kRows>& DirtyRows() { return dirty_; }
 
  private:
+  static constexpr int kMaxParams = 8;
+  static constexpr int kMaxParamValue = 9999;
+
+  ScreenCell& At(int row, int column) { return cells_[row - 1][column - 1]; }
+  void Feed(uint8_t byte);
+  void FeedSequence(uint8_t byte);
   void Put(uint8_t ch);
   void LineFeed();
   void ScrollWindow();
+  void ClampIntoWindow();
   void RunSequence(char final);
+  void MoveCursor(char direction, int count);
+  void EraseToEndOfLine();
+  void SelectGraphics();
+  void SetColour(bool background, int ansi_colour);
 
   std::array<std::array<ScreenCell, kColumns>, kRows> cells_{};
   int row_ = 1;
@@ -79,11 +93,15 @@ class ScreenModel {
   int top_ = 1;
   int bottom_ = 23;
   uint8_t attr_ = 7;
+  // SGR 7 is a mode: colours chosen while it is on land swapped.
+  bool reversed_ = false;
   bool cursor_shown_ = true;
   std::bitset<kRows> dirty_;
-  // ANSI parser state.
+  // ANSI parser state; a parameter of 0 stands for one left out.
   enum class Parse { kGround, kEscape, kBracket } parse_ = Parse::kGround;
-  std::string params_;
+  std::array<int, kMaxParams> params_{};
+  int param_count_ = 0;
+  bool unknown_sequence_ = false;
 };
 
 }  // namespace knbox
