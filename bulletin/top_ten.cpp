@@ -1,0 +1,91 @@
+#include "bulletin/top_ten.h"
+
+#include "door/door.h"
+#include "services/dos.h"
+#include "services/number_text.h"
+#include "services/text_file.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+// A shorter list file is a leftover of a failed write, not a list.
+constexpr size_t kSmallestList = 10;
+
+std::string FreshTopTenText(std::string_view short_name) {
+  TextWriter text;
+  text.Line(FreshBulletinPath(short_name));
+  for (int place = 1; place <= 10; ++place) text.Line("0,NO NAME");
+  return text.Text();
+}
+
+ScoreEntry ParseEntry(const std::string& line) {
+  size_t comma = line.find(',');
+  if (comma == std::string::npos) return {};
+  return {Int32Of(std::string_view(line).substr(0, comma)), line.substr(comma + 1)};
+}
+
+}  // namespace
+
+std::string TopTenFileName(std::string_view short_name) { return Trim(short_name) + ".BUL"; }
+
+std::string FreshBulletinPath(std::string_view short_name) { return Trim(short_name) + ".BLT"; }
+
+TopTenList LoadTopTen(std::string_view short_name) {
+  const std::string name = TopTenFileName(short_name);
+  if (FileExists(name) && ReadFileBytes(name).size() < kSmallestList) DeleteFile(name);
+  if (!FileExists(name)) {
+    TextWriter fresh;
+    fresh.Raw(FreshTopTenText(short_name));
+    fresh.ReplaceFile(name);
+  }
+  TextReader reader = TextReader::Open(name);
+  TopTenList list;
+  list.BulletinPath = reader.ReadLine();
+  for (ScoreEntry& entry : list.Entries) entry = ParseEntry(reader.ReadLine());
+  return list;
+}
+
+void EnterScore(TopTenList& list, int32_t score, const std::string& full_name) {
+  auto& entries = list.Entries;
+  const std::string key = UpperCase(full_name);
+  size_t given_up = entries.size() - 1;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (UpperCase(entries[i].Name) != key) continue;
+    if (entries[i].Score >= score) return;
+    given_up = i;
+    break;
+  }
+  size_t place = 0;
+  while (place < entries.size() && entries[place].Score >= score) ++place;
+  if (place == entries.size()) return;
+  for (size_t i = given_up; i > place; --i) entries[i] = entries[i - 1];
+  std::string name = full_name;
+  NameCase(name);
+  entries[place] = {score, name};
+}
+
+std::string TopTenText(const TopTenList& list) {
+  TextWriter text;
+  text.Line(list.BulletinPath);
+  for (const ScoreEntry& entry : list.Entries) text.Line(NumberItem(entry.Score) + "," + entry.Name);
+  return text.Text();
+}
+
+void WriteTopTen(const TopTenList& list, const ScoreContext& context) {
+  TextWriter plain, top_ten, ansi;
+  plain.Raw(PlainBulletinText(list, context));
+  top_ten.Raw(TopTenText(list));
+  ansi.Raw(AnsiBulletinText(list, context));
+  plain.ReplaceFile(list.BulletinPath);
+  top_ten.ReplaceFile(TopTenFileName(context.short_name));
+  ansi.ReplaceFile(AnsiBulletinPath(list.BulletinPath));
+}
+
+void RecordScore(int32_t score, const ScoreContext& context) {
+  TopTenList list = LoadTopTen(context.short_name);
+  EnterScore(list, score, context.full_name);
+  WriteTopTen(list, context);
+}
+
+}  // namespace knbox

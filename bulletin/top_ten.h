@@ -1,0 +1,68 @@
+// The top-ten list of the best scores and the two bulletins made from it,
+// a plain one and an ANSI one, that the BBS shows to all its callers.
+//
+// The list file, "<short name>.BUL" (KNBOX.BUL), is a text file:
+//   line 1      the plain bulletin's path, as the sysop may have edited it
+//   lines 2-11  places 1 to 10: the score, a comma, the name
+// A fresh list names "<short name>.BLT" and holds "0,NO NAME" ten times;
+// a rewritten entry is the score's number text, one space, "," and the name.
+// Each of the three files is written whole under a temporary name and then
+// renamed over the old one, so another node never reads a half-written file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "services/clock.h"
+
+namespace knbox {
+
+struct ScoreEntry {
+  int32_t Score = 0;
+  std::string Name;
+  bool operator==(const ScoreEntry&) const = default;
+};
+
+struct TopTenList {
+  std::string BulletinPath;
+  std::array<ScoreEntry, 10> Entries;
+};
+
+// Who scores, and what the bulletins are headed with.
+struct ScoreContext {
+  std::string full_name;
+  std::string short_name;  // the program's short name, e.g. "KNBOX"
+  std::string title;       // the program's title, e.g. "KNUCKLEBOX"
+  ClockReading now;
+};
+
+// "KNBOX.BUL", "KNBOX.BLT": the list file and the fresh list's bulletin.
+std::string TopTenFileName(std::string_view short_name);
+std::string FreshBulletinPath(std::string_view short_name);
+
+// Enters the caller with the score and rewrites the list and both bulletins,
+// whether the list changed or not.
+void RecordScore(int32_t score, const ScoreContext& context);
+
+// Reads the list, first replacing a missing or nearly empty (under 10 bytes)
+// file by a fresh one. A list of fewer than 11 lines is error 62.
+TopTenList LoadTopTen(std::string_view short_name);
+// The caller with the score: listed at most once, below an entry he ties
+// with; a better score of his own leaves the list as it is.
+void EnterScore(TopTenList& list, int32_t score, const std::string& full_name);
+// Writes the plain bulletin, the list file and the ANSI bulletin.
+void WriteTopTen(const TopTenList& list, const ScoreContext& context);
+
+// The texts of the three files.
+std::string TopTenText(const TopTenList& list);
+std::string PlainBulletinText(const TopTenList& list, const ScoreContext& context);
+std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context);
+
+// The ANSI bulletin beside the plain one: a "G" at the end of the file name
+// before its extension, the name held to 8 characters.
+// "KNBOX.BLT" -> "KNBOXG.BLT", "TOPSCORE.BLT" -> "TOPSCORG.BLT".
+std::string AnsiBulletinPath(std::string_view bulletin_path);
+
+}  // namespace knbox

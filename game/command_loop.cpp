@@ -1,0 +1,85 @@
+// The command prompt under the play screen, and the way out of the game.
+#include "game/game.h"
+#include "services/number_text.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+
+void Game::CommandLoop() {
+  for (;;) {
+    door.ClearInput(0);
+    door.Display("Mins. Left:", 2, 0, {.row = 21, .column = 3});
+    door.Display(NumberText(door.caller.MinutesLeftNow), 14, 0, {.row = 21, .column = 14});
+    door.Display("Enter Command ", 2, 0, {.row = 21, .column = 20});
+    door.LineInput({.max_length = 1, .timeout = 300, .fg = 15, .bg = 0,
+                    .auto_return = state.HotKeys == 1, .prompt = "", .echo = true});
+    state.Command = UpperCase(door.state.InputResult);
+    door.Display(" ", 0, 0, {.row = 21, .column = 34});
+    DoCommand(state.Command);
+  }
+}
+
+void Game::DoCommand(const std::string& command) {
+  if (command == "E") {
+    state.NeverBet = "N";
+    state.EndMode = "G";
+    LeaveGame();
+  }
+  if (door.caller.MinutesLeftNow < 5) {
+    door.Display("Less than 5 minutes left, (Q)uit soon to save your score.", 14, 0,
+                 {.blink = true, .row = 22, .centre = true});
+  }
+  const bool bet_placed = state.BetPlaced == "Y";
+  if (command == "B") {
+    if (!bet_placed) EnterBet();
+  } else if (command == "D") {
+    RedrawPlay();
+  } else if (command == "H") {
+    state.HotKeys = state.HotKeys == 1 ? 0 : 1;
+    ShowHotKeyState();
+  } else if (command == "I" || command == "P") {
+    door.ShowRawFile(command == "I" ? "INSTRUCT.REG" : "PAYOFF.SCR", 1, 0);
+    RedrawPlay();
+  } else if (command == "Q") {
+    if (state.NeverBet == "Y") state.GamesLeft = AddGames(state.GamesLeft, -1);
+    LeaveGame();
+  } else if (command == "R") {
+    if (bet_placed) {
+      PlayerRoll();
+    } else {
+      PromptMessage("Enter A Bet First.. ", 12);
+      Pause();
+      ErasePrompt(19);
+      EnterBet();
+    }
+  } else if (command == "S") {
+    if (!bet_placed) SameBet();
+  } else if (command == "T") {
+    door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+    door.ClearScreen(0);
+    ShowHallOfFame();
+    RedrawPlay();
+  }
+}
+
+void Game::LeaveGame() {
+  SavePlayer();
+  SaveJackpot();
+  user_file_.reset();
+  door.Display("       UPDATING HIGH SCORES...", 11, 0, {.row = 21, .column = 20});
+  RecordCallerScore();
+  state.PauseSeconds = 5;
+  Pause();
+  door.PressEnter();
+  door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+  door.ClearScreen(0);
+  ShowHallOfFame();
+  if (UpperCase(state.ShowExitFile) == "Y" && UpperCase(state.ExitFile) != "NONE") {
+    door.ShowRawFile(state.ExitFile, 1, 1);
+    door.ClearScreen(0);
+  }
+  door.ClearScreen(0);
+  door.EndCall(state.EndMode);
+}
+
+}  // namespace knbox

@@ -1,0 +1,152 @@
+// KNUCKLEBOX, the dice game: start-up and the command loop, the player
+// ledger (USER.DAT), the rounds with their bets, rolls and payoffs, the play
+// screen, the shared jackpot (JACKPOT.DAT) and the monthly hall of fame
+// (HOF.CHK, HOF.DAT). A Game works through its Door for every byte shown to
+// the caller and every key read; each concept lives in its own file
+// (startup.cpp, command_loop.cpp, ledger.cpp, rounds.cpp, play_screen.cpp,
+// jackpot.cpp, hall_of_fame.cpp).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "door/door.h"
+#include "game/player_record.h"
+#include "game/rules.h"
+#include "services/random.h"
+#include "services/record_file.h"
+#include "services/text_file.h"
+
+namespace knbox {
+
+constexpr const char* kJackpotFile = "JACKPOT.DAT";
+
+struct GameState {
+  // Command loop and start-up.
+  int16_t PauseSeconds = 2;
+  std::string NeverBet = "Y";
+  int16_t HotKeys = 1;
+  std::string EndMode = "Y";
+  std::string Command;
+  int32_t MaxBet = 10000;
+
+  // The day's allowance and the round.
+  int16_t GamesLeft = 0;
+  int32_t Cash = 0;
+  int32_t Bet = 0;
+  std::string BetPlaced = "N";
+  int16_t RollsChosen = 0;
+  int16_t RollsLeft = 0;
+  DicePair ComputerDice{};
+  DicePair PlayerDice{};
+  // The face drawn in each die place 1 to 4 (index place - 1); 0 is empty.
+  std::array<int16_t, 4> DrawnDice{};
+  std::string PlayerRolling = "N";
+  int32_t Jackpot = 100;
+  int16_t NewMonth = 0;
+  std::string Redrawing = "N";
+
+  // The caller's USER.DAT record, from FindPlayer to SavePlayer.
+  int64_t PlayerRecordNo = 0;
+  PlayerRecord Player;
+
+  // The game's items of the configuration file.
+  std::string MonthlyJackpotReset = "N";
+  int16_t GamesPerDay = 10;
+  int32_t StartingCash = 1000;
+  std::string ShowExitFile = "N";
+  std::string ExitFile = "NONE";
+
+  // Last texts of the stats fields, for the full redraw.
+  std::string GamesLeftText;
+  std::string RollsLeftText = " ";
+  std::string CashText;
+  std::string JackpotText;
+  std::string BetText = " ";
+};
+
+class Game {
+ public:
+  explicit Game(Door& door);
+
+  Door& door;
+  GameState state;
+  // Where the dice come from; RollPair unless a caller wants other dice.
+  std::function<DicePair()> RollDice;
+
+  // --- Start-up and the command loop (startup.cpp, command_loop.cpp) ---
+  // The whole program for one call: names the door, starts it and plays.
+  void Run(const std::string& command_tail);
+  // Everything after terminal detection: the ANSI check, the configuration,
+  // the start-up checks, the play screen and the command loop.
+  [[noreturn]] void Play();
+  // Items 1 and 2, read before the intro screen; items 3 to 6 after it.
+  // Without a configuration (a local test call) the defaults stay.
+  void ReadConfigStart(TextReader* config);
+  void ReadConfigRest(TextReader* config);
+  [[noreturn]] void CommandLoop();
+  // Carries out one upper-cased command (steps 5 to 7 of a prompt).
+  void DoCommand(const std::string& command);
+  [[noreturn]] void LeaveGame();
+  void Pause();
+
+  // --- Player ledger (ledger.cpp) ---
+  void FindPlayer();
+  void SavePlayer();
+
+  // --- Rounds (rounds.cpp, dice.cpp) ---
+  void NewRound();
+  void EnterBet();
+  void SameBet();
+  void ChooseRolls();
+  void PlayerRoll();
+  void Payoff();
+  DicePair RollPair();
+
+  // --- Play screen (play_screen.cpp) ---
+  void DrawPlayScreen();
+  void DrawDie(int place, int face);
+  void ClearDice();
+  void RedrawPlay();
+  void ShowHotKeyState();
+  void ShowGamesLeft();
+  void ShowRollsLeft();
+  void ShowCash();
+  void ShowJackpot(int trailing_blanks = 1);
+  void ShowBet();
+
+  // --- Jackpot (jackpot.cpp) ---
+  void LoadJackpot();
+  void SaveJackpot();
+
+  // --- Hall of fame (hall_of_fame.cpp) ---
+  void CheckFameMonth();
+  void ShowHallOfFame();
+
+ private:
+  // A message in the prompt area (row 21, column 20) and its erasure.
+  void PromptMessage(const std::string& text, int fg);
+  void ErasePrompt(int blanks);
+  // A big message of a round on row 17, blinking.
+  void RoundMessage(const std::string& text, int fg, int column);
+  void EraseRoundMessage(int column, int blanks);
+  // A ledger message: cleared screen, colour 14, centred on row 12.
+  void LedgerMessage(const std::string& text);
+  void WinRound();
+  void LoseRound();
+  [[noreturn]] void NoGamesLeft();
+  // The caller's cash into the top-ten list, and the names of its files.
+  void RecordCallerScore();
+  std::string TopTenName() const;
+  std::string BulletinName() const;
+  std::string AnsiBulletinName() const;
+
+  std::optional<RecordFile> user_file_;
+  RandomGenerator random_;
+  uint32_t pairs_rolled_ = 0;
+};
+
+}  // namespace knbox

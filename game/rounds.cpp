@@ -1,0 +1,178 @@
+// A round: the computer's dice, the bet and the rolls chosen, the player's
+// rolls, and the win or loss that ends it.
+#include "game/game.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+
+void Game::NewRound() {
+  state.PlayerRolling = "N";
+  state.ComputerDice = RollDice();
+  DrawDie(1, state.ComputerDice.first);
+  DrawDie(2, state.ComputerDice.second);
+}
+
+void Game::EnterBet() {
+  for (;;) {
+    state.NeverBet = "N";
+    if (state.Cash <= 0) {
+      PromptMessage("You're Out Of Money.. BYE! ", 12);
+      Pause();
+      ErasePrompt(26);
+      LeaveGame();
+    }
+    door.LineInput({.max_length = 0, .timeout = 300, .fg = 15, .bg = 8, .auto_return = false,
+                    .prompt = "Bet How Much? $(1 - 10000) ", .prompt_fg = 11, .prompt_bg = 0,
+                    .row = 21, .column = 20, .echo = true});
+    ErasePrompt(40);
+    BetCheck check = CheckBet(door.state.InputResult, state.MaxBet, state.Cash);
+    if (check.answer == BetAnswer::kInvalid) {
+      PromptMessage("Invalid Bet Amount!                ", 12);
+      state.PauseSeconds = 1;
+      Pause();
+      ErasePrompt(19);
+      continue;
+    }
+    if (check.answer == BetAnswer::kTooMuch) {
+      PromptMessage("You don't have that much!           ", 12);
+      Pause();
+      ErasePrompt(25);
+      continue;
+    }
+    state.Bet = check.bet;
+    state.BetPlaced = "Y";
+    ShowBet();
+    ChooseRolls();
+    return;
+  }
+}
+
+void Game::SameBet() {
+  const int64_t left_after = static_cast<int64_t>(state.Cash) - state.Bet;
+  if (state.Bet > 0 && left_after >= 0) {
+    state.BetPlaced = "Y";
+    ChooseRolls();
+  } else if (left_after < 0) {
+    PromptMessage("You don't have that much!           ", 12);
+    Pause();
+    ErasePrompt(25);
+    EnterBet();
+  }
+}
+
+void Game::ChooseRolls() {
+  for (;;) {
+    door.LineInput({.max_length = 1, .timeout = 300, .fg = 15, .bg = 8, .auto_return = false,
+                    .prompt = "How many rolls to match? (1-5) ", .prompt_fg = 11, .prompt_bg = 0,
+                    .row = 21, .column = 20, .echo = true});
+    ErasePrompt(37);
+    if (auto rolls = RollsOf(door.state.InputResult)) {
+      state.RollsLeft = *rolls;
+      state.RollsChosen = *rolls;
+      ShowRollsLeft();
+      return;
+    }
+    PromptMessage("Number must be from 1 to 5!       ", 12);
+    Pause();
+    ErasePrompt(27);
+  }
+}
+
+void Game::PlayerRoll() {
+  state.PlayerRolling = "Y";
+  state.PlayerDice = RollDice();
+  DrawDie(3, state.PlayerDice.first);
+  DrawDie(4, state.PlayerDice.second);
+  state.RollsLeft = static_cast<int16_t>(state.RollsLeft - 1);
+  switch (DecideRoll(state.PlayerDice, state.ComputerDice, state.RollsLeft)) {
+    case RollOutcome::kMatch:
+      ShowRollsLeft();
+      WinRound();
+      return;
+    case RollOutcome::kRollAgain:
+      ShowRollsLeft();
+      return;
+    case RollOutcome::kLost:
+      LoseRound();
+      return;
+  }
+}
+
+void Game::WinRound() {
+  RoundMessage("YOU WIN !!", 14, 35);
+  state.PauseSeconds = 1;
+  Pause();
+  EraseRoundMessage(35, 10);
+  Payoff();
+  if (state.GamesLeft <= 0) NoGamesLeft();
+  state.DrawnDice = {};
+  state.BetPlaced = "N";
+  ShowGamesLeft();
+  ClearDice();
+  NewRound();
+}
+
+void Game::LoseRound() {
+  RoundMessage("GAME OVER...", 13, 32);
+  state.GamesLeft = AddGames(state.GamesLeft, -1);
+  ShowGamesLeft();
+  ShowRollsLeft();
+  state.DrawnDice = {};
+  state.BetPlaced = "N";
+  state.PauseSeconds = 1;
+  Pause();
+  ClearDice();
+  state.Jackpot = AddMoney(state.Jackpot, state.Bet);
+  state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
+  ShowCash();
+  ShowJackpot();
+  EraseRoundMessage(32, 12);
+  if (state.Cash <= 0) {
+    RoundMessage("YOU ARE BROKE TODAY.. TRY AGAIN TOMORROW", 13, 12);
+    LeaveGame();
+  }
+  if (state.GamesLeft <= 0) NoGamesLeft();
+  NewRound();
+}
+
+void Game::NoGamesLeft() {
+  RoundMessage("SORRY, NO GAMES LEFT...", 13, 27);
+  LeaveGame();
+}
+
+void Game::Payoff() {
+  const Payout payout = PayoffFor(state.ComputerDice.Sum(), state.RollsChosen);
+  state.GamesLeft = AddGames(state.GamesLeft, payout.bonus_games);
+  int jackpot_blanks = 1;
+  if (payout.jackpot) {
+    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Jackpot) + state.Bet);
+    state.Jackpot = kJackpotStart;
+    jackpot_blanks = 6;
+    RoundMessage("YOU WIN THE JACKPOT!!", 14, 30);
+    Pause();
+    EraseRoundMessage(30, 21);
+  } else {
+    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Bet) * payout.multiplier);
+  }
+  ShowJackpot(jackpot_blanks);
+  ShowGamesLeft();
+  ShowCash();
+}
+
+void Game::PromptMessage(const std::string& text, int fg) {
+  door.Display(text, fg, 0, {.row = 21, .column = 20});
+}
+
+void Game::ErasePrompt(int blanks) {
+  door.Display(std::string(static_cast<size_t>(blanks), ' '), 0, 0, {.row = 21, .column = 20});
+}
+
+void Game::RoundMessage(const std::string& text, int fg, int column) {
+  door.Display(text, fg, 0, {.blink = true, .row = 17, .column = column});
+}
+
+void Game::EraseRoundMessage(int column, int blanks) {
+  door.Display(std::string(static_cast<size_t>(blanks), ' '), 0, 0, {.row = 17, .column = column});
+}
+
+}  // namespace knbox

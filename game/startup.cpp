@@ -1,0 +1,84 @@
+// The game's start-up: the door is named and started, a caller without ANSI
+// is sent back, the game's configuration items are read around the intro
+// screen, and the start-up checks run before the play screen is drawn.
+#include "game/game.h"
+#include "services/failure.h"
+#include "services/number_text.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+
+Game::Game(Door& door_in) : door(door_in), RollDice([this] { return RollPair(); }) {}
+
+void Game::Run(const std::string& command_tail) {
+  door.state.Title = "KNUCKLEBOX";
+  door.state.Version = " v2.2b";
+  door.state.ShortName = "KNBOX";
+  door.DoorStartup(command_tail);
+  try {
+    door.DetectTerminal();
+    Play();
+  } catch (const RuntimeFailure& failure) {
+    door.ReportError(failure.location, failure.code);
+  }
+}
+
+void Game::Play() {
+  state.PauseSeconds = 2;
+  state.NeverBet = "Y";
+  state.HotKeys = 1;
+  if (door.caller.AnsiDetected != -1) {
+    door.Display("Sorry, this game requires ANSI capability...", 14, 0, {.row = 12, .centre = true});
+    Pause();
+    door.EndCall("Y");
+  }
+  door.caller.AnsiGraphics = -1;
+  ReadConfigStart(door.ConfigStream());
+  door.ShowScreenFile("INTRO.SCR", 0, 1);
+  ReadConfigRest(door.ConfigStream());
+  state.MaxBet = 10000;
+  door.PressEnter();
+  CheckFameMonth();
+  FindPlayer();
+  LoadJackpot();
+
+  door.ClearScreen(0);
+  state.BetPlaced = "N";
+  state.Bet = 0;
+  state.RollsChosen = 0;
+  state.DrawnDice = {};
+  state.PlayerRolling = "N";
+  state.GamesLeftText = NumberText(state.GamesLeft);
+  state.CashText = NumberText(state.Cash);
+  DrawPlayScreen();
+  state.EndMode = "Y";
+  NewRound();
+  CommandLoop();
+}
+
+void Game::ReadConfigStart(TextReader* config) {
+  if (!config) return;
+  config->ReadItem();
+  state.MonthlyJackpotReset = config->ReadItem();
+}
+
+void Game::ReadConfigRest(TextReader* config) {
+  if (config) {
+    const int16_t games = Int16Of(config->ReadItem());
+    state.GamesPerDay = games < 1 || games > 50 ? 10 : games;
+    const int32_t cash = Int32Of(config->ReadItem());
+    state.StartingCash = cash < 100 || cash > 5000 ? 1000 : cash;
+    state.ShowExitFile = config->ReadItem();
+    state.ExitFile = config->ReadItem();
+  }
+  // The configured allowance is the day's until the ledger finds more.
+  state.GamesLeft = state.GamesPerDay;
+  state.Cash = state.StartingCash;
+}
+
+void Game::Pause() {
+  door.Delay(static_cast<unsigned>(state.PauseSeconds > 0 ? state.PauseSeconds : 0));
+  state.PauseSeconds = 2;
+}
+
+}  // namespace knbox
