@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,20 @@ TEST(ChatMinutes, LengthOfAChat) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChatMinutes(c.start, c.end), c.minutes) << "from " << c.start << " to " << c.end;
+}
+
+// What the caller reads: the bytes sent without the ANSI sequences.
+std::string Plain(const std::string& sent) {
+  std::string text;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b' || i + 1 >= sent.size() || sent[i + 1] != '[') {
+      text += sent[i];
+      continue;
+    }
+    i += 2;
+    while (i < sent.size() && !std::isalpha(static_cast<unsigned char>(sent[i]))) ++i;
+  }
+  return text;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -110,7 +125,7 @@ TEST_F(ChatTest, ChatMinutesAreGivenBack) {
     EXPECT_EQ(door.state.TimeAdjust, c.time_adjust) << "case " << c.name;
     EXPECT_NE(line.sent.find(c.started), std::string::npos) << "case " << c.name;
     EXPECT_NE(line.sent.find(c.ended), std::string::npos) << "case " << c.name;
-    EXPECT_NE(line.sent.find("hi"), std::string::npos) << "case " << c.name;
+    EXPECT_NE(Plain(line.sent).find("hi\r\n"), std::string::npos) << "case " << c.name;
   }
 }
 
@@ -146,7 +161,7 @@ TEST_F(ChatTest, OnlyTheSysopsEscapeEndsTheChat) {
   door.SysopChat();
 
   EXPECT_EQ(next_step, 2u) << "the caller's escape byte ended the chat";
-  EXPECT_NE(line.sent.find("ok"), std::string::npos);
+  EXPECT_NE(Plain(line.sent).find("ok\r\n"), std::string::npos);
   EXPECT_EQ(Count(line.sent, "Sysop CHAT active"), 1u) << "F10 during a chat started another";
 }
 

@@ -204,8 +204,9 @@ TEST_F(SysopKeyTest, F9OffThenHomeFlipsWithoutDrawing) {
   EXPECT_EQ(Row(25).substr(59, 9), "HOME=Help");
 }
 
-TEST_F(SysopKeyTest, F8EndsTheCall) {
+TEST_F(SysopKeyTest, F8EndsTheCallWithTheFarewell) {
   EXPECT_NE(ExitCodeOf([&] { Key(scan::kF8); }), -1);
+  EXPECT_NE(line.sent.find("Thank you for using"), std::string::npos);
 }
 
 }  // namespace
