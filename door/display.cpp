@@ -1,6 +1,7 @@
 // Display, the one road for text to the caller and the local screen, and
 // the line ends and screen clears around it.
 #include <algorithm>
+#include <string_view>
 
 #include "door/colour_codes.h"
 #include "door/door.h"
@@ -27,6 +28,17 @@ bool HasModifier(const std::string& text) {
 int CentredColumn(size_t length) {
   int spare = kLastColumn - static_cast<int>(length);
   return spare > 1 ? spare / 2 : 1;
+}
+
+// A text that reaches column 80 of the window's last row wraps onto the row
+// below, as on the caller's screen, instead of scrolling the window: the
+// screen is scrolled only by line ends.
+void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
+  const int top = screen.WindowTop();
+  const int bottom = screen.WindowBottom();
+  screen.SetWindow(top, ScreenModel::kRows);
+  screen.WriteDevice(bytes);
+  screen.SetWindow(top, bottom);
 }
 
 int BackgroundInRange(int bg) {
@@ -62,7 +74,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   }
   if (caller.ScreenDisplay == -1) {
     Screen().SetCursor(state.Row, state.Column);
-    LocalWrite(output);
+    WriteBelowTheWindow(Screen(), output);
   }
   if (caller.LocalMode == 0) {
     if (options.bell) output += '\a';
@@ -80,6 +92,9 @@ void Door::NewLines(int count) {
   if (count < 1) return;
   for (int i = 0; i < count; ++i) {
     if (caller.LocalMode == 0) Send("\r\n");
+    // The line ends from the shared position: a text that filled its row
+    // up to column 80 has already taken the local cursor to the next one.
+    Screen().SetCursor(state.Row, state.Column);
     LocalWrite("\r\n");
     state.Row++;
     if (state.Row > kLastTextRow) {

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/dos.h"
+#include "tests/fakes/door_fixture.h"
+
+namespace knbox {
+namespace {
+
+using testing::DoorFixture;
+
+class LineIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { f.RemoteAnsiCaller(); }
+  DoorFixture f;
+};
+
+TEST_F(LineIoTest, SendGoesOutOnlyOnAnOpenLine) {
+  f.door.Send("abc");
+  EXPECT_EQ(f.TakeSent(), "abc");
+  f.line.CommClose();
+  f.door.Send("def");
+  EXPECT_EQ(f.TakeSent(), "");
+}
+
+TEST_F(LineIoTest, LostCarrierIsDeliveredOnlyWhileEnabled) {
+  f.line.DropCarrier();
+  f.door.state.CarrierEventEnabled = false;
+  EXPECT_EQ(f.ExitCodeOf([&] { f.door.Send("abc"); }), -1);
+  f.door.state.CarrierEventEnabled = true;
+  EXPECT_NE(f.ExitCodeOf([&] { f.door.DeliverEvents(); }), -1);
+}
+
+TEST_F(LineIoTest, DelaySleepsEighteenTicksAUnit) {
+  f.door.Delay(3);
+  EXPECT_EQ(f.clock.slept_ms, DelayMs(3));
+  f.door.Delay(0);
+  EXPECT_EQ(f.clock.slept_ms, DelayMs(3));
+}
+
+struct KeyWaitCase {
+  const char* name;
+  unsigned units;
+  int64_t key_at_ms;  // -1: no key
+  int64_t min_ms, max_ms;
+};
+
+TEST_F(LineIoTest, DelayOrKeyEndsAtTheFirstKey) {
+  const KeyWaitCase cases[] = {
+      {"no key", 4, -1, DelayMs(4), DelayMs(4)},
+      {"key waiting", 4, 0, 0, 0},
+      {"key during the wait", 4, 1000, 1000, 1100},
+      {"nothing to wait", 0, -1, 0, 0},
+  };
+  for (const KeyWaitCase& c : cases) {
+    DoorFixture g;
+    bool pressed = false;
+    g.clock.on_advance = [&](int64_t) {
+      if (!pressed && c.key_at_ms > 0 && g.clock.MonotonicMs() >= c.key_at_ms) {
+        g.console.Press("k");
+        pressed = true;
+      }
+    };
+    if (c.key_at_ms == 0) g.console.Press("k");
+    g.door.DelayOrKey(c.units);
+    EXPECT_GE(g.clock.MonotonicMs(), c.min_ms) << "case " << c.name;
+    EXPECT_LE(g.clock.MonotonicMs(), c.max_ms) << "case " << c.name;
+    // The key is left for whoever reads the keyboard next.
+    EXPECT_EQ(g.console.keys.size(), c.key_at_ms >= 0 ? 1u : 0u) << "case " << c.name;
+  }
+}
+
+TEST_F(LineIoTest, WaitForInputWaitsAtMostTheTimeGiven) {
+  f.door.WaitForInput(50);
+  EXPECT_EQ(f.clock.waits, 1);
+  EXPECT_EQ(f.clock.MonotonicMs(), 50);
+}
+
+TEST_F(LineIoTest, SetExitCodeOutlastsTheProgramSOwnCode) {
+  f.door.SetExitCode(7);
+  EXPECT_EQ(f.ExitCodeOf([&] { f.door.RefuseShortPcboardSys(); }), 7);
+}
+
+}  // namespace
+}  // namespace knbox
