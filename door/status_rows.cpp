@@ -61,9 +61,9 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
   int column = Put(top, 1, NodeField(caller.NodeNumber), kNodeAttr);
   bool remote = caller.LocalMode == 0;
   std::string speed = caller.BaudRate + (remote && caller.ErrorCorrected != 0 ? "E" : "");
-  int name_end = Put(top, column, "(" + speed + ") " + caller.FullName);
+  int last_name_column = Put(top, column, "(" + speed + ") " + caller.FullName) - 1;
   int centred = (79 - static_cast<int>(title_version.size())) / 2;
-  Put(top, std::max(centred, name_end + 2), title_version);
+  Put(top, std::max(centred, last_name_column + 2), title_version);
   PutMinutes(top, caller.MinutesUsed);
   if (PcboardDropFile(caller)) {
     std::string mark = caller.SysopNext.empty() ? " " : caller.SysopNext.substr(0, 1);

@@ -77,7 +77,7 @@ const StatusCase kStatusCases[] = {
      "BARTHOLOMEW MONTGOMERY-SMITHERSON III", "X", 1000, 999, 0, 1234, -20, 0, 0,
      RowOf({{1, "12"},
             {3, "(LOCAL) BARTHOLOMEW MONTGOMERY-SMITHERSON III"},
-            {50, kTitle},
+            {49, kTitle},  // one blank after the name's last letter in column 47
             {70, "1000"},
             {74, "X"},
             {75, "09:15"}}),
