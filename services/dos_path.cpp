@@ -35,7 +35,9 @@ std::string MapDrive(const std::string& name) {
   std::string variable = std::string("DRIVE_") + UpperAscii(name[0]);
   std::string folder = GetEnv(variable.c_str());
   if (folder.empty()) return rest;
-  if (!rest.empty() && rest.front() != '/' && folder.back() != '/') folder += '/';
+  bool rest_has_slash = !rest.empty() && rest.front() == '/';
+  if (folder.back() == '/' && rest_has_slash) rest.erase(0, 1);
+  if (folder.back() != '/' && !rest_has_slash && !rest.empty()) folder += '/';
   return folder + rest;
 }
 
