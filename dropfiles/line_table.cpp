@@ -1,0 +1,94 @@
+#include "dropfiles/line_table.h"
+
+#include "dropfiles/drop_file_lines.h"
+#include "services/number_text.h"
+#include "services/text_file.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+
+namespace {
+
+int32_t NumberOfField(const FieldRef& field, const CallerRecord& rec) {
+  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) return rec.**p;
+  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) return rec.**p;
+  return 0;
+}
+
+void StoreFlag(const LineRule& rule, CallerRecord& rec, int16_t value) {
+  rec.*std::get<int16_t CallerRecord::*>(rule.field) = value;
+}
+
+void StoreValue(const LineRule& rule, CallerRecord& rec, const std::string& line) {
+  if (auto p = std::get_if<std::string CallerRecord::*>(&rule.field)) {
+    rec.**p = (rule.options & kReadTrimmed) ? Trim(line) : line;
+  } else if (auto p = std::get_if<int16_t CallerRecord::*>(&rule.field)) {
+    rec.**p = Int16Of(line);
+  } else if (auto p = std::get_if<int32_t CallerRecord::*>(&rule.field)) {
+    rec.**p = Int32Of(line);
+  }
+}
+
+void ReadLineInto(const LineRule& rule, CallerRecord& rec, const std::string& line) {
+  if ((rule.options & kReadIfNotEmpty) && line.empty()) return;
+  if (rule.read) {
+    rule.read(rec, line);
+    return;
+  }
+  switch (rule.kind) {
+    case LineKind::kValue:
+      StoreValue(rule, rec, line);
+      break;
+    case LineKind::kYesNo:
+      StoreFlag(rule, rec, Trim(line) == "Y" ? rule.on : 0);
+      break;
+    case LineKind::kTrueFalse:
+      if (UpperCase(Trim(line)) == "TRUE") StoreFlag(rule, rec, rule.on);
+      break;
+  }
+}
+
+std::string ValueText(const LineRule& rule, const FieldRef& field, const CallerRecord& rec) {
+  if (auto p = std::get_if<std::string CallerRecord::*>(&field)) {
+    const std::string& text = rec.**p;
+    if (rule.options & kWriteTrimmed) return Trim(text);
+    if (rule.options & kWriteTrimLeft) return TrimLeft(text);
+    return text;
+  }
+  const int32_t value = NumberOfField(field, rec);
+  return (rule.options & kWriteSigned) ? NumberText(value) : PlainDigits(value);
+}
+
+std::string LineText(const LineRule& rule, const CallerRecord& rec) {
+  if (rule.write) return rule.write(rec);
+  const FieldRef& field =
+      std::holds_alternative<std::monostate>(rule.write_field) ? rule.field : rule.write_field;
+  switch (rule.kind) {
+    case LineKind::kValue:
+      return ValueText(rule, field, rec);
+    case LineKind::kYesNo:
+      return NumberOfField(field, rec) == rule.on ? "Y" : "N";
+    case LineKind::kTrueFalse:
+      return NumberOfField(field, rec) == rule.on ? "TRUE" : "FALSE";
+  }
+  return {};
+}
+
+}  // namespace
+
+void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host) {
+  const std::vector<std::string> lines =
+      ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
+  for (size_t k = 0; k < format.lines.size(); ++k) ReadLineInto(format.lines[k], rec, lines[k]);
+}
+
+void WriteTextFormat(const TextFormat& format, const CallerRecord& rec) {
+  const size_t count = format.written_lines ? format.written_lines(rec) : format.lines.size();
+  TextWriter writer(rec.DropLineEnd);
+  for (size_t k = 0; k < count && k < format.lines.size(); ++k) {
+    writer.Line(LineText(format.lines[k], rec));
+  }
+  writer.ReplaceFile(rec.DropFilePath);
+}
+
+}  // namespace knbox
