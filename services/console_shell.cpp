@@ -43,20 +43,7 @@ bool IsControllingTerminal(int fd) {
   return session != -1 && session == getsid(0);
 }
 
-// Runs in the child between fork and exec: async-signal-safe calls only.
-[[noreturn]] void StartShell(int terminal_fd, bool controlling, const char* shell) {
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  for (int signal_number : kResetInChild) sigaction(signal_number, &standard, nullptr);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  // A console other than the door's own terminal becomes the shell's
-  // controlling terminal, so its Ctrl-C and job control work.
-  if (!controlling && setsid() != -1) ioctl(terminal_fd, TIOCSCTTY, 0);
-  for (int fd = 0; fd <= 2; ++fd) dup2(terminal_fd, fd);
-  if (terminal_fd > 2) close(terminal_fd);
+[[noreturn]] void ExecShell(const char* shell) {
   execl(shell, shell, "-i", static_cast<char*>(nullptr));
   execl(kDefaultShell, kDefaultShell, "-i", static_cast<char*>(nullptr));
   _exit(kExecFailed);
@@ -66,6 +53,40 @@ void WaitFor(pid_t child) {
   int status = 0;
   while (waitpid(child, &status, 0) == -1 && errno == EINTR) {
   }
+}
+
+// A console other than the door's own terminal becomes the controlling
+// terminal of a session of its own, so Ctrl-C and job control work in the
+// shell. The session's leader stays to let the terminal go afterwards:
+// a leader that simply ended would hang up a non-pseudo terminal for
+// everyone, the door's view included.
+[[noreturn]] void LeadShellSession(int terminal_fd, const char* shell) {
+  pid_t shell_process = fork();
+  if (shell_process == 0) ExecShell(shell);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGHUP, &ignore, nullptr);
+  if (shell_process > 0) WaitFor(shell_process);
+  ioctl(terminal_fd, TIOCNOTTY);
+  _exit(0);
+}
+
+// Runs in the child between fork and exec: async-signal-safe calls only.
+[[noreturn]] void StartShell(int terminal_fd, bool controlling, const char* shell) {
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  for (int signal_number : kResetInChild) sigaction(signal_number, &standard, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int fd = 0; fd <= 2; ++fd) dup2(terminal_fd, fd);
+  if (terminal_fd > 2) close(terminal_fd);
+  if (!controlling && setsid() != -1 && ioctl(STDIN_FILENO, TIOCSCTTY, 0) == 0) {
+    LeadShellSession(STDIN_FILENO, shell);
+  }
+  ExecShell(shell);
 }
 
 // A shell with job control may leave its own process group in the
