@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/environment.h"
+#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
@@ -16,23 +17,16 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameIgnoringCase(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != '\0'; ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return i == a.size() && b[i] == '\0';
-}
+bool SameIgnoringCase(const std::string& a, const char* b) { return UpperCase(a) == UpperCase(b); }
 
 // "C:" becomes the directory in DRIVE_C when that is set; otherwise the
 // drive is dropped and the rest of the name used as it stands.
 std::string MapDrive(const std::string& name) {
-  bool has_drive = name.size() >= 2 && name[1] == ':' && UpperAscii(name[0]) >= 'A' && UpperAscii(name[0]) <= 'Z';
+  std::string letter = UpperCase(name.substr(0, 1));
+  bool has_drive = name.size() >= 2 && name[1] == ':' && letter[0] >= 'A' && letter[0] <= 'Z';
   if (!has_drive) return name;
   std::string rest = name.substr(2);
-  std::string variable = std::string("DRIVE_") + UpperAscii(name[0]);
+  std::string variable = "DRIVE_" + letter;
   std::string folder = GetEnv(variable.c_str());
   if (folder.empty()) return rest;
   bool rest_has_slash = !rest.empty() && rest.front() == '/';

@@ -27,9 +27,10 @@ bool Contains(std::string_view text, std::string_view part);
 
 // "mm-dd-yyyy".
 std::string DateText(const ClockReading& now);
-// "hh:mm:ss", seconds rounded from the hundredths.
+// "hh:mm:ss", seconds rounded from the hundredths; the day's last half
+// second stays 23:59:59 so a time never runs ahead of its date.
 std::string TimeText(const ClockReading& now);
-// Seconds since midnight, seconds rounded to the nearest whole second.
+// Seconds since midnight, rounded the same way (0 to 86399).
 int32_t SecondsOfDay(const ClockReading& now);
 
 // Each letter that follows a letter becomes lower case, every other letter
