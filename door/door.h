@@ -197,6 +197,7 @@ class Door : public DropFileHost {
   void CheckDropFile(const std::string& path, int location) override;
   [[noreturn]] void RefuseShortPcboardSys() override;
   std::string Title() override { return state.Title; }
+  int16_t TimeAdjust() override { return state.TimeAdjust; }
 
  private:
   // Writes to the local screen through the console device when it is on.

@@ -3,6 +3,7 @@
 // The door implements it; tests use a small fake.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "services/clock.h"
@@ -23,6 +24,9 @@ class DropFileHost {
   [[noreturn]] virtual void RefuseShortPcboardSys() = 0;
   // The title of the program, for the PCBoard caller log.
   virtual std::string Title() = 0;
+  // Minutes the sysop took away (positive) or gave (negative) during the
+  // call; USERS.SYS counts them into the minutes used today.
+  virtual int16_t TimeAdjust() = 0;
 };
 
 }  // namespace knbox
