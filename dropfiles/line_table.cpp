@@ -9,12 +9,6 @@ namespace knbox {
 
 namespace {
 
-int32_t NumberOfField(const FieldRef& field, const CallerRecord& rec) {
-  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) return rec.**p;
-  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) return rec.**p;
-  return 0;
-}
-
 void StoreFlag(const LineRule& rule, CallerRecord& rec, int16_t value) {
   rec.*std::get<int16_t CallerRecord::*>(rule.field) = value;
 }
@@ -61,8 +55,7 @@ std::string ValueText(const LineRule& rule, const FieldRef& field, const CallerR
 
 std::string LineText(const LineRule& rule, const CallerRecord& rec) {
   if (rule.write) return rule.write(rec);
-  const FieldRef& field =
-      std::holds_alternative<std::monostate>(rule.write_field) ? rule.field : rule.write_field;
+  const FieldRef& field = IsSet(rule.write_field) ? rule.write_field : rule.field;
   switch (rule.kind) {
     case LineKind::kValue:
       return ValueText(rule, field, rec);

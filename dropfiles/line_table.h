@@ -7,15 +7,12 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <variant>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
+#include "dropfiles/field_ref.h"
 
 namespace knbox {
-
-using FieldRef = std::variant<std::monostate, std::string CallerRecord::*,
-                              int16_t CallerRecord::*, int32_t CallerRecord::*>;
 
 enum class LineKind : uint8_t {
   kValue,      // text as read, or the number of the text
