@@ -78,7 +78,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   }
   if (caller.LocalMode == 0) {
     if (options.bell) output += '\a';
-    Send(output);
+    if (!output.empty()) Send(output);
   }
 
   state.Column = static_cast<int16_t>(

@@ -33,7 +33,7 @@ BoxRequest Box(int top, int left, int bottom, int right, int style, std::string 
                     .title_fg = 1, .title_bg = 7};
 }
 
-std::string Run(char ch, int count) { return std::string(count, ch); }
+std::string Repeated(char ch, int count) { return std::string(count, ch); }
 
 struct TopLineCase {
   const char* name;
@@ -45,12 +45,12 @@ struct TopLineCase {
 TEST_F(BoxTest, TopLineCentresTheTitleBetweenBrackets) {
   const TopLineCase cases[] = {
       {"w 20, title of 4", 5, 26, 2, "ABCD",
-       "\xC9" + Run('\xCD', 6) + "\xB5 ABCD \xC6" + Run('\xCD', 6) + "\xBB"},
+       "\xC9" + Repeated('\xCD', 6) + "\xB5 ABCD \xC6" + Repeated('\xCD', 6) + "\xBB"},
       {"w 21 puts the odd one right", 5, 27, 2, "ABCD",
-       "\xC9" + Run('\xCD', 6) + "\xB5 ABCD \xC6" + Run('\xCD', 7) + "\xBB"},
+       "\xC9" + Repeated('\xCD', 6) + "\xB5 ABCD \xC6" + Repeated('\xCD', 7) + "\xBB"},
       {"w 10 keeps a title of 6", 10, 21, 1, "ABCDEF", "\xDA\xB4 ABCDEF \xC3\xBF"},
-      {"w 10 drops a title of 7", 10, 21, 1, "ABCDEFG", "\xDA" + Run('\xC4', 10) + "\xBF"},
-      {"no title", 10, 21, 1, "", "\xDA" + Run('\xC4', 10) + "\xBF"},
+      {"w 10 drops a title of 7", 10, 21, 1, "ABCDEFG", "\xDA" + Repeated('\xC4', 10) + "\xBF"},
+      {"no title", 10, 21, 1, "", "\xDA" + Repeated('\xC4', 10) + "\xBF"},
       {"double sides", 10, 21, 3, "AB", "\xD6\xC4\xC4\xB4 AB \xC3\xC4\xC4\xB7"},
       {"double top and bottom", 10, 21, 4, "AB", "\xD5\xCD\xCD\xB5 AB \xC6\xCD\xCD\xB8"},
       {"unknown style is blank", 10, 21, 0, "AB", "     AB     "},
@@ -79,11 +79,11 @@ struct FrameCase {
 
 TEST_F(BoxTest, SidesAndBottomFollowTheStyle) {
   const FrameCase cases[] = {
-      {"single", 1, '\xB3', "\xC0" + Run('\xC4', 6) + "\xD9"},
-      {"double", 2, '\xBA', "\xC8" + Run('\xCD', 6) + "\xBC"},
-      {"double sides", 3, '\xBA', "\xD3" + Run('\xC4', 6) + "\xBD"},
-      {"double top and bottom", 4, '\xB3', "\xD4" + Run('\xCD', 6) + "\xBE"},
-      {"blank", 7, ' ', Run(' ', 8)},
+      {"single", 1, '\xB3', "\xC0" + Repeated('\xC4', 6) + "\xD9"},
+      {"double", 2, '\xBA', "\xC8" + Repeated('\xCD', 6) + "\xBC"},
+      {"double sides", 3, '\xBA', "\xD3" + Repeated('\xC4', 6) + "\xBD"},
+      {"double top and bottom", 4, '\xB3', "\xD4" + Repeated('\xCD', 6) + "\xBE"},
+      {"blank", 7, ' ', Repeated(' ', 8)},
   };
   for (const FrameCase& c : cases) {
     f.door.DrawBox(Box(3, 10, 6, 17, c.style));
@@ -104,7 +104,7 @@ TEST_F(BoxTest, FillingCoversTheInsideAndKeepsItsColour) {
   box.fill_char = 0xB2;
   f.door.DrawBox(box);
   for (int row = 4; row <= 5; ++row) {
-    EXPECT_EQ(Text(row, 11, 16), Run('\xB2', 6)) << "row " << row;
+    EXPECT_EQ(Text(row, 11, 16), Repeated('\xB2', 6)) << "row " << row;
     for (int column = 11; column <= 16; ++column) {
       EXPECT_EQ(AttrAt(row, column), MakeAttr(1, 1)) << "row " << row << " column " << column;
     }
@@ -121,7 +121,7 @@ TEST_F(BoxTest, WithoutFillingTheInsideStays) {
 
 TEST_F(BoxTest, ShadowDimsWhatLiesUnderIt) {
   for (int row = 2; row <= 5; ++row) Under(row, 27, "ab", 14);
-  Under(6, 7, Run('q', 23), 7);
+  Under(6, 7, Repeated('q', 23), 7);
   BoxRequest box = Box(2, 5, 5, 26, 1);
   box.shadow = 1;
   f.door.DrawBox(box);
@@ -132,7 +132,7 @@ TEST_F(BoxTest, ShadowDimsWhatLiesUnderIt) {
     EXPECT_EQ(AttrAt(row, 27), MakeAttr(6, 1)) << "row " << row;
     EXPECT_EQ(AttrAt(row, 28), MakeAttr(6, 1)) << "row " << row;
   }
-  EXPECT_EQ(Text(6, 7, 28), Run('q', 22));
+  EXPECT_EQ(Text(6, 7, 28), Repeated('q', 22));
   EXPECT_EQ(AttrAt(6, 7), MakeAttr(8, 1));
   EXPECT_EQ(AttrAt(6, 28), MakeAttr(8, 1));
   EXPECT_EQ(AttrAt(6, 29), MakeAttr(7, 0)) << "past the shadow";
@@ -158,8 +158,8 @@ TEST_F(BoxTest, ShadowStaysOnTheScreenAndOffTheStatusRows) {
   box.shadow = 0;
   f.door.DrawBox(box);
   EXPECT_EQ(f.door.Screen().Cell(21, 80).ch, 0xBA);
-  EXPECT_EQ(Text(23, 1, 80), "\xC8" + Run('\xCD', 78) + "\xBC");
-  EXPECT_EQ(Text(1, 1, 80), Run(' ', 80)) << "the local window did not scroll";
+  EXPECT_EQ(Text(23, 1, 80), "\xC8" + Repeated('\xCD', 78) + "\xBC");
+  EXPECT_EQ(Text(1, 1, 80), Repeated(' ', 80)) << "the local window did not scroll";
 }
 
 TEST_F(BoxTest, NoShadowOutsideZeroToSeven) {

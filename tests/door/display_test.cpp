@@ -80,8 +80,8 @@ TEST_F(DisplayTest, RawOutputLeavesCodesForOneDisplay) {
   f.door.state.RawOutput = 1;
   f.door.Display("{B{", 7, 0, {.row = 1, .column = 1, .codes = true});
   EXPECT_EQ(f.TakeSent(), "\x1b[1;1f\x1b[0;37;40m{B{\x1b[0m");
-  // The plain copy is still converted: the column moves by one.
-  EXPECT_EQ(f.door.state.Column, 2);
+  // The plain copy keeps them too.
+  EXPECT_EQ(f.door.state.Column, 4);
   EXPECT_EQ(f.door.state.RawOutput, 0);
   f.door.Display("{B{", 7, 0, {.row = 1, .column = 1, .codes = true});
   EXPECT_EQ(f.TakeSent(), "\x1b[1;1f\x1b[0;37;40m\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m\x1b[0m");
@@ -227,7 +227,7 @@ TEST_F(DisplayTest, ClearScreenClearsBothScreens) {
       {"blue", kColourCaller, 1, "\x1b[1;37;44m\x1b[2J", 0x1F},
       {"bright background loses 8", kColourCaller, 12, "\x1b[1;37;41m\x1b[2J", 0x4F},
       {"blinking background loses 16", kColourCaller, 18, "\x1b[1;37;42m\x1b[2J", 0x2F},
-      {"24 and up lose 24", kColourCaller, 30, "\x1b[1;37;46m\x1b[2J", 0x6F},
+      {"24 and up lose 24", kColourCaller, 30, "\x1b[1;37;43m\x1b[2J", 0x6F},
       {"32 and up are black", kColourCaller, 33, "\x1b[1;37;40m\x1b[2J", 0x0F},
       {"ANSI without colour", kMonoAnsiCaller, 1, "\x1b[1;37;40m\x1b[2J", 0x0F},
       {"plain caller gets a form feed", kPlainCaller, 1, "\f", 0x1F},

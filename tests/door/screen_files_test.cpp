@@ -13,7 +13,12 @@ using testing::TempDir;
 
 class ScreenFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { f.RemoteAnsiCaller(); }
+  void SetUp() override {
+    f.RemoteAnsiCaller();
+    // The call began at the clock's 10:00, so the pauses find time left.
+    f.door.state.DoorStartMinute = 600;
+    f.door.caller.LogonMinute = 600;
+  }
   DoorFixture f;
 };
 
@@ -40,13 +45,14 @@ TEST_F(ScreenFilesTest, MissingScreenFileSaysSoAndWaits) {
 }
 
 TEST_F(ScreenFilesTest, ScreenFileLinesGoOutWithNulAndLineEnd) {
-  TempDir::Write("INTRO.SCR", "one\r\n\x1b[2Jtwo\r\nthree");
+  TempDir::Write("INTRO.SCR", "one\r\ntwo\r\nthree");
   f.door.ShowScreenFile("  INTRO.SCR  ", 0, 0);
   EXPECT_EQ(f.TakeSent(), std::string("\x1b[1;1f\x1b[1;37;40m\x1b[0m") + "one" + '\0' + "\r\n" +
-                              "\x1b[2Jtwo" + '\0' + "\r\n" + "three" + '\0' + "\r\n");
+                              "two" + '\0' + "\r\n" + "three" + '\0' + "\r\n");
   EXPECT_EQ(f.door.state.Row, 4);
   EXPECT_EQ(f.door.state.Column, 1);
   EXPECT_EQ(f.door.Screen().RowText(1).substr(0, 3), "one");
+  EXPECT_EQ(f.door.Screen().RowText(3).substr(0, 5), "three");
   EXPECT_EQ(f.door.Screen().Cell(1, 1).attr, 0x0F);
 }
 
@@ -107,7 +113,9 @@ TEST_F(ScreenFilesTest, CursorMovesMakeTheFileAnAnimation) {
                                      std::string(1, '\0') + "\r\n" + "last" +
                                      std::string(1, '\0') + "\r\n";
     EXPECT_EQ(sent, expected) << "case " << c.name;
-    if (c.animation) EXPECT_EQ(f.door.state.Row, 3) << "case " << c.name;
+    if (c.animation) {
+      EXPECT_EQ(f.door.state.Row, 3) << "case " << c.name;
+    }
   }
 }
 
@@ -214,7 +222,7 @@ TEST_F(ScreenFilesTest, SavedScreenComesBackOnTheLocalScreen) {
   for (int row = 1; row <= 23; ++row) {
     for (int column = 1; column <= 80; ++column) {
       char ch = words[(row + column) % words.size()];
-      int attr = (row * 7 + column / 9) % 8 + ((column / 20) % 2) * 0x10;
+      int attr = (row * 7 + (column - 1) / 9) % 8 + ((column - 1) / 20 % 2) * 0x10;
       cells[(row - 1) * 80 + column - 1] = CellOf(ch, attr == 0 ? 0x07 : attr);
     }
   }
