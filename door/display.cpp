@@ -21,8 +21,18 @@ void ApplyCase(std::string& text, int text_case) {
   if (text_case == -1) text = LowerCase(text);
 }
 
-bool HasModifier(const std::string& text) {
-  return text.find_first_of("*%") != std::string::npos;
+// The text as ANSI callers in colour see it, and as everybody else does.
+struct Copies {
+  std::string coloured, plain;
+};
+
+Copies MakeCopies(const std::string& text, int fg, int bg, const DisplayOptions& options,
+                  bool raw_output, bool graphics) {
+  Copies copies{ColourPrefix(fg, bg, options.blink, graphics) + text, text};
+  if (!options.codes) return copies;
+  if (text.find_first_of("*%") != std::string::npos) Door::StripCodes(copies.plain);
+  if (!raw_output) ConvertSpans(copies.coloured, copies.plain, fg, bg, options.blink, graphics);
+  return copies;
 }
 
 int CentredColumn(size_t length) {
@@ -52,25 +62,19 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   if (options.row != 0) state.Row = static_cast<int16_t>(options.row);
   if (options.column != 0) state.Column = static_cast<int16_t>(options.column);
   ApplyCase(text, options.text_case);
-
-  const bool graphics = caller.AnsiGraphics != 0;
-  std::string coloured = ColourPrefix(fg, bg, options.blink, graphics) + text;
-  std::string plain = text;
-  if (options.codes) {
-    if (HasModifier(text)) StripCodes(plain);
-    if (state.RawOutput != 1) ConvertSpans(coloured, plain, fg, bg, options.blink, graphics);
-  }
+  const Copies copies =
+      MakeCopies(text, fg, bg, options, state.RawOutput == 1, caller.AnsiGraphics != 0);
 
   state.Row = static_cast<int16_t>(std::clamp<int>(state.Row, 1, kLastTextRow));
   state.Column = static_cast<int16_t>(std::clamp<int>(state.Column, 1, kLastColumn));
-  if (options.centre && plain.size() <= kLastColumn) {
-    state.Column = static_cast<int16_t>(CentredColumn(plain.size()));
+  if (options.centre && copies.plain.size() <= kLastColumn) {
+    state.Column = static_cast<int16_t>(CentredColumn(copies.plain.size()));
   }
 
-  std::string output = plain;
+  std::string output = copies.plain;
   if (caller.AnsiDetected == -1) {
     output = "\x1b[" + PlainDigits(state.Row) + ";" + PlainDigits(state.Column) + "f" +
-             (caller.AnsiGraphics == -1 ? coloured : plain) + "\x1b[0m";
+             (caller.AnsiGraphics == -1 ? copies.coloured : copies.plain) + "\x1b[0m";
   }
   if (caller.ScreenDisplay == -1) {
     Screen().SetCursor(state.Row, state.Column);
@@ -82,7 +86,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   }
 
   state.Column = static_cast<int16_t>(
-      std::min<size_t>(kLastColumn, static_cast<size_t>(state.Column) + plain.size()));
+      std::min<size_t>(kLastColumn, static_cast<size_t>(state.Column) + copies.plain.size()));
   if (options.new_line) NewLines(1);
   Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, 0)));
   state.RawOutput = 0;

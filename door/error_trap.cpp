@@ -54,8 +54,8 @@ constexpr std::array<ErrorEntry, 31> kErrorTexts = {{
 
 constexpr const char* kErrorLog = "PORTICO.ERR";
 constexpr uint8_t kLightGreyOnBlack = 0x07;
-const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));       // blinking white on red
-const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));    // blinking light red
+const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));     // blinking white on red
+const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));  // blinking light red
 const uint8_t kWhiteOnBlack = static_cast<uint8_t>(MakeAttr(15, 0));
 constexpr unsigned kReportDelay = 2;
 

@@ -139,8 +139,7 @@ void Door::RedrawSavedScreen(const ScreenImage& cells) {
       run.clear();
       current = colours;
     }
-    Display(run, current.fg, current.bg,
-            {.blink = current.blink, .new_line = row < kLastTextRow});
+    Display(run, current.fg, current.bg, {.blink = current.blink, .new_line = row < kLastTextRow});
   }
 }
 
