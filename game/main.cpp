@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
   try {
     Door door(*line, *console, *clock);
     Game game(door);
-    try {
-      game.Run(tail);
-    } catch (const RuntimeFailure& failure) {
-      door.ReportError(failure.location, failure.code);
-    }
+    door.RunTrapped([&] { game.Run(tail); });
   } catch (const ProgramEnd& end) {
     return end.exit_code;
   }

@@ -2,7 +2,6 @@
 // is sent back, the game's configuration items are read around the intro
 // screen, and the start-up checks run before the play screen is drawn.
 #include "game/game.h"
-#include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -15,12 +14,10 @@ void Game::Run(const std::string& command_tail) {
   door.state.Version = " v2.2b";
   door.state.ShortName = "KNBOX";
   door.DoorStartup(command_tail);
-  try {
+  door.RunTrapped([this] {
     door.DetectTerminal();
     Play();
-  } catch (const RuntimeFailure& failure) {
-    door.ReportError(failure.location, failure.code);
-  }
+  });
 }
 
 void Game::Play() {
