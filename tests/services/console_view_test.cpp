@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -263,6 +265,48 @@ TEST(HeadlessConsoleTest, TheCallersLineIsNeverTheConsole) {
   env.Set("KNBOX_CONSOLE", "");
   std::string why;
   EXPECT_FALSE(MakeLocalConsole(true, why)->Attached());
+}
+
+termios TerminalModes(const std::string& path) {
+  termios modes{};
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  tcgetattr(fd, &modes);
+  close(fd);
+  return modes;
+}
+
+// The door ends without closing its console; the terminal must still get
+// its line editing and echo back.
+TEST_F(ConsoleViewTest, AnEndWithoutClosingTheConsoleStillRestoresTheTerminal) {
+  termios before = TerminalModes(terminal.Path());
+  ASSERT_TRUE(before.c_lflag & ICANON);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  struct Ending {
+    const char* name;
+    void (*end)();
+    std::function<bool(int)> predicate;
+  };
+  const Ending endings[] = {
+      {"exit", [] { std::exit(3); }, ::testing::ExitedWithCode(3)},
+      {"abort", [] { std::abort(); }, ::testing::KilledBySignal(SIGABRT)},
+      {"segmentation fault", [] { raise(SIGSEGV); }, ::testing::KilledBySignal(SIGSEGV)},
+      {"quit", [] { raise(SIGQUIT); }, ::testing::KilledBySignal(SIGQUIT)},
+  };
+  for (const Ending& ending : endings) {
+    EXPECT_EXIT(
+        {
+          std::string why;
+          std::unique_ptr<LocalConsole> console = MakeLocalConsole(false, why);
+          if (!console->Attached() || (TerminalModes(terminal.Path()).c_lflag & ICANON)) std::_Exit(99);
+          ending.end();
+          console.reset();
+        },
+        ending.predicate, "")
+        << ending.name;
+    termios after = TerminalModes(terminal.Path());
+    EXPECT_TRUE(after.c_lflag & ICANON) << ending.name;
+    EXPECT_TRUE(after.c_lflag & ECHO) << ending.name;
+  }
 }
 
 class ConsoleShellTest : public ConsoleViewTest {
