@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -275,6 +276,12 @@ termios TerminalModes(const std::string& path) {
   return modes;
 }
 
+// The crashes below are on purpose; their core files would only litter.
+void NoCoreDump() {
+  rlimit none{};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
 // The door ends without closing its console; the terminal must still get
 // its line editing and echo back.
 TEST_F(ConsoleViewTest, AnEndWithoutClosingTheConsoleStillRestoresTheTerminal) {
@@ -295,6 +302,7 @@ TEST_F(ConsoleViewTest, AnEndWithoutClosingTheConsoleStillRestoresTheTerminal) {
   for (const Ending& ending : endings) {
     EXPECT_EXIT(
         {
+          NoCoreDump();
           std::string why;
           std::unique_ptr<LocalConsole> console = MakeLocalConsole(false, why);
           if (!console->Attached() || (TerminalModes(terminal.Path()).c_lflag & ICANON)) std::_Exit(99);
