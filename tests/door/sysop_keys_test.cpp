@@ -205,6 +205,7 @@ TEST_F(SysopKeyTest, F9OffThenHomeFlipsWithoutDrawing) {
 }
 
 TEST_F(SysopKeyTest, F8EndsTheCallWithTheFarewell) {
+  door.caller.DropFilePath = "DOOR.SYS";
   EXPECT_NE(ExitCodeOf([&] { Key(scan::kF8); }), -1);
   EXPECT_NE(line.sent.find("Thank you for using"), std::string::npos);
 }
