@@ -5,8 +5,9 @@ JOBS ?= $(shell nproc)
 PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev faketime
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PLAY ?= $(BUILD)/play
+PREFIX ?= /usr/local
 
-.PHONY: all deps build run test sanitize clean
+.PHONY: all deps build run test sanitize clean install uninstall screenshots
 
 all: build
 
@@ -38,6 +39,21 @@ sanitize: deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=Debug -DKNBOX_SANITIZE=ON >/dev/null
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+# knbox and knboxrt into bin, the screens and the sample configuration into
+# share/knbox, the man page into share/man/man6, all under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes exactly what the last `make install` from $(BUILD) added; give it
+# the same DESTDIR.
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake -DKNBOX_BUILD_DIR=$(abspath $(BUILD)) -P cmake/uninstall.cmake
+
+# The README's pictures, drawn from what a real call sends to the caller.
+screenshots: build
+	@$(MAKE) --no-print-directory deps PACKAGES="ansilove python3 faketime"
+	python3 scripts/screenshots.py $(BUILD)/knbox docs/images
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
