@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include "dropfiles/drop_files.h"
+#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace knbox::testing {
+namespace {
+
+const std::vector<std::string> kSfDoorsLines = {
+    "42",     "JOHN DOE", "SECRET", "JOHN",  "2400",  "2",      "60",    "3000",
+    "L9",     "TRUE",     "100",    "10",    "20",    "90",     "32730", "5",
+    "L17",    "L18",      "L19",    "L20",   "TRUE",  "L22",    "L23",   "3",
+    "8",      "2",        "1000",   "150",   "500",   "1200",   "217-555-1212",
+    "SPRINGFIELD, IL",    "EXTRA",
+};
+
+const std::vector<std::string> kTriBbsLines = {
+    "42",  "JOHN DOE ", "SECRET", "100", " Y ",  "Y",   "60",
+    "217-555-1212", "SPRINGFIELD, IL", "05/12/61", "3", "2",
+    "9600", "19200", "L15", "Y", "THE DICE PIT", "JOE SYSOP",
+};
+
+class TextFormatTest : public ::testing::Test {
+ protected:
+  template <typename Reader>
+  CallerRecord Read(const std::string& name, const std::vector<std::string>& lines,
+                    Reader reader) {
+    TempDir::Write(name, FileOfLines(lines));
+    CallerRecord rec = RecordFor(name);
+    rec.SysopFirstName = "CONFIG";
+    rec.SysopLastName = "NAME";
+    reader(rec, host);
+    rec.MinutesLeftNow = rec.MinutesLeft;
+    return rec;
+  }
+  std::vector<std::string> WriteBack(CallerRecord& rec) {
+    EXPECT_TRUE(WriteDropFile(rec, host));
+    return LinesOfFile(TempDir::Read(rec.DropFilePath));
+  }
+  static std::vector<std::string> Changed(std::vector<std::string> lines,
+                                          std::vector<std::pair<size_t, std::string>> changes) {
+    for (auto& [line, text] : changes) lines[line - 1] = text;
+    return lines;
+  }
+
+  TempDir dir;
+  FakeHost host;
+};
+
+TEST_F(TextFormatTest, SfDoorsReadsEveryLine) {
+  const CallerRecord rec = Read("SFDOORS.DAT", kSfDoorsLines, ReadSfDoors);
+  EXPECT_EQ(rec.DropFileType, kSfDoorsDat);
+  EXPECT_EQ(host.checks.at(0).second, 120);
+  EXPECT_EQ(rec.UserRecordNo, 42);
+  EXPECT_EQ(rec.FullName, "JOHN DOE");
+  EXPECT_EQ(rec.Password, "SECRET");
+  EXPECT_EQ(rec.FirstName, "JOHN");
+  EXPECT_EQ(rec.BaudRate, "2400");
+  EXPECT_EQ(rec.ComPort, 2);
+  EXPECT_EQ(rec.MinutesLeft, 60);
+  EXPECT_EQ(rec.SfDoorsLine8, 3000);
+  EXPECT_EQ(rec.SfDoorsLine9, "L9");
+  EXPECT_EQ(rec.AnsiDetected, -1);
+  EXPECT_EQ(rec.AnsiGraphics, -1);
+  EXPECT_EQ(rec.SecurityLevel, 100);
+  EXPECT_EQ(rec.Uploads, 10);
+  EXPECT_EQ(rec.Downloads, 20);
+  EXPECT_EQ(rec.TimeLimit, 90);
+  EXPECT_EQ(rec.LogonSeconds, 32730);
+  EXPECT_EQ(rec.LogonTime, "9:5");
+  EXPECT_EQ(rec.LogonMinute, 880) << "the minute the reader started with";
+  EXPECT_EQ(rec.SfDoorsExtraTime, 5);
+  EXPECT_EQ(rec.SfDoorsLine20, "L20");
+  EXPECT_EQ(rec.ErrorCorrected, 1);
+  EXPECT_EQ(rec.NodeNumber, 3);
+  EXPECT_EQ(rec.SfDoorsLine25, 8);
+  EXPECT_EQ(rec.FilesToday, 2);
+  EXPECT_EQ(rec.DownloadKLimit, 1000);
+  EXPECT_EQ(rec.DownloadKToday, 150);
+  EXPECT_EQ(rec.UploadKTotal, 500);
+  EXPECT_EQ(rec.DownloadKTotal, 1200);
+  EXPECT_EQ(rec.HomePhone, "217-555-1212");
+  EXPECT_EQ(rec.City, "SPRINGFIELD, IL");
+  EXPECT_EQ(rec.TrailingLine, "EXTRA");
+  EXPECT_EQ(rec.ScreenDisplay, -1);
+  EXPECT_EQ(rec.LastCallDate, "01-15-96");
+  EXPECT_EQ(rec.TimesOn, 1);
+}
+
+TEST_F(TextFormatTest, SfDoorsUnchangedCallIsWrittenBackByteForByte) {
+  CallerRecord rec = Read("SFDOORS.DAT", kSfDoorsLines, ReadSfDoors);
+  ASSERT_TRUE(WriteDropFile(rec, host));
+  EXPECT_EQ(TempDir::Read("SFDOORS.DAT"), FileOfLines(kSfDoorsLines));
+}
+
+TEST_F(TextFormatTest, SfDoorsLines) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<size_t, std::string>> changes;
+    std::vector<std::pair<size_t, std::string>> written;
+    const char* rate;
+    int16_t ansi;
+    const char* logon;
+  } cases[] = {
+      {"rate 0 is local", {{5, "0"}}, {{5, "0"}}, "LOCAL", -1, "9:5"},
+      {"ansi in lower case", {{10, "true"}}, {{10, "true"}}, "2400", -1, "9:5"},
+      {"no ansi", {{10, "FALSE"}}, {{10, "FALSE"}}, "2400", 0, "9:5"},
+      {"logon at one", {{15, "3600"}}, {{15, "3600"}}, "2400", -1, "1:0"},
+      {"not error-correcting", {{21, "FALSE"}}, {{21, "FALSE"}}, "2400", -1, "9:5"},
+      {"odd flag", {{21, "YES"}}, {{21, "FALSE"}}, "2400", -1, "9:5"},
+      {"lower-case true flag", {{21, "true"}}, {{21, "TRUE"}}, "2400", -1, "9:5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerRecord rec = Read("SFDOORS.DAT", Changed(kSfDoorsLines, c.changes), ReadSfDoors);
+    EXPECT_EQ(rec.BaudRate, c.rate);
+    EXPECT_EQ(rec.AnsiGraphics, c.ansi);
+    EXPECT_EQ(rec.LogonTime, c.logon);
+    EXPECT_EQ(WriteBack(rec), Changed(kSfDoorsLines, c.written));
+  }
+}
+
+TEST_F(TextFormatTest, SfDoorsWithoutTrailingLineWrites32Lines) {
+  std::vector<std::string> lines = kSfDoorsLines;
+  lines.resize(32);
+  CallerRecord rec = Read("SFDOORS.DAT", lines, ReadSfDoors);
+  rec.MinutesLeftNow = 12;
+  EXPECT_EQ(WriteBack(rec), Changed(lines, {{7, "12"}}));
+}
+
+TEST_F(TextFormatTest, TriBbsReadsEveryLineAsItStands) {
+  const CallerRecord rec = Read("TRIBBS.SYS", kTriBbsLines, ReadTriBbs);
+  EXPECT_EQ(rec.DropFileType, kTriBbsSys);
+  EXPECT_EQ(host.checks.at(0).second, 73);
+  EXPECT_EQ(rec.UserRecordNo, 42);
+  EXPECT_EQ(rec.FullName, "JOHN DOE ");
+  EXPECT_EQ(rec.FirstName, "JOHN");
+  EXPECT_EQ(rec.Password, "SECRET");
+  EXPECT_EQ(rec.SecurityLevel, 100);
+  EXPECT_EQ(rec.ExpertMode, "Y");
+  EXPECT_EQ(rec.AnsiDetected, -1);
+  EXPECT_EQ(rec.MinutesLeft, 60);
+  EXPECT_EQ(rec.HomePhone, "217-555-1212");
+  EXPECT_EQ(rec.City, "SPRINGFIELD, IL");
+  EXPECT_EQ(rec.BirthDate, "05/12/61");
+  EXPECT_EQ(rec.NodeNumber, 3);
+  EXPECT_EQ(rec.ComPort, 2);
+  EXPECT_EQ(rec.BaudRate, "9600");
+  EXPECT_EQ(rec.LockedRate, "19200");
+  EXPECT_EQ(rec.TriBbsLine15, "L15");
+  EXPECT_EQ(rec.ErrorCorrected, -1);
+  EXPECT_EQ(rec.DropBbsName, "THE DICE PIT");
+  EXPECT_EQ(rec.SysopName, "JOE SYSOP");
+  EXPECT_EQ(rec.SysopFirstName, "JOE");
+  EXPECT_EQ(rec.SysopLastName, "SYSOP");
+  EXPECT_EQ(rec.ScreenDisplay, -1);
+  EXPECT_EQ(rec.LogonTime, "14:40");
+  EXPECT_EQ(rec.TimesOn, 1);
+  EXPECT_EQ(rec.LastCallDate, "01-01-80");
+}
+
+TEST_F(TextFormatTest, TriBbsWriteBack) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<size_t, std::string>> changes;
+    std::vector<std::pair<size_t, std::string>> written;
+  } cases[] = {
+      // Line 5 is trimmed as it is read; line 2 keeps its trailing space.
+      {"as read", {}, {{5, "Y"}}},
+      {"local rates", {{13, "0"}, {14, "0"}}, {{5, "Y"}, {13, "0"}, {14, "0"}}},
+      {"no ansi, not error-correcting", {{6, "N"}, {16, "X"}}, {{5, "Y"}, {6, "N"}, {16, "N"}}},
+      {"one-word sysop", {{18, "  JOE  "}}, {{5, "Y"}, {18, "JOE"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = Changed(kTriBbsLines, c.changes);
+    CallerRecord rec = Read("TRIBBS.SYS", lines, ReadTriBbs);
+    EXPECT_EQ(WriteBack(rec), Changed(lines, c.written));
+  }
+}
+
+TEST_F(TextFormatTest, TriBbsLocalRatesAndOneWordSysop) {
+  CallerRecord rec =
+      Read("TRIBBS.SYS", Changed(kTriBbsLines, {{13, "0"}, {14, "0"}, {18, "JOE"}}), ReadTriBbs);
+  EXPECT_EQ(rec.BaudRate, "LOCAL");
+  EXPECT_EQ(rec.LockedRate, "LOCAL");
+  EXPECT_EQ(rec.SysopName, "JOE");
+  EXPECT_EQ(rec.SysopFirstName, "CONFIG");
+  EXPECT_EQ(rec.SysopLastName, "NAME");
+}
+
+TEST_F(TextFormatTest, TriBbsTimeLeftIsWrittenBack) {
+  CallerRecord rec = Read("TRIBBS.SYS", kTriBbsLines, ReadTriBbs);
+  rec.MinutesLeftNow = 33;
+  rec.AnsiDetected = 0;
+  EXPECT_EQ(WriteBack(rec), Changed(kTriBbsLines, {{5, "Y"}, {6, "N"}, {7, "33"}}));
+}
+
+}  // namespace
+}  // namespace knbox::testing

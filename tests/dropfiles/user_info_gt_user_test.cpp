@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dropfiles/drop_files.h"
+#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace knbox::testing {
+namespace {
+
+const std::vector<std::string> kUserInfoLines = {
+    "JOHN Q DOE", "14400", "L3", "Y", "Y", "14:25 extra", "L7", "45", "L9", "11",
+    "-12", "L12", "13", "L14", "JQD", "N", "170000", "-180000", "  01/14/95",
+};
+
+std::vector<std::string> DoorSysLines() {
+  std::vector<std::string> lines(52);
+  lines[0] = "COM2:";
+  lines[1] = "9600";
+  lines[9] = "JOHN DOE";
+  lines[18] = "60";
+  lines[43] = "13:00";
+  return lines;
+}
+
+class UserInfoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directory("BBS");
+    TempDir::Write("BBS/DOOR.SYS", FileOfLines(DoorSysLines()));
+    TempDir::Write("BBS/USERINFO.DAT", FileOfLines(kUserInfoLines));
+  }
+  CallerRecord Read() {
+    CallerRecord rec = RecordFor("BBS\\USERINFO.DAT");
+    ReadDropFile(kUserInfoDat, rec, host);
+    rec.MinutesLeftNow = rec.MinutesLeft;
+    return rec;
+  }
+
+  TempDir dir;
+  FakeHost host;
+};
+
+TEST_F(UserInfoTest, ReadsDoorSysFirstAndLetsUserInfoWin) {
+  const CallerRecord rec = Read();
+  ASSERT_EQ(host.checks.size(), 2u);
+  EXPECT_EQ(host.checks[0], (std::pair<std::string, int>{"BBS\\DOOR.SYS", 30}));
+  EXPECT_EQ(host.checks[1], (std::pair<std::string, int>{"BBS\\USERINFO.DAT", 75}));
+  EXPECT_EQ(rec.DropFileType, kUserInfoDat);
+  EXPECT_EQ(rec.DropFilePath, "BBS\\USERINFO.DAT");
+  EXPECT_EQ(rec.SavedDropPath, "BBS\\USERINFO.DAT");
+  EXPECT_EQ(rec.ComPort, 2) << "from DOOR.SYS";
+  EXPECT_EQ(rec.FullName, "JOHN Q DOE");
+  EXPECT_EQ(rec.BaudRate, "14400");
+  EXPECT_EQ(rec.MinutesLeft, 45);
+  EXPECT_EQ(rec.CallInfoLine27, "L3");
+  EXPECT_EQ(rec.AnsiNgText, "Y");
+  EXPECT_EQ(rec.ErrorCorrected, 1);
+  EXPECT_EQ(rec.LogonTimeText, "14:25 extra");
+  EXPECT_EQ(rec.LogonTime, "14:25");
+  EXPECT_EQ(rec.LogonMinute, 865);
+  EXPECT_EQ(rec.CallInfoLine10, "L7");
+  EXPECT_EQ(rec.UserInfoLine9, "L9");
+  EXPECT_EQ(rec.UserInfoLine10, 11);
+  EXPECT_EQ(rec.UserInfoLine11, -12);
+  EXPECT_EQ(rec.UserInfoLine12, "L12");
+  EXPECT_EQ(rec.UserInfoLine13, 13);
+  EXPECT_EQ(rec.CallInfoLine36, "L14");
+  EXPECT_EQ(rec.Alias, "JQD");
+  EXPECT_EQ(rec.UserInfoLine16, "N");
+  EXPECT_EQ(rec.UserInfoLine17, 170000);
+  EXPECT_EQ(rec.UserInfoLine18, -180000);
+  EXPECT_EQ(rec.LastScanDate, "01/14/95");
+}
+
+TEST_F(UserInfoTest, OnlyUserInfoIsWrittenBack) {
+  const struct {
+    const char* name;
+    int16_t logoff;
+    int16_t minutes_left;
+    const char* line8;
+    const char* line16;
+  } cases[] = {
+      {"return to the BBS", 0, 45, "45", "N"},
+      {"logoff", 1, 30, "30", "Y"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    CallerRecord rec = Read();
+    rec.LogoffRequested = c.logoff;
+    rec.MinutesLeftNow = c.minutes_left;
+    ASSERT_TRUE(WriteDropFile(rec, host));
+    std::vector<std::string> expected = kUserInfoLines;
+    expected[7] = c.line8;
+    expected[15] = c.line16;
+    expected[18] = "01/14/95";
+    EXPECT_EQ(LinesOfFile(TempDir::Read("BBS/USERINFO.DAT")), expected);
+    EXPECT_EQ(TempDir::Read("BBS/DOOR.SYS"), FileOfLines(DoorSysLines()));
+  }
+}
+
+TEST_F(UserInfoTest, MissingDoorSysStopsTheReadAtItsLocation) {
+  std::filesystem::remove("BBS/DOOR.SYS");
+  CallerRecord rec = RecordFor("BBS\\USERINFO.DAT");
+  try {
+    ReadDropFile(kUserInfoDat, rec, host);
+    FAIL() << "read without DOOR.SYS";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.code, kFileNotFound);
+    EXPECT_EQ(failure.location, 30);
+  }
+}
+
+class GtUserTest : public ::testing::Test {
+ protected:
+  CallerRecord Read(const std::string& line) {
+    TempDir::Write("GTUSER.BBS", line + "\r\n");
+    CallerRecord rec = RecordFor("GTUSER.BBS");
+    rec.ComPortText = "COM1";
+    rec.ComPort = 1;
+    rec.NodeNumber = 2;
+    ReadGtUser(rec, host);
+    return rec;
+  }
+
+  TempDir dir;
+  FakeHost host;  // 14:40
+};
+
+TEST_F(GtUserTest, ReadsTheFieldsOfTheLine) {
+  const CallerRecord rec = Read("A JOHN DOE X 19200,9600 ANSI 01-15-95 60 45 14:30");
+  EXPECT_EQ(rec.DropFileType, kGtUserBbs);
+  EXPECT_EQ(host.checks.at(0).second, 45);
+  EXPECT_EQ(rec.SecurityLevel, 52);
+  EXPECT_EQ(rec.FirstName, "JOHN");
+  EXPECT_EQ(rec.LastName, "DOE");
+  EXPECT_EQ(rec.FullName, "JOHN DOE");
+  EXPECT_EQ(rec.LockedRate, "19200");
+  EXPECT_EQ(rec.BaudRate, "9600");
+  EXPECT_EQ(rec.AnsiGraphics, -1);
+  EXPECT_EQ(rec.LastCallDate, "01-15-95");
+  EXPECT_EQ(rec.LogonTime, "14:30");
+  EXPECT_EQ(rec.LogonMinute, 870);
+  EXPECT_EQ(rec.MinutesLeft, 35);
+  EXPECT_EQ(rec.ScreenDisplay, -1);
+  EXPECT_EQ(rec.ComPortText, "COM1") << "from the configuration";
+  EXPECT_EQ(rec.ComPort, 1);
+  EXPECT_EQ(rec.NodeNumber, 2);
+}
+
+TEST_F(GtUserTest, SecurityLevelOfTheFirstCharacter) {
+  const std::pair<char, int32_t> cases[] = {
+      {'0', 62}, {'9', 53}, {'A', 52}, {'Z', 27}, {'a', 26}, {'z', 1}, {'#', 63}};
+  for (const auto& [c, level] : cases) {
+    EXPECT_EQ(Read(std::string(1, c) + " JOHN DOE X 2400 ANSI 01-15-95 60 45 14:30").SecurityLevel,
+              level)
+        << c;
+  }
+}
+
+TEST_F(GtUserTest, FieldVariants) {
+  const struct {
+    const char* line;
+    const char* full_name;
+    const char* rate;
+    const char* locked;
+    int16_t ansi;
+    int16_t minutes;
+  } cases[] = {
+      {"A JOHN ; X 2400 ANSI 01-15-95 60 45 14:30", "JOHN  ", "2400", "", -1, 35},
+      {"A JOHN DOE X LOCAL NONE 01-15-95 60 45 14:30", "JOHN DOE", "LOCAL", "", 0, 35},
+      {"A JOHN DOE X 19200,LOCAL ANSI 01-15-95 20 90 14:30", "JOHN DOE", "LOCAL", "19200", -1, 10},
+      // Logged on before midnight, read after it.
+      {"A JOHN DOE X 2400 ANSI 01-15-95 60 45 23:55", "JOHN DOE", "2400", "", -1, 45 - 885},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const CallerRecord rec = Read(c.line);
+    EXPECT_EQ(rec.FullName, c.full_name);
+    EXPECT_EQ(rec.BaudRate, c.rate);
+    EXPECT_EQ(rec.LockedRate, c.locked);
+    EXPECT_EQ(rec.AnsiGraphics, c.ansi);
+    EXPECT_EQ(rec.MinutesLeft, c.minutes);
+  }
+}
+
+TEST_F(GtUserTest, AcrossMidnightCountsOn) {
+  host.now.hour = 0;
+  host.now.minute = 5;
+  EXPECT_EQ(Read("A JOHN DOE X 2400 ANSI 01-15-95 60 45 23:55").MinutesLeft, 35);
+}
+
+TEST_F(GtUserTest, LinesThatCannotBeSplit) {
+  const std::pair<const char*, int16_t> cases[] = {
+      {"A JOHN DOE X 2400 ANSI 01-15-95 60 45", kIllegalFunctionCall},
+      {"A JOHN DOE", kIllegalFunctionCall},
+      {"   ", kIllegalFunctionCall},
+  };
+  for (const auto& [line, code] : cases) {
+    TempDir::Write("GTUSER.BBS", std::string(line) + "\r\n");
+    CallerRecord rec = RecordFor("GTUSER.BBS");
+    EXPECT_EQ(FailureOf([&] { ReadGtUser(rec, host); }), code) << "'" << line << "'";
+  }
+  TempDir::Write("GTUSER.BBS", "");
+  CallerRecord rec = RecordFor("GTUSER.BBS");
+  EXPECT_EQ(FailureOf([&] { ReadGtUser(rec, host); }), kInputPastEnd) << "empty file";
+}
+
+TEST_F(GtUserTest, NothingIsWrittenBack) {
+  const std::string line = "A JOHN DOE X 2400 ANSI 01-15-95 60 45 14:30\r\n";
+  TempDir::Write("GTUSER.BBS", line);
+  CallerRecord rec = RecordFor("GTUSER.BBS");
+  ReadGtUser(rec, host);
+  rec.MinutesLeftNow = 1;
+  rec.LogoffRequested = 1;
+  EXPECT_TRUE(WriteDropFile(rec, host));
+  EXPECT_EQ(TempDir::Read("GTUSER.BBS"), line);
+}
+
+}  // namespace
+}  // namespace knbox::testing
