@@ -162,7 +162,7 @@ TEST_F(DisplayTest, NewLineAfterTheText) {
 
 TEST_F(DisplayTest, LostCarrierEndsTheCallAtTheSend) {
   f.line.DropCarrier();
-  int code = f.ExitCodeOf([&] { f.door.Display("x", 7, 0); });
+  int code = f.ExitCodeOf([&] { f.door.RunTrapped([&] { f.door.Display("x", 7, 0); }); });
   EXPECT_NE(code, -1);
 }
 

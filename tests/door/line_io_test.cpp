@@ -29,7 +29,7 @@ TEST_F(LineIoTest, LostCarrierIsDeliveredOnlyWhileEnabled) {
   f.door.state.CarrierEventEnabled = false;
   EXPECT_EQ(f.ExitCodeOf([&] { f.door.Send("abc"); }), -1);
   f.door.state.CarrierEventEnabled = true;
-  EXPECT_NE(f.ExitCodeOf([&] { f.door.DeliverEvents(); }), -1);
+  EXPECT_NE(f.ExitCodeOf([&] { f.door.RunTrapped([&] { f.door.DeliverEvents(); }); }), -1);
 }
 
 TEST_F(LineIoTest, DelaySleepsEighteenTicksAUnit) {
