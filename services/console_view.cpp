@@ -66,6 +66,15 @@ std::vector<std::string> TerminalTypes() {
   return types;
 }
 
+// Asks the terminal database alone: a terminal library screen made for a
+// type it lacks is never given back.
+bool Described(const std::string& type, int fd) {
+  int found = 0;
+  if (setupterm(type.c_str(), fd, &found) != OK) return false;
+  del_curterm(cur_term);
+  return true;
+}
+
 std::string* collected_output = nullptr;
 int Collect(int ch) {
   collected_output->push_back(static_cast<char>(ch));
@@ -118,8 +127,9 @@ std::unique_ptr<ConsoleView> ConsoleView::Open(const std::string& path, std::str
   }
   UseWideCharacters();
   for (const std::string& type : TerminalTypes()) {
+    if (!Described(type, fd)) continue;
     impl->screen = newterm(type.c_str(), impl->file, impl->file);
-    if (impl->screen != nullptr) break;
+    break;
   }
   if (impl->screen == nullptr) {
     fclose(impl->file);

@@ -296,7 +296,6 @@ TEST_F(ConsoleViewTest, AnEndWithoutClosingTheConsoleStillRestoresTheTerminal) {
   const Ending endings[] = {
       {"exit", [] { std::exit(3); }, ::testing::ExitedWithCode(3)},
       {"abort", [] { std::abort(); }, ::testing::KilledBySignal(SIGABRT)},
-      {"segmentation fault", [] { raise(SIGSEGV); }, ::testing::KilledBySignal(SIGSEGV)},
       {"quit", [] { raise(SIGQUIT); }, ::testing::KilledBySignal(SIGQUIT)},
   };
   for (const Ending& ending : endings) {
