@@ -200,6 +200,26 @@ TEST_F(ConsoleViewTest, KeysComeInTheOrderTyped) {
   EXPECT_EQ(WaitForKey(*console), "b");
 }
 
+TEST_F(ConsoleViewTest, FlushDropsTheKeysWaiting) {
+  std::unique_ptr<LocalConsole> console = Open();
+  terminal.Type("x");
+  auto give_up = std::chrono::steady_clock::now() + kDeadline;
+  while (!console->KeyWaiting() && std::chrono::steady_clock::now() < give_up) {
+    pollfd in{console->PollFd(), POLLIN, 0};
+    poll(&in, 1, kPollSliceMs);
+  }
+  console->FlushKeyboard();
+  EXPECT_FALSE(console->KeyWaiting());
+  terminal.Type("y");
+  EXPECT_EQ(WaitForKey(*console), "y");
+}
+
+TEST_F(ConsoleViewTest, BellRingsTheTerminal) {
+  std::unique_ptr<LocalConsole> console = Open();
+  console->Bell();
+  EXPECT_TRUE(terminal.WaitForOutput("\a"));
+}
+
 struct TerminalTypeCase {
   const char* name;
   const char* term;
