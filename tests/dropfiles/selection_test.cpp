@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "dropfiles/drop_files.h"
+#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/temp_dir.h"
+
+namespace knbox::testing {
+namespace {
+
+TEST(SelectDropFileTest, ByTheEndOfThePath) {
+  const std::pair<const char*, int16_t> cases[] = {
+      {"C:\\PCB\\PCBOARD.SYS", kPcboardSys},
+      {"C:\\PCB\\USERS.SYS", kUsersSys},
+      {"c:\\bbs\\door.sys", kDoorSys},
+      {"DOOR.SYS", kDoorSys},
+      {"C:\\BBS\\CALLINFO.BBS", kCallInfoBbs},
+      {"C:\\BBS\\DORINFO1.DEF", kDorInfoDef},
+      {"C:\\BBS\\DORINFO.DEF", kDorInfoDef},
+      {"C:\\BBS\\DORINFOA.DEF", kDorInfoDef},
+      {"C:\\BBS\\SFDOORS.DAT", kSfDoorsDat},
+      {"C:\\BBS\\USERINFO.DAT", kUserInfoDat},
+      {"C:\\GT\\GTUSER.BBS", kGtUserBbs},
+      {"C:\\TRI\\TRIBBS.SYS", kTriBbsSys},
+      // Earlier tests win: a DOOR.SYS in a DORINFO folder is a DOOR.SYS.
+      {"C:\\DORINFO\\DOOR.SYS", kDoorSys},
+      // Only the last 12 characters count for DORINFO.
+      {"C:\\DORINFO\\A.B", kDorInfoDef},
+      {"C:\\DORINFO1\\CALLS.TXT", 0},
+      {"C:\\PCB\\PCBOARD.SYS.BAK", 0},
+      {"C:\\BBS\\CHAIN.TXT", 0},
+      {"", 0},
+  };
+  for (const auto& [path, code] : cases) EXPECT_EQ(SelectDropFile(path), code) << path;
+}
+
+class DispatchTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  FakeHost host;
+};
+
+TEST_F(DispatchTest, ReadDropFileRunsTheReaderOfTheCode) {
+  const struct {
+    int16_t code;
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {kDoorSys, "DOOR.SYS", "COM1:\r\n2400\r\n"},
+      {kCallInfoBbs, "CALLINFO.BBS", "JOHN DOE\r\n"},
+      {kDorInfoDef, "DORINFO1.DEF", "BBS\r\n"},
+      {kSfDoorsDat, "SFDOORS.DAT", "1\r\n"},
+      {kTriBbsSys, "TRIBBS.SYS", "1\r\n"},
+      {kGtUserBbs, "GTUSER.BBS", "A J D X 2400 ANSI 01-01-96 60 45 14:30\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir::Write(c.name, c.bytes);
+    CallerRecord rec = RecordFor(c.name);
+    ReadDropFile(c.code, rec, host);
+    EXPECT_EQ(rec.DropFileType, c.code) << c.name;
+  }
+}
+
+TEST_F(DispatchTest, WriteDropFileByType) {
+  const struct {
+    int16_t type;
+    bool written;
+  } cases[] = {{0, false}, {5, true}, {kGtUserBbs, true}, {11, false}, {-1, false}};
+  for (const auto& c : cases) {
+    TempDir::Write("DROP.TXT", "AS THE BBS WROTE IT\r\n");
+    CallerRecord rec = RecordFor("DROP.TXT");
+    rec.DropFileType = c.type;
+    EXPECT_EQ(WriteDropFile(rec, host), c.written) << "type " << c.type;
+    EXPECT_EQ(TempDir::Read("DROP.TXT"), "AS THE BBS WROTE IT\r\n") << "type " << c.type;
+  }
+}
+
+}  // namespace
+}  // namespace knbox::testing
