@@ -1,0 +1,212 @@
+// The monthly hall of fame: HOF.CHK's month and year, the champions and the
+// months without a winner appended to HOF.DAT, the files a new month or an
+// out-of-date game deletes, and the paged list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/fame_record.h"
+#include "services/record_file.h"
+#include "services/text_helpers.h"
+#include "tests/fakes/temp_dir.h"
+#include "tests/game/game_fixture.h"
+
+namespace knbox::testing {
+namespace {
+
+std::string CheckBytes(int month, int year) {
+  std::string bytes(132, '\0');
+  PutSingle(bytes, 0, static_cast<float>(month));
+  PutSingle(bytes, 128, static_cast<float>(year));
+  return bytes;
+}
+
+std::string FameBytes(const std::vector<FameRecord>& records) {
+  std::string bytes;
+  for (const FameRecord& r : records) bytes += EncodeFame(r);
+  return bytes;
+}
+
+TEST(FameMonths, PeriodsAndTheCalendar) {
+  EXPECT_EQ(EncodeFame({PeriodText({3, 95}), "X", 0}).substr(0, 6), " 3/95 ");
+  EXPECT_EQ(EncodeFame({PeriodText({12, 94}), "X", 0}).substr(0, 6), " 12/94");
+  EXPECT_EQ(PeriodText({1, 0}), " 1/0");
+  EXPECT_EQ(MonthOfDate("03-15-1995"), (FameMonth{3, 95}));
+
+  struct Case {
+    const char* name;
+    FameMonth last, now;
+    bool out_of_date;
+    std::vector<FameMonth> between;
+  } cases[] = {
+      {"same month", {4, 95}, {4, 95}, false, {}},
+      {"next month", {3, 95}, {4, 95}, false, {}},
+      {"gap over the new year", {11, 94}, {3, 95}, false, {{12, 94}, {1, 95}, {2, 95}}},
+      {"twelve months", {4, 94}, {4, 95}, false, {{5, 94}, {6, 94}, {7, 94}, {8, 94}, {9, 94}, {10, 94},
+                                                  {11, 94}, {12, 94}, {1, 95}, {2, 95}, {3, 95}}},
+      {"thirteen months", {3, 94}, {4, 95}, true, {}},
+      {"two years", {1, 93}, {1, 95}, true, {}},
+      {"clock back within the year", {5, 95}, {4, 95}, false, {}},
+      {"clock back a year", {4, 96}, {4, 95}, true, {}},
+      {"over the century", {12, 99}, {1, 0}, false, {}},
+      {"gap over the century", {11, 99}, {2, 0}, false, {{12, 99}, {1, 0}}},
+      {"thirteen months over the century", {12, 98}, {1, 0}, true, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilesOutOfDate(c.last, c.now), c.out_of_date) << "case " << c.name;
+    if (!c.out_of_date) {
+      EXPECT_EQ(MonthsBetween(c.last, c.now), c.between) << "case " << c.name;
+    }
+  }
+}
+
+const std::vector<std::string> kMonthFiles = {"USER.DAT", "KNBOX.BLT", "KNBOXG.BLT", "KNBOX.BUL"};
+
+struct MonthCase {
+  const char* name;
+  int last_month, last_year;  // 0: no HOF.CHK
+  int year, month;            // today
+  std::vector<PlayerRecord> players;
+  std::vector<FameRecord> want_fame;  // appended to the two records there before
+  bool maintenance;
+};
+
+class MonthChange : public ::testing::TestWithParam<MonthCase> {};
+
+const std::vector<FameRecord> kEarlier = {{" 1/95", "OLD CHAMP", 5000}, {" 2/95", kNoWinner, 0}};
+
+TEST_P(MonthChange, CrownsTheChampionAndStartsTheMonthAfresh) {
+  const MonthCase& c = GetParam();
+  GameFixture f;
+  f.clock.Set(c.year, c.month, 10, 10, 0, 0);
+  f.game.state.Cash = 1000;
+  if (c.last_month) TempDir::Write(kFameCheckFile, CheckBytes(c.last_month, c.last_year));
+  TempDir::Write(kFameFile, FameBytes(kEarlier));
+  std::string players;
+  for (const PlayerRecord& p : c.players) players += EncodePlayer(p);
+  TempDir::Write(kPlayerFile, players);
+  for (const char* name : {"KNBOX.BLT", "KNBOXG.BLT"}) TempDir::Write(name, "old bulletin\r\n");
+  TempDir::Write(kJackpotFile, std::string("\x10\x27\0\0", 4));
+
+  f.game.CheckFameMonth();
+
+  std::vector<FameRecord> fame = kEarlier;
+  fame.insert(fame.end(), c.want_fame.begin(), c.want_fame.end());
+  EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(fame)) << c.name;
+  EXPECT_EQ(f.game.state.NewMonth, c.maintenance ? 1 : 0) << c.name;
+  EXPECT_EQ(TempDir::Read(kFameCheckFile).substr(0, 4), CheckBytes(c.month, c.year % 100).substr(0, 4)) << c.name;
+  EXPECT_EQ(TempDir::Read(kFameCheckFile).substr(128, 4), CheckBytes(c.month, c.year % 100).substr(128, 4))
+      << c.name;
+  EXPECT_TRUE(TempDir::Exists(kJackpotFile)) << c.name;
+  if (c.maintenance) {
+    EXPECT_FALSE(TempDir::Exists(kPlayerFile)) << c.name;
+    EXPECT_NE(RowPart(f.CallerScreen(), 12, 1, 80).find("Performing Hall Of Fame Maintenance.."),
+              std::string::npos)
+        << c.name;
+    // The caller starts the new top-ten list.
+    std::string list = TempDir::Read("KNBOX.BUL");
+    EXPECT_NE(list.find(" 1000 ,John Doe\r\n"), std::string::npos) << c.name << ": " << list;
+    EXPECT_EQ(TempDir::Read("KNBOX.BLT").find("old bulletin"), std::string::npos) << c.name;
+  } else {
+    EXPECT_EQ(TempDir::Read(kPlayerFile), players) << c.name;
+    EXPECT_EQ(TempDir::Read("KNBOX.BLT"), "old bulletin\r\n") << c.name;
+  }
+}
+
+const PlayerRecord kAnn{"ANN", "03-02-1995", 1, 10, 3000};
+const PlayerRecord kBob{"BOB", "03-03-1995", 1, 10, 4500};
+const PlayerRecord kCid{"CID", "03-04-1995", 1, 10, 4500};
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, MonthChange,
+    ::testing::Values(
+        MonthCase{"FirstStartEver", 0, 0, 1995, 4, {kAnn}, {}, false},
+        MonthCase{"SameMonth", 4, 95, 1995, 4, {kAnn, kBob}, {}, false},
+        MonthCase{"NextMonth", 3, 95, 1995, 4, {kAnn, kBob}, {{" 3/95", "BOB", 4500}}, true},
+        MonthCase{"TieKeepsTheEarlier", 3, 95, 1995, 4, {kAnn, kBob, kCid}, {{" 3/95", "BOB", 4500}}, true},
+        MonthCase{"NobodyPlayed", 3, 95, 1995, 4, {}, {{" 3/95", kNoWinner, 0}}, true},
+        MonthCase{"NobodyWonAnything", 3, 95, 1995, 4, {{"DAN", "03-01-1995", 0, 0, 0}},
+                  {{" 3/95", kNoWinner, 0}}, true},
+        MonthCase{"GapOverTheNewYear", 11, 94, 1995, 3, {kAnn},
+                  {{" 11/94", "ANN", 3000}, {" 12/94", kNoWinner, 0}, {" 1/95", kNoWinner, 0},
+                   {" 2/95", kNoWinner, 0}},
+                  true},
+        MonthCase{"ClockBackWithinTheYear", 5, 95, 1995, 4, {kBob}, {{" 5/95", "BOB", 4500}}, true},
+        MonthCase{"OverTheCentury", 12, 99, 2000, 1, {kAnn}, {{" 12/99", "ANN", 3000}}, true},
+        MonthCase{"GapOverTheCentury", 11, 99, 2000, 2, {kAnn},
+                  {{" 11/99", "ANN", 3000}, {" 12/99", kNoWinner, 0}, {" 1/0", kNoWinner, 0}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
+  struct Case {
+    const char* name;
+    int last_month, last_year, year, month;
+  } cases[] = {{"thirteen months", 3, 94, 1995, 4}, {"clock back a year", 4, 96, 1995, 4}};
+  for (const Case& c : cases) {
+    GameFixture f;
+    f.clock.Set(c.year, c.month, 10, 10, 0, 0);
+    f.game.state.Cash = 1000;
+    TempDir::Write(kFameCheckFile, CheckBytes(c.last_month, c.last_year));
+    for (const char* name : {"USER.DAT", "HOF.DAT", "JACKPOT.DAT", "KNBOX.BLT", "KNBOXG.BLT"}) {
+      TempDir::Write(name, "old");
+    }
+    EXPECT_NE(f.Run([&] { f.game.CheckFameMonth(); }), -1) << c.name << ": the call ends";
+    for (const char* name : {"USER.DAT", "HOF.DAT", "HOF.CHK", "JACKPOT.DAT"}) {
+      EXPECT_FALSE(TempDir::Exists(name)) << c.name << ": " << name;
+    }
+    // New top-ten files with the caller.
+    EXPECT_NE(TempDir::Read("KNBOX.BUL").find(" 1000 ,John Doe"), std::string::npos) << c.name;
+    EXPECT_NE(TempDir::Read("KNBOX.BLT").find("John Doe"), std::string::npos) << c.name;
+    const ScreenModel& screen = f.CallerScreen();
+    EXPECT_NE(screen.RowText(12).find("My files are severely outdated.."), std::string::npos) << c.name;
+    EXPECT_NE(screen.RowText(13).find("Deleting old files.. please run me again."), std::string::npos) << c.name;
+  }
+}
+
+TEST(HallOfFameList, NineteenEntriesThenTwentyOneAPage) {
+  GameFixture f;
+  std::vector<FameRecord> records;
+  for (int i = 1; i <= 25; ++i) records.push_back({PeriodText({(i - 1) % 12 + 1, 90 + (i - 1) / 12}), "P" + std::to_string(i), i * 100});
+  TempDir::Write(kFameFile, FameBytes(records));
+  f.Type({"\r", "\r"});
+  f.game.ShowHallOfFame();
+
+  ASSERT_EQ(f.at_pauses.size(), 0u);
+  const ScreenModel& last = f.CallerScreen();
+  // The second page: entries 20 to 25 on rows 2 to 7, nothing below.
+  for (int i = 20; i <= 25; ++i) {
+    std::string line = EncodeFame(records[static_cast<size_t>(i - 1)]).substr(0, 6) + "  " +
+                       EncodeFame(records[static_cast<size_t>(i - 1)]).substr(6, 30) + NumberText(i * 100);
+    EXPECT_EQ(RowPart(last, i - 18, 15, static_cast<int>(line.size())), line) << "entry " << i;
+    EXPECT_EQ(AttrAt(last, i - 18, 15), 0x0B) << "entry " << i;
+  }
+  EXPECT_EQ(TrimRight(last.RowText(8)), "");
+  EXPECT_EQ(last.RowText(1).find("HALL OF FAME"), std::string::npos) << "no heading on later pages";
+}
+
+TEST(HallOfFameList, FirstPageHeadingAndEntries) {
+  GameFixture f;
+  std::vector<FameRecord> records;
+  for (int i = 1; i <= 25; ++i) records.push_back({" 1/95", "P" + std::to_string(i), i});
+  TempDir::Write(kFameFile, FameBytes(records));
+  std::vector<ScreenModel> at_enter;
+  // Remember the screen each time the caller is asked for Enter.
+  f.Type({"\r"});
+  f.clock.on_advance = [&, inner = f.clock.on_advance](int64_t ms) {
+    if (f.clock.waits > f.waits_seen) at_enter.push_back(f.CallerScreen());
+    inner(ms);
+  };
+  f.Run([&] { f.game.ShowHallOfFame(); });
+  ASSERT_FALSE(at_enter.empty());
+  const ScreenModel& first = at_enter.front();
+  EXPECT_NE(first.RowText(1).find("Test BBS"), std::string::npos);
+  EXPECT_NE(first.RowText(2).find("KNUCKLEBOX HALL OF FAME"), std::string::npos);
+  EXPECT_NE(first.RowText(3).find(std::string(52, '\xCD')), std::string::npos);
+  EXPECT_EQ(RowPart(first, 4, 15, 11), " 1/95   P1 ");
+  EXPECT_EQ(RowPart(first, 22, 15, 11), " 1/95   P19");
+  EXPECT_EQ(RowPart(first, 22, 53, 3), " 19");
+}
+
+}  // namespace
+}  // namespace knbox::testing
