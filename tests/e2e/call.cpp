@@ -47,7 +47,7 @@ bool PlayDir::Exists(const std::string& name) const { return fs::exists(File(nam
 
 void PlayDir::AddBundledScreens() const {
   const char* source = std::getenv("KNBOX_SOURCE");
-  std::string screens = std::string(source ? source : ".") + "/screens/";
+  std::string screens = std::string(source ? source : KNBOX_SOURCE_DIR) + "/screens/";
   for (const char* name : {"INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"}) {
     fs::copy_file(screens + name, File(name), fs::copy_options::overwrite_existing);
   }
@@ -101,8 +101,7 @@ Call::Call(const PlayDir& dir, CallOptions options) {
   std::string binary = options.binary;
   if (binary.empty()) {
     const char* b = std::getenv("KNBOX_BINARY");
-    if (!b) throw std::runtime_error("KNBOX_BINARY is not set");
-    binary = b;
+    binary = b ? b : KNBOX_BINARY_PATH;
   }
   std::map<std::string, std::string> env = options.env;
   int child_stdio = -1;

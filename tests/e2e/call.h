@@ -49,7 +49,7 @@ struct CallOptions {
   bool console = true;             // a pseudo-terminal console; else KNBOX_CONSOLE=none
   std::string faketime;            // e.g. "@2026-12-22 10:00:00 x10"; empty: real time
   std::map<std::string, std::string> env;
-  std::string binary;              // default: $KNBOX_BINARY
+  std::string binary;              // default: $KNBOX_BINARY, else the built knbox
 };
 
 class Call {

@@ -66,6 +66,8 @@ struct RemoteCase {
   std::string port;
 };
 
+void PrintTo(const RemoteCase& c, std::ostream* os) { *os << c.name; }
+
 class RemoteCall : public ::testing::TestWithParam<RemoteCase> {};
 
 TEST_P(RemoteCall, PassesTheProbeAndReachesTheCommandPrompt) {
