@@ -2,6 +2,7 @@
 // file fill the caller record; then the status line is drawn and, for a
 // remote call, the serial line opened. DetectTerminal then asks the
 // caller's terminal whether it speaks ANSI.
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -21,6 +22,8 @@ constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
 constexpr unsigned kProbeDelay = 2;
 constexpr int kProbeAttempts = 2;
+// The probe's wait wakes at least this often to look at the line.
+constexpr int64_t kProbeSliceMs = 50;
 // The cursor-position request; every answer to it holds a "[".
 constexpr std::string_view kAnsiProbe = "\x1b[6n";
 
@@ -123,7 +126,7 @@ bool AwaitProbeAnswer(Door& door) {
     if (TakeProbeAnswer(door)) return true;
     const int64_t left = deadline - clock.MonotonicMs();
     if (left <= 0) return false;
-    clock.WaitReadable(fds, left);
+    clock.WaitReadable(fds, std::min(left, kProbeSliceMs));
   }
 }
 

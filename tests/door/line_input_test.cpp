@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "services/local_console.h"
+#include "tests/fakes/door_fixture.h"
+
+namespace knbox {
+namespace {
+
+using testing::TempDir;
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A remote ANSI caller at a prompt on row 5. A script may act on the line
+// and the keyboard whenever the door waits; a door that never stops
+// waiting fails the test instead of hanging it.
+class LineInputTest : public ::testing::Test, public testing::DoorFixture {
+ protected:
+  void SetUp() override {
+    RemoteAnsiCaller();
+    door.caller.DropFilePath = "DOOR.SYS";
+    door.caller.BbsName = "Test BBS";
+    door.state.Title = "KNUCKLEBOX";
+    door.state.DoorStartMinute = 600;
+    door.caller.LogonMinute = 600;
+    door.state.Row = 5;
+    door.state.Column = 1;
+    clock.on_advance = [this](int64_t) {
+      if (clock.MonotonicMs() > kGiveUpMs) throw std::runtime_error("the input never ended");
+      if (on_wait) on_wait(clock.MonotonicMs());
+    };
+  }
+
+  std::string Input(const InputRequest& request) {
+    door.LineInput(request);
+    return door.state.InputResult;
+  }
+
+  static constexpr int64_t kGiveUpMs = 3600 * 1000;
+  std::function<void(int64_t)> on_wait;
+};
+
+TEST_F(LineInputTest, MaximumLengthAndAutoReturn) {
+  const struct {
+    const char* name;
+    int max_length;
+    bool auto_return;
+    const char* typed;
+    const char* result;
+    size_t bells;
+    const char* left_unread;
+  } cases[] = {
+      {"hot key", 1, true, "bq", "b", 0, "q"},
+      {"third key returns", 3, true, "abcd", "abc", 0, "d"},
+      {"fourth key rings", 3, false, "abcd\r", "abc", 1, ""},
+      {"each further key rings", 3, false, "abcdef\r", "abc", 3, ""},
+      {"no limit", 0, false, "abcdef\r", "abcdef", 0, ""},
+      {"Enter before the limit", 3, true, "a\r", "a", 0, ""},
+  };
+  for (const auto& c : cases) {
+    line.sent.clear();
+    line.input.clear();
+    line.Feed(c.typed);
+    EXPECT_EQ(Input({.max_length = c.max_length, .auto_return = c.auto_return, .prompt = ""}), c.result)
+        << "case " << c.name;
+    EXPECT_EQ(Count(line.sent, "\a"), c.bells) << "case " << c.name;
+    EXPECT_EQ(std::string(line.input.begin(), line.input.end()), c.left_unread) << "case " << c.name;
+  }
+}
+
+TEST_F(LineInputTest, WhichCharactersAreTaken) {
+  const struct {
+    const char* name;
+    int16_t fossil;
+    std::string typed;
+    std::string result;
+  } cases[] = {
+      {"backspace", 0, "ab\bc\r", "ac"},
+      {"backspace on nothing", 0, "\b\ba\r", "a"},
+      {"bytes above 127 ignored", 0, "a\xC8" "b\r", "ab"},
+      {"127 taken", 0, "a\x7F\r", "a\x7F"},
+      {"control bytes ignored", 0, std::string("a\x01\x1b\0b\r", 6), "ab"},
+      {"star kept on a UART line", 0, "a*b\r", "a*b"},
+      {"star dropped in FOSSIL mode", 1, "a*b\r", "ab"},
+      {"code characters kept", 0, "{B{\r", "{B{"},
+  };
+  for (const auto& c : cases) {
+    door.state.FossilMode = c.fossil;
+    line.Feed(c.typed);
+    EXPECT_EQ(Input({}), c.result) << "case " << c.name;
+  }
+}
+
+TEST_F(LineInputTest, EchoesInTheInputColoursAndErasesWithBackspace) {
+  line.Feed("ab\b\r");
+  EXPECT_EQ(Input({.fg = 14, .bg = 1, .prompt = ""}), "a");
+  EXPECT_TRUE(Has(line.sent, "\x1b[5;1f\x1b[1;33;44ma\x1b[0m")) << line.sent;
+  EXPECT_TRUE(Has(line.sent, "\b \b")) << line.sent;
+  EXPECT_EQ(console.Screen().RowText(5).substr(0, 3), "a  ");
+}
+
+TEST_F(LineInputTest, TypingUnseenShowsAndErasesNothing) {
+  door.state.KeepLine = 1;
+  line.Feed("secret\b\r");
+  EXPECT_EQ(Input({.prompt = "", .echo = false}), "secre");
+  EXPECT_FALSE(Has(line.sent, "s")) << line.sent;
+  EXPECT_FALSE(Has(line.sent, "\b")) << line.sent;
+  EXPECT_EQ(door.state.Column, 1);
+}
+
+TEST_F(LineInputTest, BackspaceKeepsThePositionWithTheLocalDisplayOff) {
+  door.caller.ScreenDisplay = 0;
+  door.state.Column = 10;
+  door.state.KeepLine = 1;
+  line.Feed("ab\bc\r");
+  EXPECT_EQ(Input({}), "ac");
+  EXPECT_EQ(door.state.Column, 12);
+  EXPECT_TRUE(Has(line.sent, "\x1b[5;11f\x1b[1;37;40mc")) << line.sent;
+}
+
+TEST_F(LineInputTest, KeepLineLeavesTheLineOpenOnce) {
+  door.state.KeepLine = 1;
+  line.Feed("a\r");
+  Input({});
+  EXPECT_FALSE(Has(line.sent, "\r\n"));
+  EXPECT_EQ(door.state.KeepLine, 0);
+  line.Feed("b\r");
+  Input({});
+  EXPECT_TRUE(Has(line.sent, "\r\n"));
+}
+
+TEST_F(LineInputTest, LocalKeysCountAndWinOverTheCallersByte) {
+  console.Press("L");
+  line.Feed("R");
+  on_wait = [this](int64_t) {
+    if (console.keys.empty()) console.Press("\r");
+  };
+  EXPECT_EQ(Input({}), "L");
+  EXPECT_EQ(door.state.LastKeyCode, 'L');
+}
+
+TEST_F(LineInputTest, ExtendedLocalKeysGoToTheSysopAndAreNotTyped) {
+  door.caller.MinutesLeft = 60;
+  console.PressScan(scan::kUp);
+  on_wait = [this](int64_t) {
+    if (line.input.empty()) line.Feed("\r");
+  };
+  EXPECT_EQ(Input({}), "");
+  EXPECT_EQ(door.state.LastKeyCode, scan::kUp * 256);
+  EXPECT_EQ(door.state.TimeAdjust, -5);
+}
+
+TEST_F(LineInputTest, TheSysopsEscapeEndsAChatLineAtOnce) {
+  door.state.ChatActive = 1;
+  console.Press("h");
+  console.Press("\x1b");
+  EXPECT_EQ(Input({}), "\x1b");
+  EXPECT_FALSE(door.state.EndInputNow);
+  EXPECT_FALSE(Has(line.sent, "\r\n"));
+}
+
+TEST_F(LineInputTest, TimeOutGivesMinusOneAndTypingDoesNotRestartIt) {
+  on_wait = [this](int64_t ms) {
+    if (ms > 10000 && ms < 10100) line.Feed("x");
+  };
+  EXPECT_EQ(Input({.timeout = -30, .prompt = ""}), "-1");
+  EXPECT_GT(clock.MonotonicMs(), 30000);
+  EXPECT_LE(clock.MonotonicMs(), 32000);
+  EXPECT_FALSE(Has(line.sent, "\r\n"));
+}
+
+TEST_F(LineInputTest, WaitsWithoutInputInShortSleeps) {
+  on_wait = [this](int64_t ms) {
+    if (ms >= 2000 && line.input.empty()) line.Feed("\r");
+  };
+  Input({});
+  EXPECT_GE(clock.waits, 2000 / 50);
+  EXPECT_EQ(clock.slept_ms, 0) << "the waits are on the line, not blind sleeps";
+}
+
+TEST_F(LineInputTest, RefreshesTheStatusEveryThirtySeconds) {
+  door.caller.MinutesLeft = 60;
+  door.caller.MinutesLeftNow = 60;
+  on_wait = [this](int64_t ms) {
+    if (ms >= 91000 && line.input.empty()) line.Feed("\r");
+  };
+  Input({});
+  EXPECT_EQ(door.caller.MinutesLeftNow, 59);
+  EXPECT_EQ(door.state.LastStatusSecond, 36090);
+}
+
+TEST_F(LineInputTest, ALostCarrierEndsTheCall) {
+  on_wait = [this](int64_t ms) {
+    if (ms >= 1000) line.DropCarrier();
+  };
+  EXPECT_EQ(ExitCodeOf([&] { Input({}); }), 0);
+  EXPECT_TRUE(TempDir::Exists("DOOR.SYS"));
+  EXPECT_FALSE(door.state.CarrierEventEnabled);
+}
+
+TEST_F(LineInputTest, ALocalCallReadsNoLine) {
+  door.caller.LocalMode = 1;
+  line.Feed("r\r");
+  on_wait = [this](int64_t) {
+    if (console.keys.empty()) console.Press("\r");
+  };
+  console.Press("k");
+  EXPECT_EQ(Input({}), "k");
+  EXPECT_EQ(line.input.size(), 2u);
+}
+
+TEST_F(LineInputTest, ShowsThePromptWithCodes) {
+  line.Feed("\r");
+  Input({.prompt = "<{B{>et", .prompt_fg = 7, .row = 21, .column = 20});
+  EXPECT_TRUE(Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et"))
+      << line.sent;
+}
+
+// A long sentence typed from column 1 of row 5.
+const std::string kWords =
+    "the quick brown fox jumps over the lazy dog and then it runs far away ";  // 70
+const std::string kSentence = kWords + "from here";                             // 79
+
+TEST_F(LineInputTest, WordWrapCarriesTheLastWordToTheNextLine) {
+  line.Feed(kSentence + " now\r");
+  EXPECT_EQ(Input({}), kSentence + " now");
+  EXPECT_EQ(console.Screen().RowText(5).substr(0, 75), kWords + "from ");
+  EXPECT_EQ(console.Screen().RowText(6).substr(0, 10), "here now  ");
+}
+
+TEST_F(LineInputTest, BackspaceOverTheStartOfTheNextLineReopensTheLine) {
+  door.state.KeepLine = 1;
+  // "here" moved down; four backspaces empty the new line and reopen row 5.
+  line.Feed(kSentence + "\b\b\b\b");
+  on_wait = [this](int64_t) {
+    if (line.input.empty() && Has(line.sent, "\b \b\b \b\b \b\b \b")) line.Feed("\bs\r");
+  };
+  EXPECT_EQ(Input({}), kWords + "froms");
+  EXPECT_EQ(door.state.Row, 5);
+  EXPECT_EQ(door.state.Column, 76);
+}
+
+TEST_F(LineInputTest, AReopenedFirstLineEndsAfterThePrompt) {
+  door.state.KeepLine = 1;
+  const std::string prompt = "Message:  ";
+  const std::string words = kWords.substr(10);
+  line.Feed(words + "from here" + "\b\b\b\b\b");
+  on_wait = [this](int64_t) {
+    if (line.input.empty()) line.Feed("\r");
+  };
+  EXPECT_EQ(Input({.prompt = prompt}), words + "from");
+  EXPECT_EQ(door.state.Column, static_cast<int>(1 + prompt.size() + words.size() + 4));
+}
+
+TEST_F(LineInputTest, OneInputHoldsAtMostTwentyOneLines) {
+  std::string typed;
+  while (typed.size() < 3000) typed += "abcdefghi ";
+  line.Feed(typed + "\r");
+  door.state.Row = 1;
+  const std::string result = Input({});
+  EXPECT_LE(result.size(), 21u * 80);
+  EXPECT_GT(result.size(), 20u * 70);
+  EXPECT_EQ(result, typed.substr(0, result.size()));
+  EXPECT_GT(Count(line.sent, "\a"), 0u);
+}
+
+TEST_F(LineInputTest, AnUnseenUnlimitedInputIsBounded) {
+  line.Feed(std::string(5000, 'a') + "\r");
+  const std::string result = Input({.prompt = "", .echo = false});
+  EXPECT_EQ(result, std::string(20 * 80 + 80, 'a'));
+}
+
+TEST(KeyCode, FirstByteLowSecondHigh) {
+  const struct {
+    std::string key;
+    int32_t code;
+  } cases[] = {{"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"ab", 97 + 98 * 256},
+               {"\xE0", 224}};
+  for (const auto& c : cases) {
+    testing::DoorFixture f;
+    f.door.KeyCode(c.key);
+    EXPECT_EQ(f.door.state.LastKeyCode, c.code) << "key of " << c.key.size() << " bytes";
+  }
+}
+
+TEST(ClearInput, LineKeyboardOrBoth) {
+  const struct {
+    int which;
+    bool purged, flushed;
+  } cases[] = {{1, true, false}, {2, false, true}, {0, true, true}, {3, true, true}};
+  for (const auto& c : cases) {
+    testing::DoorFixture f;
+    f.RemoteAnsiCaller();
+    f.line.Feed("abc");
+    f.console.Press("k");
+    f.door.ClearInput(c.which);
+    EXPECT_EQ(f.line.input.empty(), c.purged) << "selector " << c.which;
+    EXPECT_EQ(f.console.keys.empty(), c.flushed) << "selector " << c.which;
+  }
+}
+
+TEST_F(LineInputTest, PressEnterWaitsForEnterAndPutsThePositionBack) {
+  const struct {
+    const char* name;
+    int16_t ansi;
+    std::string shown;
+  } cases[] = {
+      {"ANSI caller", -1, "\x1b[23;26f\x1b[1;31;40m Press (\x1b[0m"},
+      {"plain caller", 0, "\r\n" + std::string(27, ' ') + " Press (ENTER) to Continue "},
+  };
+  for (const auto& c : cases) {
+    door.caller.AnsiDetected = c.ansi;
+    door.state.Row = 7;
+    door.state.Column = 12;
+    line.sent.clear();
+    line.Feed("xyz\r");
+    door.PressEnter();
+    EXPECT_TRUE(Has(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
+    EXPECT_FALSE(Has(line.sent, "xyz")) << "case " << c.name;
+    EXPECT_EQ(door.state.KeepLine, 0) << "case " << c.name;
+    if (c.ansi == -1) {
+      EXPECT_EQ(door.state.Row, 7) << "case " << c.name;
+      EXPECT_EQ(door.state.Column, 12) << "case " << c.name;
+    }
+  }
+}
+
+TEST_F(LineInputTest, PressEnterOrExitTakesOneKey) {
+  const struct {
+    const char* name;
+    int16_t ansi;
+    std::string shown;
+  } cases[] = {
+      {"ANSI caller", -1, "\x1b[23;19f\x1b[1;31;40m Press (\x1b[0m"},
+      {"plain caller", 0, std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit\r\n"},
+  };
+  for (const auto& c : cases) {
+    door.caller.AnsiDetected = c.ansi;
+    door.state.Row = 7;
+    line.sent.clear();
+    line.Feed("eq");
+    door.PressEnterOrExit();
+    EXPECT_EQ(door.state.InputResult, "e") << "case " << c.name;
+    EXPECT_TRUE(Has(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
+    line.input.clear();
+  }
+}
+
+}  // namespace
+}  // namespace knbox
