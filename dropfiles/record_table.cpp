@@ -70,7 +70,7 @@ void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& hos
     case FieldKind::kInt32: PutInt32(record, f.offset, value); break;
     case FieldKind::kByteValue: PutByte(record, f.offset, ByteValue(value)); break;
     case FieldKind::kFlagText:
-      PutText(record, f.offset, f.width, Left(NumberText(value), static_cast<long>(f.width)));
+      PutText(record, f.offset, f.width, NumberText(value));
       break;
   }
 }
