@@ -99,7 +99,12 @@ class LineEditor {
   }
 
   int ReadCallerByte() {
-    if (door_.caller.LocalMode != 0) return 0;
+    if (door_.caller.LocalMode != 0) {
+      // Without a line only a hang-up or terminate signal raises the event;
+      // it ends a local call too, so the BBS still gets its drop file.
+      if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
+      return 0;
+    }
     if (door_.Line().CommCarrierLost()) door_.CarrierLost();
     const int byte = door_.Line().CommReadByte();
     // FOSSIL drivers of some BBSes pass their own "*" through.

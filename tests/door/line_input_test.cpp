@@ -208,6 +208,16 @@ TEST_F(LineInputTest, ALostCarrierEndsTheCall) {
   EXPECT_FALSE(door.state.CarrierEventEnabled);
 }
 
+TEST_F(LineInputTest, AHangUpSignalEndsALocalCall) {
+  door.caller.LocalMode = 1;
+  door.caller.BaudRate = "LOCAL";
+  on_wait = [this](int64_t ms) {
+    if (ms >= 1000) line.event = true;
+  };
+  EXPECT_EQ(ExitCodeOf([&] { Input({}); }), 0);
+  EXPECT_TRUE(TempDir::Exists("DOOR.SYS"));
+}
+
 TEST_F(LineInputTest, ALocalCallReadsNoLine) {
   door.caller.LocalMode = 1;
   line.Feed("r\r");
