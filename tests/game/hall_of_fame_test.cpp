@@ -72,6 +72,8 @@ struct MonthCase {
   bool maintenance;
 };
 
+void PrintTo(const MonthCase& c, std::ostream* os) { *os << c.name; }
+
 class MonthChange : public ::testing::TestWithParam<MonthCase> {};
 
 const std::vector<FameRecord> kEarlier = {{" 1/95", "OLD CHAMP", 5000}, {" 2/95", kNoWinner, 0}};

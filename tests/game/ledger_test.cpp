@@ -63,6 +63,8 @@ struct FindCase {
   std::vector<PlayerRecord> want_file;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+
 const PlayerRecord kOther{"JANE ROE", "12-22-2026", 4, 800, 900};
 
 class FindPlayerCases : public ::testing::TestWithParam<FindCase> {};

@@ -26,6 +26,8 @@ struct BetCase {
   int32_t bet;          // the bet placed in the end
 };
 
+void PrintTo(const BetCase& c, std::ostream* os) { *os << c.name; }
+
 class BetDialogue : public ::testing::TestWithParam<BetCase> {};
 
 TEST_P(BetDialogue, RefusesWithItsMessageOrPlacesTheBet) {
@@ -100,6 +102,8 @@ struct RoundCase {
   int message_column;
   uint8_t message_attr;
 };
+
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptedRound : public ::testing::TestWithParam<RoundCase> {};
 

@@ -1,0 +1,233 @@
+// Start-up and the command prompt: the game's configuration items, the
+// refusal of a caller without ANSI, whole calls from the intro screen to
+// the leaving sequence, and the commands' rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bulletin/top_ten.h"
+#include "services/dos.h"
+#include "services/failure.h"
+#include "services/record_file.h"
+#include "services/text_file.h"
+#include "tests/fakes/temp_dir.h"
+#include "tests/game/game_fixture.h"
+
+namespace knbox::testing {
+namespace {
+
+TEST(GameConfig, ItemsAndTheirChecks) {
+  struct Case {
+    const char* name;
+    std::string items;  // items 1 to 6, one a line
+    std::string reset;
+    int16_t games;
+    int32_t cash;
+    std::string show_exit, exit_file;
+  } cases[] = {
+      {"ordinary", "0\r\nY\r\n20\r\n2500\r\nY\r\nBYE.ANS\r\n", "Y", 20, 2500, "Y", "BYE.ANS"},
+      {"games 0", "x\r\nN\r\n0\r\n1000\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
+      {"games 51", "x\r\nN\r\n51\r\n1000\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
+      {"games 1", "x\r\nN\r\n1\r\n1000\r\nN\r\nNONE\r\n", "N", 1, 1000, "N", "NONE"},
+      {"games 50", "x\r\nN\r\n50\r\n1000\r\nN\r\nNONE\r\n", "N", 50, 1000, "N", "NONE"},
+      {"cash 99", "x\r\nN\r\n10\r\n99\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
+      {"cash 5001", "x\r\nN\r\n10\r\n5001\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
+      {"cash 100", "x\r\nN\r\n10\r\n100\r\nN\r\nNONE\r\n", "N", 10, 100, "N", "NONE"},
+      {"cash 5000", "x\r\nN\r\n10\r\n5000\r\nN\r\nNONE\r\n", "N", 10, 5000, "N", "NONE"},
+      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "y", 12, 300,
+       "y", "c:\\bbs\\bye.ans"},
+  };
+  for (const Case& c : cases) {
+    GameFixture f;
+    TextReader config = TextReader::FromBytes(c.items);
+    f.game.ReadConfigStart(&config);
+    EXPECT_EQ(f.game.state.MonthlyJackpotReset, c.reset) << "case " << c.name;
+    f.game.ReadConfigRest(&config);
+    EXPECT_EQ(f.game.state.GamesPerDay, c.games) << "case " << c.name;
+    EXPECT_EQ(f.game.state.GamesLeft, c.games) << "case " << c.name;
+    EXPECT_EQ(f.game.state.StartingCash, c.cash) << "case " << c.name;
+    EXPECT_EQ(f.game.state.Cash, c.cash) << "case " << c.name;
+    EXPECT_EQ(f.game.state.ShowExitFile, c.show_exit) << "case " << c.name;
+    EXPECT_EQ(f.game.state.ExitFile, c.exit_file) << "case " << c.name;
+  }
+}
+
+TEST(GameConfig, ShortFileIsInputPastEnd) {
+  GameFixture f;
+  TextReader config = TextReader::FromBytes("0\r\nN\r\n10\r\n");
+  f.game.ReadConfigStart(&config);
+  try {
+    f.game.ReadConfigRest(&config);
+    ADD_FAILURE() << "the missing items were not noticed";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.code, kInputPastEnd);
+  }
+}
+
+TEST(GameConfig, LocalTestCallKeepsTheDefaults) {
+  GameFixture f;
+  f.game.ReadConfigStart(nullptr);
+  f.game.ReadConfigRest(nullptr);
+  EXPECT_EQ(f.game.state.GamesLeft, 10);
+  EXPECT_EQ(f.game.state.Cash, 1000);
+  EXPECT_EQ(f.game.state.MonthlyJackpotReset, "N");
+  EXPECT_EQ(f.game.state.ExitFile, "NONE");
+}
+
+TEST(StartUp, CallerWithoutAnsiIsSentBack) {
+  GameFixture f;
+  f.door.caller.AnsiDetected = 0;
+  f.door.caller.AnsiGraphics = 0;
+  EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
+  // A caller without ANSI gets the plain text, then a two-second pause.
+  EXPECT_NE(f.line.sent.find("Sorry, this game requires ANSI capability..."), std::string::npos);
+  EXPECT_GE(f.clock.slept_ms, DelayMs(2));
+  for (const char* name : {"USER.DAT", "JACKPOT.DAT", "HOF.CHK", "HOF.DAT", "KNBOX.BUL"}) {
+    EXPECT_FALSE(TempDir::Exists(name)) << name;
+  }
+}
+
+PlayerRecord SavedPlayer() {
+  RecordFile file(kPlayerFile, kPlayerRecordLength, RecordFile::Access::kRead);
+  return DecodePlayer(file.Read(1));
+}
+
+struct CallCase {
+  const char* name;
+  std::vector<std::string> keys;  // after the Enter that leaves the intro screen
+  std::vector<DicePair> dice;
+  int want_exit;
+  int16_t want_games;
+  int32_t want_cash;
+};
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
+
+class WholeCall : public ::testing::TestWithParam<CallCase> {};
+
+TEST_P(WholeCall, PlaysAndLeavesThroughTheBulletinAndTheHallOfFame) {
+  const CallCase& c = GetParam();
+  GameFixture f;
+  TempDir::Write("INTRO.SCR", "Welcome to the intro\r\n");
+  f.Type({"\r"});
+  f.Type(c.keys);
+  f.Type({"\r", "\r", "\r", "\r"});
+  f.Roll(c.dice);
+
+  EXPECT_EQ(f.Run([&] { f.game.Play(); }), c.want_exit) << c.name;
+
+  PlayerRecord saved = SavedPlayer();
+  EXPECT_EQ(saved.GamesLeft, c.want_games) << c.name;
+  EXPECT_EQ(saved.Cash, c.want_cash) << c.name;
+  EXPECT_EQ(TempDir::Read(kJackpotFile).size(), 4u) << c.name;
+  EXPECT_TRUE(TempDir::Exists("HOF.CHK")) << c.name;
+  TopTenList list = LoadTopTen("KNBOX");
+  EXPECT_EQ(list.Entries[0], (ScoreEntry{c.want_cash, "John Doe"})) << c.name;
+  EXPECT_NE(f.line.sent.find("Welcome to the intro"), std::string::npos) << c.name;
+  EXPECT_TRUE(f.ShownAtPause("       UPDATING HIGH SCORES...", 21, 20, 0x0B)) << c.name;
+  EXPECT_NE(f.line.sent.find("KNUCKLEBOX Top Ten Scores"), std::string::npos) << c.name << ": bulletin shown";
+  EXPECT_NE(f.line.sent.find("KNUCKLEBOX HALL OF FAME"), std::string::npos) << c.name;
+  EXPECT_TRUE(f.dice.empty()) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, WholeCall,
+    ::testing::Values(
+        // Quitting without ever betting costs a game; exiting never does.
+        CallCase{"QuitFirst", {"Q"}, {{3, 4}}, 0, 9, 1000},
+        CallCase{"ExitFirst", {"E"}, {{3, 4}}, 62, 10, 1000},
+        CallCase{"LowerCaseCommand", {"q"}, {{3, 4}}, 0, 9, 1000},
+        CallCase{"UnknownCommandsAreIgnored", {"Z", "9", "Q"}, {{3, 4}}, 0, 9, 1000},
+        // An undecided bet is neither won nor lost.
+        CallCase{"QuitWithABetPlaced", {"B", "500\r", "2\r", "Q"}, {{3, 4}}, 0, 10, 1000},
+        CallCase{"WinThenQuit", {"B", "100\r", "5\r", "R", "Q"}, {{1, 2}, {2, 1}, {6, 6}}, 0, 10, 2500},
+        CallCase{"LossThenExit", {"B", "100\r", "1\r", "R", "E"}, {{1, 2}, {2, 2}, {6, 6}}, 62, 9, 900}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeCall, ExitFileShownWhenConfigured) {
+  struct Case {
+    const char* name;
+    std::string show, file;
+    bool shown;
+  } cases[] = {{"lower-case y", "y", "BYE.ANS", true},
+               {"not asked for", "N", "BYE.ANS", false},
+               {"none in lower case", "Y", "none", false}};
+  for (const Case& c : cases) {
+    GameFixture f;
+    TempDir::Write("BYE.ANS", "Come back soon!\r\n");
+    f.game.state.ShowExitFile = c.show;
+    f.game.state.ExitFile = c.file;
+    f.StartPlay(10, 1000);
+    f.Type({"\r", "\r", "\r", "\r"});
+    f.Run([&] { f.game.LeaveGame(); });
+    EXPECT_EQ(f.line.sent.find("Come back soon!") != std::string::npos, c.shown) << "case " << c.name;
+  }
+}
+
+TEST(CommandPrompt, HotKeysOffNeedsEnter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    bool left;  // the game left through the leaving sequence
+  } cases[] = {{"hot key acts at once", {"Q"}, true},
+               {"hot keys off: the key alone waits", {"H", "Q"}, false},
+               {"hot keys off: key and Enter", {"H", "Q", "\r"}, true}};
+  for (const Case& c : cases) {
+    GameFixture f;
+    f.StartPlay(10, 1000);
+    f.game.DrawPlayScreen();
+    f.Roll({{3, 4}});
+    f.game.NewRound();
+    f.Type(c.keys);
+    f.Run([&] { f.game.CommandLoop(); });
+    EXPECT_EQ(TempDir::Exists("KNBOX.BUL"), c.left) << "case " << c.name;
+  }
+}
+
+TEST(CommandPrompt, ShowsTheMinutesLeft) {
+  GameFixture f;
+  f.StartPlay(10, 1000);
+  f.door.caller.MinutesLeftNow = 42;
+  f.door.caller.MinutesLeft = 42;
+  f.Run([&] { f.game.CommandLoop(); });
+  const ScreenModel& s = f.CallerScreen();
+  EXPECT_EQ(RowPart(s, 21, 3, 11), "Mins. Left:");
+  EXPECT_EQ(AttrAt(s, 21, 3), 0x02);
+  EXPECT_EQ(RowPart(s, 21, 14, 3), " 42");
+  EXPECT_EQ(AttrAt(s, 21, 15), 0x0E);
+  EXPECT_EQ(RowPart(s, 21, 20, 14), "Enter Command ");
+  EXPECT_EQ(AttrAt(s, 21, 20), 0x02);
+}
+
+TEST(CommandPrompt, WarnsWithLessThanFiveMinutesExceptOnExit) {
+  const std::string warning = "Less than 5 minutes left, (Q)uit soon to save your score.";
+  struct Case {
+    const char* name;
+    int16_t minutes;
+    std::string command;
+    bool warned;
+  } cases[] = {{"4 minutes, redraw", 4, "D", true},
+               {"4 minutes, unknown key", 4, "Z", true},
+               {"5 minutes", 5, "D", false},
+               {"4 minutes, exit", 4, "E", false}};
+  for (const Case& c : cases) {
+    GameFixture f;
+    f.StartPlay(10, 1000);
+    f.Roll({{3, 4}});
+    f.game.NewRound();
+    f.door.caller.MinutesLeftNow = c.minutes;
+    f.Type({"\r", "\r", "\r", "\r"});
+    f.Run([&] { f.game.DoCommand(c.command); });
+    size_t at = f.line.sent.find(warning);
+    EXPECT_EQ(at != std::string::npos, c.warned) << "case " << c.name;
+    if (c.warned && c.command != "D") {
+      const ScreenModel& s = f.CallerScreen();
+      EXPECT_EQ(RowPart(s, 22, 11, static_cast<int>(warning.size())), warning) << "case " << c.name;
+      EXPECT_EQ(AttrAt(s, 22, 11), 0x8E) << "case " << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace knbox::testing
