@@ -278,7 +278,8 @@ TEST_F(LineInputTest, OneInputHoldsAtMostTwentyOneLines) {
   line.Feed(typed + "\r");
   door.state.Row = 1;
   const std::string result = Input({});
-  EXPECT_LE(result.size(), 21u * 80);
+  EXPECT_EQ(door.state.Row, 1 + 20 + 1) << "twenty wraps and the line end";
+  EXPECT_LT(result.size(), 21u * 80);
   EXPECT_GT(result.size(), 20u * 70);
   EXPECT_EQ(result, typed.substr(0, result.size()));
   EXPECT_GT(Count(line.sent, "\a"), 0u);
