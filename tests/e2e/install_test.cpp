@@ -52,13 +52,13 @@ const std::vector<std::pair<std::string, std::string>> kDataSources = {
 
 std::string SourceDir() {
   const char* source = std::getenv("KNBOX_SOURCE");
-  return source ? source : ".";
+  return source ? source : KNBOX_SOURCE_DIR;
 }
 
 // knbox is built at the top of the build directory.
 std::string BuildDir() {
   const char* binary = std::getenv("KNBOX_BINARY");
-  return fs::path(binary ? binary : "./knbox").parent_path().string();
+  return fs::path(binary ? binary : KNBOX_BINARY_PATH).parent_path().string();
 }
 
 std::string ReadFile(const std::string& path) {
