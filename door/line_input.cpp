@@ -29,9 +29,7 @@ bool PrintableKey(const std::string& key) {
   return !key.empty() && static_cast<uint8_t>(key[0]) > 31;
 }
 
-bool HighKey(const std::string& key) {
-  return !key.empty() && static_cast<uint8_t>(key[0]) > 127;
-}
+bool HighKey(const std::string& key) { return !key.empty() && static_cast<uint8_t>(key[0]) > 127; }
 
 // The place before row, column on an 80-column screen: the end of the row
 // above from column 1, and the top-left corner stays.
@@ -49,7 +47,10 @@ class LineEditor {
   enum class Outcome { kGoOn, kEnded, kReturnNow };
 
   LineEditor(Door& door, const InputRequest& request, int32_t started)
-      : door_(door), state_(door.state), request_(request), started_(started),
+      : door_(door),
+        state_(door.state),
+        request_(request),
+        started_(started),
         start_column_(door.state.Column) {}
 
   // True when the input ended normally and is to be finished.
@@ -180,7 +181,8 @@ class LineEditor {
     const std::string tail = state_.InputResult.substr(space + 1);
     wrapped_.push_back(state_.InputResult.substr(0, space + 1));
     wrapped_length_ += space + 1;
-    state_.Column = static_cast<int16_t>(std::max<int>(1, state_.Column - static_cast<int>(tail.size())));
+    state_.Column =
+        static_cast<int16_t>(std::max<int>(1, state_.Column - static_cast<int>(tail.size())));
     door_.Display(std::string(tail.size(), ' '), request_.fg, request_.bg,
                   {.row = state_.Row, .column = state_.Column, .new_line = true});
     door_.Display(tail, request_.fg, request_.bg);
@@ -210,9 +212,7 @@ class LineEditor {
 
   // Sleeps until input comes, no longer than to the next second so the
   // checks that count whole seconds see every one.
-  void Wait() {
-    door_.WaitForInput(std::min(kMaxWaitMs, MsToNextSecond(door_.GetClock().Now())));
-  }
+  void Wait() { door_.WaitForInput(std::min(kMaxWaitMs, MsToNextSecond(door_.GetClock().Now()))); }
 
   Door& door_;
   DoorState& state_;
@@ -261,8 +261,8 @@ void Door::PressEnter() {
     Display(std::string(27, ' ') + " Press (ENTER) to Continue ", kWhite, 0);
   }
   state.KeepLine = 1;
-  LineInput({.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan,
-             .echo = false});
+  LineInput(
+      {.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan, .echo = false});
   if (ansi) {
     ClearToEol(kLastRow, 1, 0);
     state.Row = row;
@@ -287,8 +287,13 @@ void Door::PressEnterOrExit() {
             {.new_line = true});
   }
   state.KeepLine = 1;
-  LineInput({.max_length = 1, .fg = kLightGreen, .bg = 0, .auto_return = true, .prompt = "",
-             .prompt_fg = kLightCyan, .echo = false});
+  LineInput({.max_length = 1,
+             .fg = kLightGreen,
+             .bg = 0,
+             .auto_return = true,
+             .prompt = "",
+             .prompt_fg = kLightCyan,
+             .echo = false});
   if (ansi) {
     ClearToEol(kLastRow, 1, 0);
     state.Row = row;

@@ -28,8 +28,7 @@ int32_t IdleSeconds(int32_t now, int32_t last_activity) {
 }
 
 bool InLineResetWindow(int32_t idle_seconds) {
-  return (idle_seconds >= 50 && idle_seconds <= 55) ||
-         (idle_seconds >= 110 && idle_seconds <= 115);
+  return (idle_seconds >= 50 && idle_seconds <= 55) || (idle_seconds >= 110 && idle_seconds <= 115);
 }
 
 std::string KeyboardTimeoutMessage(int32_t timeout_seconds) {

@@ -73,7 +73,7 @@ TEST(EndCall, EachModeWritesTheDropFileBack) {
     bool logoff;
     int exit_code;
   } cases[] = {
-      {"Y", true, false, 0}, {"y", true, false, 0}, {"N", false, false, 0},
+      {"Y", true, false, 0}, {"y", true, false, 0},  {"N", false, false, 0},
       {"", false, false, 0}, {"G", false, true, 62}, {"g", false, true, 62},
   };
   for (const auto& c : cases) {
@@ -96,10 +96,8 @@ TEST(EndCall, LogOffExitCodeFollowsTheDropFile) {
     int exit_code;
     bool written;
   } cases[] = {
-      {"DOOR.SYS", 3, "DOOR.SYS", 62, true},
-      {"CALLINFO.BBS", 4, "CALLINFO.BBS", 1, true},
-      {"USERINFO.DAT", 8, "USERINFO.DAT", 1, true},
-      {"no drop file", 5, "NONE.SYS", 62, false},
+      {"DOOR.SYS", 3, "DOOR.SYS", 62, true},        {"CALLINFO.BBS", 4, "CALLINFO.BBS", 1, true},
+      {"USERINFO.DAT", 8, "USERINFO.DAT", 1, true}, {"no drop file", 5, "NONE.SYS", 62, false},
       {"GTUSER.BBS", 9, "GTUSER.BBS", 62, false},
   };
   for (const auto& c : cases) {
@@ -148,7 +146,8 @@ TEST(EndCall, ALocalTestCallReturnsToDosInEveryMode) {
     f.door.state.Row = 5;
     f.console.Screen().SetCursor(5, 1);
     EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall(mode); }), 0) << "mode " << mode;
-    EXPECT_EQ(f.console.Screen().RowText(6).substr(0, 20), "Returning you to DOS") << "mode " << mode;
+    EXPECT_EQ(f.console.Screen().RowText(6).substr(0, 20), "Returning you to DOS")
+        << "mode " << mode;
     EXPECT_FALSE(TempDir::Exists("DOOR.SYS")) << "mode " << mode;
     EXPECT_EQ(f.line.sent, "") << "mode " << mode;
     EXPECT_TRUE(f.line.calls.empty()) << "mode " << mode;

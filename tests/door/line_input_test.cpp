@@ -71,10 +71,12 @@ TEST_F(LineInputTest, MaximumLengthAndAutoReturn) {
     line.sent.clear();
     line.input.clear();
     line.Feed(c.typed);
-    EXPECT_EQ(Input({.max_length = c.max_length, .auto_return = c.auto_return, .prompt = ""}), c.result)
+    EXPECT_EQ(Input({.max_length = c.max_length, .auto_return = c.auto_return, .prompt = ""}),
+              c.result)
         << "case " << c.name;
     EXPECT_EQ(Count(line.sent, "\a"), c.bells) << "case " << c.name;
-    EXPECT_EQ(std::string(line.input.begin(), line.input.end()), c.left_unread) << "case " << c.name;
+    EXPECT_EQ(std::string(line.input.begin(), line.input.end()), c.left_unread)
+        << "case " << c.name;
   }
 }
 
@@ -87,7 +89,10 @@ TEST_F(LineInputTest, WhichCharactersAreTaken) {
   } cases[] = {
       {"backspace", 0, "ab\bc\r", "ac"},
       {"backspace on nothing", 0, "\b\ba\r", "a"},
-      {"bytes above 127 ignored", 0, "a\xC8" "b\r", "ab"},
+      {"bytes above 127 ignored", 0,
+       "a\xC8"
+       "b\r",
+       "ab"},
       {"127 taken", 0, "a\x7F\r", "a\x7F"},
       {"control bytes ignored", 0, std::string("a\x01\x1b\0b\r", 6), "ab"},
       {"star kept on a UART line", 0, "a*b\r", "a*b"},
@@ -232,14 +237,15 @@ TEST_F(LineInputTest, ALocalCallReadsNoLine) {
 TEST_F(LineInputTest, ShowsThePromptWithCodes) {
   line.Feed("\r");
   Input({.prompt = "<{B{>et", .prompt_fg = 7, .row = 21, .column = 20});
-  EXPECT_TRUE(Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et"))
+  EXPECT_TRUE(
+      Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et"))
       << line.sent;
 }
 
 // A long sentence typed from column 1 of row 5.
 const std::string kWords =
     "the quick brown fox jumps over the lazy dog and then it runs far away ";  // 70
-const std::string kSentence = kWords + "from here";                             // 79
+const std::string kSentence = kWords + "from here";                            // 79
 
 TEST_F(LineInputTest, WordWrapCarriesTheLastWordToTheNextLine) {
   line.Feed(kSentence + " now\r");
@@ -295,8 +301,8 @@ TEST(KeyCode, FirstByteLowSecondHigh) {
   const struct {
     std::string key;
     int32_t code;
-  } cases[] = {{"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"ab", 97 + 98 * 256},
-               {"\xE0", 224}};
+  } cases[] = {
+      {"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"ab", 97 + 98 * 256}, {"\xE0", 224}};
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.door.KeyCode(c.key);

@@ -42,7 +42,8 @@ class StartupTest : public ::testing::Test, public testing::DoorFixture {
   // A DOOR.SYS for a caller on COM2 and a configuration naming it.
   void DoorSysCall(const std::string& config_end = "\r\n") {
     TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
+    TempDir::Write("door.cfg",
+                   Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
   }
 
   int Start(const std::string& tail) {
@@ -88,7 +89,8 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
     testing::DoorFixture f;
     f.door.state.Title = "KNUCKLEBOX";
     TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
+    TempDir::Write("door.cfg",
+                   Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
     f.door.DoorStartup("door.cfg");
     const CallerRecord& r = f.door.caller;
     EXPECT_EQ(r.DropFilePath, "DOOR.SYS") << "case " << c.name;
@@ -142,7 +144,8 @@ TEST(Startup, ConfigurationFailuresGoToTheErrorTrap) {
     const char* log_start;
   } cases[] = {
       {"missing file", "", "Portico: ERROR #  53  in Line 0  ON 12-22-2026 AT "},
-      {"two lines", "DOOR.SYS\r\nTest BBS\r\n", "Portico: ERROR #  62  in Line 0  ON 12-22-2026 AT "},
+      {"two lines", "DOOR.SYS\r\nTest BBS\r\n",
+       "Portico: ERROR #  62  in Line 0  ON 12-22-2026 AT "},
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;
@@ -172,7 +175,8 @@ TEST_F(StartupTest, AnUnknownDropFileShowsTheChoicesAndEnds) {
 
 TEST_F(StartupTest, NoConfigurationNamedShowsTheBanner) {
   EXPECT_EQ(Start("   "), 0);
-  EXPECT_EQ(console.Screen().RowText(20).substr(19, 41), "No Configuration file has been specified!");
+  EXPECT_EQ(console.Screen().RowText(20).substr(19, 41),
+            "No Configuration file has been specified!");
   EXPECT_TRUE(Has(console.Screen().RowText(8), "#")) << "the banner";
   EXPECT_EQ(clock.slept_ms, DelayMs(3));
   EXPECT_FALSE(TempDir::Exists("PORTICO.ERR"));
@@ -216,7 +220,8 @@ class DetectTerminalTest : public ::testing::Test, public testing::DoorFixture {
 
 TEST_F(DetectTerminalTest, AnAnswerWithinTheFirstAttemptIsEnough) {
   clock.on_advance = [this](int64_t) {
-    if (clock.MonotonicMs() >= 300 && line.input.empty() && line.sent == "\x1b[6n") line.Feed("\x1b[24;80R");
+    if (clock.MonotonicMs() >= 300 && line.input.empty() && line.sent == "\x1b[6n")
+      line.Feed("\x1b[24;80R");
   };
   line.Feed("noise");
   door.DetectTerminal();

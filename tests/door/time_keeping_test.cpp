@@ -57,7 +57,7 @@ TEST(InLineResetWindow, BoundsIncluded) {
   const struct {
     int32_t idle;
     bool in;
-  } cases[] = {{49, false}, {50, true}, {52, true}, {55, true}, {56, false},
+  } cases[] = {{49, false},  {50, true},  {52, true},  {55, true},   {56, false},
                {109, false}, {110, true}, {115, true}, {116, false}, {0, false}};
   for (const auto& c : cases) EXPECT_EQ(InLineResetWindow(c.idle), c.in) << "idle " << c.idle;
 }
@@ -84,7 +84,8 @@ TEST(SecondsNow, RoundsTheHundredths) {
   const struct {
     int hour, minute, second, hundredths;
     int32_t seconds;
-  } cases[] = {{0, 0, 0, 0, 0}, {10, 0, 0, 49, 36000}, {10, 0, 0, 50, 36001}, {23, 59, 59, 0, 86399}};
+  } cases[] = {
+      {0, 0, 0, 0, 0}, {10, 0, 0, 49, 36000}, {10, 0, 0, 50, 36001}, {23, 59, 59, 0, 86399}};
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.clock.Set(2026, 12, 22, c.hour, c.minute, c.second, c.hundredths);
@@ -183,10 +184,14 @@ TEST(CheckTime, ResetsTheLineOfASilentRemoteCallOnly) {
     int32_t idle;
     bool resets;
   } cases[] = {
-      {"remote 49", Kind::kRemote, 49, false},   {"remote 50", Kind::kRemote, 50, true},
-      {"remote 52", Kind::kRemote, 52, true},    {"remote 55", Kind::kRemote, 55, true},
-      {"remote 56", Kind::kRemote, 56, false},   {"remote 110", Kind::kRemote, 110, true},
-      {"remote 115", Kind::kRemote, 115, true},  {"remote 116", Kind::kRemote, 116, false},
+      {"remote 49", Kind::kRemote, 49, false},
+      {"remote 50", Kind::kRemote, 50, true},
+      {"remote 52", Kind::kRemote, 52, true},
+      {"remote 55", Kind::kRemote, 55, true},
+      {"remote 56", Kind::kRemote, 56, false},
+      {"remote 110", Kind::kRemote, 110, true},
+      {"remote 115", Kind::kRemote, 115, true},
+      {"remote 116", Kind::kRemote, 116, false},
       {"LOCAL test call 52", Kind::kLocalTestCall, 52, false},
       {"local drop file 52", Kind::kLocalFromDropFile, 52, false},
   };
