@@ -3,8 +3,8 @@
 namespace knbox {
 
 int32_t NumberOfField(const FieldRef& field, const CallerRecord& rec) {
-  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) return rec.**p;
-  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) return rec.**p;
+  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) return rec.*(*p);
+  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) return rec.*(*p);
   return 0;
 }
 

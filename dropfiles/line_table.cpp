@@ -15,11 +15,11 @@ void StoreFlag(const LineRule& rule, CallerRecord& rec, int16_t value) {
 
 void StoreValue(const LineRule& rule, CallerRecord& rec, const std::string& line) {
   if (auto p = std::get_if<std::string CallerRecord::*>(&rule.field)) {
-    rec.**p = (rule.options & kReadTrimmed) ? Trim(line) : line;
+    rec.*(*p) = (rule.options & kReadTrimmed) ? Trim(line) : line;
   } else if (auto p = std::get_if<int16_t CallerRecord::*>(&rule.field)) {
-    rec.**p = Int16Of(line);
+    rec.*(*p) = Int16Of(line);
   } else if (auto p = std::get_if<int32_t CallerRecord::*>(&rule.field)) {
-    rec.**p = Int32Of(line);
+    rec.*(*p) = Int32Of(line);
   }
 }
 
@@ -44,7 +44,7 @@ void ReadLineInto(const LineRule& rule, CallerRecord& rec, const std::string& li
 
 std::string ValueText(const LineRule& rule, const FieldRef& field, const CallerRecord& rec) {
   if (auto p = std::get_if<std::string CallerRecord::*>(&field)) {
-    const std::string& text = rec.**p;
+    const std::string& text = rec.*(*p);
     if (rule.options & kWriteTrimmed) return Trim(text);
     if (rule.options & kWriteTrimLeft) return TrimLeft(text);
     return text;

@@ -45,7 +45,9 @@ void ReadGraphics(R& rec, std::string_view bytes) {
   rec.AnsiGraphics = graphics ? -1 : 0;
 }
 
-void ReadConnectRate(R& rec, std::string_view bytes) { rec.BaudRate = UpperCase(TrimPadding(bytes)); }
+void ReadConnectRate(R& rec, std::string_view bytes) {
+  rec.BaudRate = UpperCase(TrimPadding(bytes));
+}
 
 void ReadDownloadLimit(R& rec, std::string_view bytes) {
   rec.DownloadLimitBytes = GetInt16(bytes, 0) * 1024;

@@ -16,12 +16,12 @@ bool Fits(const RecordField& f, std::string_view record) {
 }
 
 void StoreNumber(const FieldRef& field, int32_t value, CallerRecord& rec) {
-  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) rec.**p = ToInt16(value);
-  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) rec.**p = value;
+  if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) rec.*(*p) = ToInt16(value);
+  if (auto p = std::get_if<int32_t CallerRecord::*>(&field)) rec.*(*p) = value;
 }
 
 void StoreText(const FieldRef& field, std::string text, CallerRecord& rec) {
-  if (auto p = std::get_if<std::string CallerRecord::*>(&field)) rec.**p = std::move(text);
+  if (auto p = std::get_if<std::string CallerRecord::*>(&field)) rec.*(*p) = std::move(text);
 }
 
 void ReadField(const RecordField& f, std::string_view record, CallerRecord& rec) {
@@ -49,7 +49,7 @@ uint8_t ByteValue(int32_t value) {
 const std::string& TextOf(const FieldRef& field, const CallerRecord& rec) {
   static const std::string kNone;
   auto p = std::get_if<std::string CallerRecord::*>(&field);
-  return p ? rec.**p : kNone;
+  return p ? rec.*(*p) : kNone;
 }
 
 void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& host,

@@ -56,7 +56,9 @@ std::string DayNumberBytes(int32_t n) {
 }
 
 // Two-digit years 00 to 79 are 2000 to 2079.
-int32_t FullYear(int32_t two_digits) { return two_digits < 80 ? 2000 + two_digits : 1900 + two_digits; }
+int32_t FullYear(int32_t two_digits) {
+  return two_digits < 80 ? 2000 + two_digits : 1900 + two_digits;
+}
 
 std::string PcboardSysPath(const R& rec) {
   return Left(rec.DropFilePath, static_cast<long>(rec.DropFilePath.size()) - 9) + "PCBOARD.SYS";

@@ -21,7 +21,9 @@ struct Format {
 
 std::string SampleText(size_t lines) {
   std::vector<std::string> text;
-  for (size_t k = 1; k <= lines; ++k) text.push_back(k % 3 ? std::to_string(k * 7) : "TEXT " + std::to_string(k));
+  for (size_t k = 1; k <= lines; ++k) {
+    text.push_back(k % 3 ? std::to_string(k * 7) : "TEXT " + std::to_string(k));
+  }
   return FileOfLines(text);
 }
 
@@ -75,8 +77,9 @@ TEST_F(BrokenFilesTest, TextFilesTruncatedAtEveryLength) {
   for (const Format& f : TextFormats()) {
     for (size_t length = 0; length <= f.bytes.size(); ++length) {
       const int16_t result = ReadAs(f.name, f.code, f.bytes.substr(0, length));
-      const bool expected = result == 0 || (f.code == kGtUserBbs &&
-                                            (result == kIllegalFunctionCall || result == kInputPastEnd));
+      const bool gt_user_failure =
+          f.code == kGtUserBbs && (result == kIllegalFunctionCall || result == kInputPastEnd);
+      const bool expected = result == 0 || gt_user_failure;
       EXPECT_TRUE(expected) << f.name << " cut at " << length << ": failure " << result;
     }
   }
