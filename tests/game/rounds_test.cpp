@@ -2,7 +2,10 @@
 // messages, rolls to a win, a loss and the jackpot, and the ends of play.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/record_file.h"
@@ -282,6 +285,35 @@ TEST(Commands, BetAndSameBetWhileABetIsPlacedDoNothing) {
   EXPECT_EQ(f.clock.waits, waits) << "no question was asked";
   EXPECT_EQ(f.game.state.Bet, 50);
   EXPECT_EQ(f.game.state.RollsLeft, 4);
+}
+
+}  // namespace
+}  // namespace knbox::testing
+
+namespace knbox::testing {
+namespace {
+
+TEST(RollPair, EveryFaceComesUpAndPairsAtOneInstantDiffer) {
+  // The fake clock stands still: only the monotonic mix and the pair count
+  // separate the seeds.
+  GameFixture f;
+  std::array<int, 7> first{}, second{};
+  std::set<std::pair<int, int>> pairs;
+  for (int i = 0; i < 600; ++i) {
+    DicePair pair = f.game.RollPair();
+    ASSERT_GE(pair.first, 1);
+    ASSERT_LE(pair.first, 6);
+    ASSERT_GE(pair.second, 1);
+    ASSERT_LE(pair.second, 6);
+    ++first[static_cast<size_t>(pair.first)];
+    ++second[static_cast<size_t>(pair.second)];
+    pairs.insert({pair.first, pair.second});
+  }
+  for (int face = 1; face <= 6; ++face) {
+    EXPECT_GT(first[static_cast<size_t>(face)], 50) << "first die, face " << face;
+    EXPECT_GT(second[static_cast<size_t>(face)], 50) << "second die, face " << face;
+  }
+  EXPECT_EQ(pairs.size(), 36u) << "every pair of faces comes up";
 }
 
 }  // namespace
