@@ -214,6 +214,7 @@ TEST_F(DoorSysTest, WrittenLineCountFollowsTheDirectories) {
       {"no main directory", Changed({{33, ""}}), Changed({}, 32)},
       {"local port", Changed({{1, "LOCAL"}}), Changed({{1, "COM0:"}})},
       {"conference with a space first", Changed({{24, " 5"}}), Changed({{24, "5"}})},
+      {"graphics in lower case", Changed({{20, "ng"}}), Changed({{20, "NG"}})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
