@@ -1,6 +1,7 @@
 #include "services/console_view.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -216,6 +217,11 @@ TerminalInput ConsoleView::Read() {
   if (result == KEY_CODE_YES) return {TerminalInput::Kind::kKeyCode, static_cast<uint32_t>(code)};
   if (result == OK) return {TerminalInput::Kind::kCharacter, static_cast<uint32_t>(code)};
   return {};
+}
+
+bool ConsoleView::HungUp() const {
+  pollfd p{fd_, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void ConsoleView::Invalidate(ScreenModel& screen) {

@@ -28,6 +28,8 @@ class ConsoleView {
   void Invalidate(ScreenModel& screen);
   void DiscardInput();
   void Beep();
+  // The terminal has gone away (hung up or closed).
+  bool HungUp() const;
   // Leaves full-screen mode for a program that uses the terminal itself.
   void Suspend();
   void Resume(ScreenModel& screen);

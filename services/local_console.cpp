@@ -34,7 +34,7 @@ class TerminalConsole : public LocalConsole {
  public:
   explicit TerminalConsole(std::unique_ptr<ConsoleView> view) : view_(std::move(view)) { Refresh(); }
 
-  bool Attached() const override { return true; }
+  bool Attached() const override { return !gone_; }
 
   std::string ReadKey() override {
     TakeKeys();
@@ -55,10 +55,15 @@ class TerminalConsole : public LocalConsole {
     view_->DiscardInput();
   }
 
-  void Bell() override { view_->Beep(); }
-  void Refresh() override { view_->Draw(screen_); }
+  void Bell() override {
+    if (!gone_) view_->Beep();
+  }
+  void Refresh() override {
+    if (!gone_) view_->Draw(screen_);
+  }
 
   bool RunShell() override {
+    if (gone_) return false;
     Refresh();
     view_->Suspend();
     bool ran = RunShellOnTerminal(view_->Fd());
@@ -66,12 +71,13 @@ class TerminalConsole : public LocalConsole {
     return ran;
   }
 
-  int PollFd() const override { return view_->Fd(); }
+  int PollFd() const override { return gone_ ? -1 : view_->Fd(); }
 
  private:
   // Everything the terminal has sent so far, so none of it waits unseen
   // inside the terminal library while the door polls the descriptor.
   void TakeKeys() {
+    if (gone_) return;
     for (int reads = 0; reads < kMostReadsAtOnce; ++reads) {
       TerminalInput input = view_->Read();
       if (input.kind == TerminalInput::Kind::kResized) {
@@ -80,13 +86,19 @@ class TerminalConsole : public LocalConsole {
       }
       std::string key = decoder_.Decode(input);
       if (!key.empty() && keys_.size() < kKeyBufferSize) keys_.push_back(key);
-      if (input.kind == TerminalInput::Kind::kNothing && !decoder_.EscapePending()) return;
+      if (input.kind == TerminalInput::Kind::kNothing && !decoder_.EscapePending()) {
+        // A terminal that hung up reads as nothing forever while its
+        // descriptor stays ready: the door goes on headless.
+        if (view_->HungUp()) gone_ = true;
+        return;
+      }
     }
   }
 
   std::unique_ptr<ConsoleView> view_;
   KeyDecoder decoder_;
   std::deque<std::string> keys_;
+  bool gone_ = false;
 };
 
 ConsoleSurroundings Surroundings(bool stdio_is_line) {
