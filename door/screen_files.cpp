@@ -7,6 +7,7 @@
 
 #include "door/door.h"
 #include "services/dos.h"
+#include "services/dos_path.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
 
@@ -20,9 +21,30 @@ constexpr size_t kRawPiece = 256;
 constexpr int kLastTextRow = 23;
 constexpr unsigned kNotFoundDelay = 2;
 
-void FileNotFound(Door& door) {
+constexpr std::string_view kNotFound = "File not found!";
+
+// The caller is only told that a file is missing; the sysop's screen also
+// names the file the door looked for, after the notice on the same row.
+// Cells are put directly, so neither screen's cursor moves.
+void NameMissingFileLocally(Door& door, const std::string& file) {
+  if (door.caller.ScreenDisplay != -1) return;
+  ScreenModel& screen = door.Screen();
+  const int row = screen.CursorRow() - 1;
+  if (row < 1) return;
+  const size_t at = screen.RowText(row).find(kNotFound);
+  if (at == std::string::npos) return;
+  const uint8_t attr = screen.Cell(row, static_cast<int>(at) + 1).attr;
+  int column = static_cast<int>(at + kNotFound.size()) + 1;
+  for (char ch : " (" + ResolveDosPath(file) + ")") {
+    if (column > ScreenModel::kColumns) break;
+    screen.PutCell(row, column++, static_cast<uint8_t>(ch), attr);
+  }
+}
+
+void FileNotFound(Door& door, const std::string& file) {
   door.NewLines(1);
-  door.Display("File not found!", kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
+  door.Display(std::string(kNotFound), kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
+  NameMissingFileLocally(door, file);
   door.Delay(kNotFoundDelay);
 }
 
@@ -64,7 +86,7 @@ CellColours ColoursOf(uint16_t cell) {
 
 void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
   const std::string file = Trim(name);
-  if (FileExists(file) == 0) return FileNotFound(*this);
+  if (FileExists(file) == 0) return FileNotFound(*this, file);
   if (clear == 1) {
     ClearScreen(0);
   } else {
@@ -101,7 +123,7 @@ void Door::ShowLines(const std::vector<std::string>& lines) {
 
 void Door::ShowRawFile(const std::string& name, int pause, int no_stop) {
   const std::string file = Trim(name);
-  if (FileExists(file) == 0) return FileNotFound(*this);
+  if (FileExists(file) == 0) return FileNotFound(*this, file);
   // The file may draw over the status rows.
   Screen().SetWindow(1, 25);
   state.WideWindow = true;
