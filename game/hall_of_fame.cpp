@@ -27,10 +27,11 @@ FameMonth ReadFameMonth(const RecordFile& check) {
 // The month's champion: the highest best cash, the earlier record on a tie.
 FameRecord Champion(const RecordFile& players, const FameMonth& month) {
   FameRecord best{PeriodText(month), kNoWinner, 0};
-  ForEachPlayer(players, [&](int64_t, const PlayerRecord& player) {
-    if (player.BestCash > best.Cash) {
-      best.Cash = player.BestCash;
-      best.Name = player.Name;
+  ForEachPlayer(players, [&](int64_t, std::string_view bytes) {
+    const int32_t best_cash = StoredBestCash(bytes);
+    if (best_cash > best.Cash) {
+      best.Cash = best_cash;
+      best.Name = DecodePlayer(bytes).Name;
     }
     return true;
   });

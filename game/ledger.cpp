@@ -13,8 +13,9 @@ void Game::FindPlayer() {
   user_file_.emplace(kPlayerFile, kPlayerRecordLength);
 
   enum class Verdict { kNone, kTomorrow, kWelcomeBack, kBroke, kNewDay } verdict = Verdict::kNone;
-  ForEachPlayer(*user_file_, [&](int64_t r, const PlayerRecord& stored) {
-    if (TrimRight(stored.Name) != key) return true;
+  ForEachPlayer(*user_file_, [&](int64_t r, std::string_view bytes) {
+    if (StoredName(bytes) != key) return true;
+    const PlayerRecord stored = DecodePlayer(bytes);
     if (stored.LastDate != today) {
       verdict = Verdict::kNewDay;
     } else if (stored.GamesLeft <= 0) {

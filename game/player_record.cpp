@@ -32,12 +32,20 @@ PlayerRecord DecodePlayer(std::string_view bytes) {
   return player;
 }
 
+std::string_view StoredName(std::string_view bytes) {
+  std::string_view name = bytes.substr(0, kPlayerNameWidth);
+  const size_t last = name.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+}
+
+int32_t StoredBestCash(std::string_view bytes) { return GetInt32(bytes, 46); }
+
 std::string PlayerKey(std::string_view full_name) {
   return TrimRight(Left(UpperCase(full_name), static_cast<long>(kPlayerNameWidth)));
 }
 
 void ForEachPlayer(const RecordFile& file,
-                   const std::function<bool(int64_t, const PlayerRecord&)>& visit) {
+                   const std::function<bool(int64_t, std::string_view)>& visit) {
   const int64_t count = file.RecordCount();
   for (int64_t first = 1; first <= count; first += kRecordsPerRead) {
     int64_t in_block = std::min(kRecordsPerRead, count - first + 1);
@@ -45,7 +53,7 @@ void ForEachPlayer(const RecordFile& file,
     block.resize(static_cast<size_t>(in_block * kPlayerRecordLength), '\0');
     for (int64_t i = 0; i < in_block; ++i) {
       std::string_view bytes(block.data() + i * kPlayerRecordLength, kPlayerRecordLength);
-      if (!visit(first + i, DecodePlayer(bytes))) return;
+      if (!visit(first + i, bytes)) return;
     }
   }
 }

@@ -37,9 +37,15 @@ PlayerRecord DecodePlayer(std::string_view bytes);
 // characters, so a longer name still finds its own record again.
 std::string PlayerKey(std::string_view full_name);
 
-// Hands each record of the file, in order, to visit with its number, reading
-// thousands of records at a time; stops early when visit returns false.
+// Fields read straight from a record's bytes, for scans that decode only
+// the records they keep: the name without its padding, and the best cash.
+std::string_view StoredName(std::string_view bytes);
+int32_t StoredBestCash(std::string_view bytes);
+
+// Hands each record of the file, in order, to visit with its number and its
+// bytes, reading thousands of records at a time; stops early when visit
+// returns false.
 void ForEachPlayer(const RecordFile& file,
-                   const std::function<bool(int64_t, const PlayerRecord&)>& visit);
+                   const std::function<bool(int64_t, std::string_view)>& visit);
 
 }  // namespace knbox
