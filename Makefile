@@ -55,5 +55,15 @@ screenshots: build
 	@$(MAKE) --no-print-directory deps PACKAGES="ansilove python3 faketime"
 	python3 scripts/screenshots.py $(BUILD)/knbox docs/images
 
+# A Release build of the door, the hot-routine benchmarks and the busy-polling
+# reference, then the whole-program benchmark's table (docs/PERFORMANCE.md).
+BENCH_BUILD ?= $(BUILD)-release
+.PHONY: bench
+bench: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 strace"
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNBOX_TESTS=OFF >/dev/null
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller
+	python3 bench/run_bench.py --build $(BENCH_BUILD)
+
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
