@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PLAY ?= $(BUILD)/play
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test sanitize clean install uninstall screenshots
+.PHONY: all deps build run test sanitize clean install uninstall screenshots fuzz
 
 all: build
 
@@ -64,6 +64,16 @@ bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNBOX_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
+
+# Every fuzz target at once for FUZZ_SECONDS each, built with clang under
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+FUZZ_SECONDS ?= 180
+fuzz:
+	@$(MAKE) --no-print-directory deps PACKAGES="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
+	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKNBOX_FUZZ=ON -DKNBOX_TESTS=OFF -DKNBOX_BENCH=OFF >/dev/null
+	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
+	fuzz/run_fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
