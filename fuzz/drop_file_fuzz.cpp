@@ -1,0 +1,70 @@
+// Each drop-file reader given a file's bytes, and the writer run on the
+// record it filled. The first byte picks the format; a second part is the
+// companion file some formats read first (PCBOARD.SYS for USERS.SYS,
+// DOOR.SYS for USERINFO.DAT).
+#include <array>
+
+#include "dropfiles/drop_files.h"
+#include "fuzz/fuzz_support.h"
+#include "services/dos.h"
+
+namespace {
+
+using namespace knbox;
+
+class Host : public DropFileHost {
+ public:
+  ClockReading Now() override { return {1996, 1, 15, 14, 40, 10, 0}; }
+  std::string Env(const char*) override { return {}; }
+  void CheckDropFile(const std::string& path, int location) override {
+    if (!FileExists(path)) Fail(kFileNotFound, static_cast<int16_t>(location));
+  }
+  [[noreturn]] void RefuseShortPcboardSys() override { throw ProgramEnd{0}; }
+  std::string Title() override { return "KNUCKLEBOX"; }
+  int16_t TimeAdjust() override { return 5; }
+};
+
+struct Format {
+  int16_t code;
+  const char* file;
+  const char* companion;  // nullptr: none
+  // The PCBoard writer also updates the user file and the caller log that
+  // PCBOARD.DAT names, which could be any path: only its reader is run.
+  bool write_back;
+};
+
+constexpr std::array<Format, 9> kFormats = {{
+    {kPcboardSys, "PCBOARD.SYS", nullptr, false},
+    {kUsersSys, "USERS.SYS", "PCBOARD.SYS", true},
+    {kDoorSys, "DOOR.SYS", nullptr, true},
+    {kCallInfoBbs, "CALLINFO.BBS", nullptr, true},
+    {kDorInfoDef, "DORINFO1.DEF", nullptr, true},
+    {kSfDoorsDat, "SFDOORS.DAT", nullptr, true},
+    {kUserInfoDat, "USERINFO.DAT", "DOOR.SYS", true},
+    {kGtUserBbs, "GTUSER.BBS", nullptr, false},
+    {kTriBbsSys, "TRIBBS.SYS", nullptr, true},
+}};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  fuzz::FreshWorkDir();
+  const Format& format = kFormats[data[0] % kFormats.size()];
+  std::vector<std::string> parts = fuzz::Parts(data + 1, size - 1, 2);
+  fuzz::WriteFile(format.file, parts[0]);
+  if (format.companion) fuzz::WriteFile(format.companion, parts[1]);
+  Host host;
+  CallerRecord rec;
+  rec.DropFilePath = format.file;
+  rec.ComPortText = "COM2";
+  rec.ComPort = 2;
+  rec.NodeNumber = 1;
+  bool read = false;
+  fuzz::Expected([&] {
+    ReadDropFile(format.code, rec, host);
+    read = true;
+  });
+  if (read && format.write_back) fuzz::Expected([&] { WriteDropFile(rec, host); });
+  return 0;
+}

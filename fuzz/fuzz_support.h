@@ -1,0 +1,113 @@
+// What the fuzz targets share: one private working directory per process,
+// inputs cut into parts, a remote caller's door over the test fakes, and the
+// endings a run may have. A run-time failure (the error trap's business) and
+// the end of the program are expected; any other exception escaping a target
+// is a fault, since the real program would abort on it.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door.h"
+#include "services/failure.h"
+#include "tests/fakes/fake_clock.h"
+#include "tests/fakes/fake_console.h"
+#include "tests/fakes/fake_line.h"
+
+namespace knbox::fuzz {
+
+// Parts of one input are separated by three unit-separator bytes.
+constexpr std::string_view kPartMark = "\x1F\x1F\x1F";
+
+// Enters a fresh directory once and empties it before every run, so each
+// input starts from the same files and nothing is written elsewhere.
+inline void FreshWorkDir() {
+  static const std::filesystem::path dir = [] {
+    char tmpl[] = "/tmp/knbox-fuzz-XXXXXX";
+    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(std::filesystem::current_path(ec), ec);
+    });
+    return std::filesystem::path(tmpl);
+  }();
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::filesystem::remove_all(entry.path(), ec);
+  }
+}
+
+inline void WriteFile(const std::string& name, std::string_view bytes) {
+  std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The input cut at each part mark, padded with empty parts up to count.
+inline std::vector<std::string> Parts(const uint8_t* data, size_t size, size_t count) {
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> parts;
+  while (parts.size() + 1 < count) {
+    size_t at = rest.find(kPartMark);
+    if (at == std::string_view::npos) break;
+    parts.emplace_back(rest.substr(0, at));
+    rest.remove_prefix(at + kPartMark.size());
+  }
+  parts.emplace_back(rest);
+  parts.resize(count);
+  return parts;
+}
+
+// Runs f; the error trap's failures and the end of the program are normal.
+template <typename F>
+void Expected(F&& f) {
+  try {
+    f();
+  } catch (const RuntimeFailure&) {
+  } catch (const ProgramEnd&) {
+  }
+}
+
+// A remote ANSI caller on an open line. When the caller's bytes run out and
+// the door waits, the carrier drops, so every run ends.
+struct FuzzDoor {
+  testing::FakeLine line;
+  testing::FakeConsole console;
+  testing::FakeClock clock;
+  Door door{line, console, clock};
+
+  FuzzDoor() {
+    door.state.Title = "KNUCKLEBOX";
+    door.state.Version = " v2.2b";
+    door.state.ShortName = "KNBOX";
+    door.caller.FullName = "JOHN DOE";
+    door.caller.FirstName = "JOHN";
+    door.caller.BbsName = "Test BBS";
+    door.caller.BaudRate = "9600";
+    door.caller.LocalMode = 0;
+    door.caller.AnsiDetected = -1;
+    door.caller.AnsiGraphics = -1;
+    door.caller.ScreenDisplay = -1;
+    door.caller.MinutesLeft = 60;
+    door.caller.MinutesLeftNow = 60;
+    door.caller.NodeNumber = 1;
+    door.caller.ComPort = 2;
+    // A type outside the write-back table: the end of a call writes nothing.
+    door.caller.DropFileType = 5;
+    door.state.DoorStartMinute = 600;
+    door.caller.LogonMinute = 600;
+    uint16_t status = 0;
+    line.CommOpen(2, status, false);
+    door.state.CarrierEventEnabled = true;
+    clock.on_advance = [this](int64_t) {
+      if (line.input.empty() && console.keys.empty()) line.DropCarrier();
+    };
+  }
+};
+
+}  // namespace knbox::fuzz

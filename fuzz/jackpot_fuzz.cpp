@@ -1,0 +1,21 @@
+// JACKPOT.DAT loaded (with the monthly reset on or off) and saved again.
+#include "fuzz/game_fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace knbox;
+  if (size < 1) return 0;
+  fuzz::FreshWorkDir();
+  fuzz::WriteFile(kJackpotFile, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
+  fuzz::FuzzGame f;
+  f.game.state.MonthlyJackpotReset = (data[0] & 1) ? "Y" : "N";
+  f.game.state.NewMonth = (data[0] & 2) ? 1 : 0;
+  fuzz::Expected([&] {
+    f.door.RunTrapped([&] {
+      f.game.LoadJackpot();
+      f.game.state.Jackpot = f.game.state.Jackpot / 2 + data[0];
+      f.game.SaveJackpot();
+      f.game.ShowJackpot();
+    });
+  });
+  return 0;
+}
