@@ -17,9 +17,7 @@ int MinuteOfDay(const ClockReading& now) { return now.hour * 60 + now.minute; }
 void Door::SysopChat() {
   int16_t display_before = caller.ScreenDisplay;
   caller.ScreenDisplay = -1;
-  ScreenImage saved = SaveScreen();
-  int16_t row = state.Row, column = state.Column;
-  std::string typed = state.InputResult;
+  const InterruptedInput interrupted = InterruptInput();
 
   ClearScreen(0);
   int start_minute = MinuteOfDay(GetClock().Now());
@@ -52,12 +50,7 @@ void Door::SysopChat() {
     Screen().ClearWindow();
   }
 
-  PressEnter();
-  RedrawSavedScreen(saved);
-  state.Row = row;
-  state.Column = column;
-  Display("", kWhite, 0, {.row = row, .column = column});
-  state.InputResult = typed;
+  ResumeInput(interrupted);
 }
 
 }  // namespace knbox

@@ -104,6 +104,14 @@ struct BoxRequest {
   int title_fg, title_bg;
 };
 
+// A waiting input interrupted by the sysop (shell, chat): the local screen
+// and the input's place and text, given back when the sysop is done.
+struct InterruptedInput {
+  ScreenImage screen;
+  int16_t row, column;
+  std::string typed;
+};
+
 class Door : public DropFileHost {
  public:
   Door(SerialLine& line, LocalConsole& console, Clock& clock);
@@ -157,6 +165,9 @@ class Door : public DropFileHost {
   void ToggleLocalDisplay();
   void ShellToDos();
   void SysopChat();
+  InterruptedInput InterruptInput();
+  // Press Enter, then the saved screen is sent back and the input goes on.
+  void ResumeInput(const InterruptedInput& input);
   // The time now as "hh:mm".
   std::string ClockHhMm();
 

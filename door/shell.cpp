@@ -5,7 +5,7 @@
 namespace knbox {
 namespace {
 
-constexpr int kLightRed = 12, kLightCyan = 11, kWhite = 15;
+constexpr int kLightRed = 12, kLightCyan = 11;
 
 }  // namespace
 
@@ -13,9 +13,7 @@ void Door::ShellToDos() {
   // The shell runs on the console terminal only: without one there is no F5.
   if (!Console().Attached()) return;
 
-  ScreenImage saved = SaveScreen();
-  int16_t row = state.Row, column = state.Column;
-  std::string typed = state.InputResult;
+  const InterruptedInput interrupted = InterruptInput();
 
   NewLines(1);
   Display("Sysop has exited to DOS ...", kLightRed, 0, {.new_line = true});
@@ -36,12 +34,7 @@ void Door::ShellToDos() {
   NewLines(2);
   Display("I'm back. Thanks for waiting!", kLightCyan, 0, {.new_line = true, .centre = true});
 
-  PressEnter();
-  RedrawSavedScreen(saved);
-  state.Row = row;
-  state.Column = column;
-  Display("", kWhite, 0, {.row = row, .column = column});
-  state.InputResult = typed;
+  ResumeInput(interrupted);
 }
 
 }  // namespace knbox
