@@ -54,6 +54,9 @@ void Door::LocalWrite(std::string_view bytes) {
 
 void Door::EndProgram(int code) {
   CloseConfig();
+  // The last words (the farewell, "Returning you to DOS", a lost carrier)
+  // reach the sysop's screen before the view is closed.
+  console_.Refresh();
   throw ProgramEnd{state.ExitCode.value_or(code)};
 }
 
