@@ -9,7 +9,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,8 +72,55 @@ void PlayDir::WriteConfig(const std::string& name, const std::string& drop_file,
   Write(name, Lines(lines));
 }
 
+SteppedClock::SteppedClock(const PlayDir& dir, const std::string& start)
+    : path_(dir.File("faketime.rc")) {
+  Set(start);
+}
+
+// Written under another name and renamed, so the door never reads half a time.
+void SteppedClock::Set(const std::string& when) const {
+  const std::string next = path_ + ".next";
+  {
+    std::ofstream out(next, std::ios::binary | std::ios::trunc);
+    out << when << "\n";
+  }
+  if (std::rename(next.c_str(), path_.c_str()) != 0) throw std::runtime_error("clock file");
+}
+
 std::string At(int row, int column) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f";
+}
+
+std::string CommandPrompt() { return At(21, 20) + "\x1b[0;32;40mEnter Command \x1b[0m"; }
+
+ScreenModel CallerScreen(std::string_view bytes) {
+  std::string shown;
+  for (char ch : bytes) {
+    if (ch != '\0') shown += ch;
+  }
+  ScreenModel screen;
+  screen.SetWindow(1, ScreenModel::kRows);
+  screen.WriteDevice(shown);
+  return screen;
+}
+
+termios FreshTerminalSettings() {
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+  termios t{};
+  tcgetattr(slave, &t);
+  close(slave);
+  close(master);
+  return t;
+}
+
+std::string ExpectedForElapsed(const std::string& actual, int most,
+                               const std::function<std::string(int)>& expected) {
+  for (int elapsed = 0; elapsed <= std::min(most, 59); ++elapsed) {
+    std::string text = expected(elapsed);
+    if (text == actual) return text;
+  }
+  return expected(0);
 }
 
 namespace {
@@ -84,20 +134,34 @@ void MakeRaw(int fd) {
 }
 
 // A pseudo-terminal pair; gives the master and the slave's name.
-int OpenPty(std::string& slave_name) {
+int OpenPty(std::string& slave_name, const std::optional<termios>& settings = std::nullopt) {
   int master = -1, slave = -1;
   char name[128];
   if (openpty(&master, &slave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
-  MakeRaw(slave);
+  if (settings) {
+    tcsetattr(slave, TCSANOW, &*settings);
+  } else {
+    MakeRaw(slave);
+  }
   close(slave);
   fcntl(master, F_SETFD, FD_CLOEXEC);
   slave_name = name;
   return master;
 }
 
+termios SlaveSettings(const std::string& name) {
+  termios t{};
+  int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + name);
+  tcgetattr(fd, &t);
+  close(fd);
+  return t;
+}
+
 }  // namespace
 
-Call::Call(const PlayDir& dir, CallOptions options) {
+Call::Call(const PlayDir& dir, CallOptions options)
+    : faketime_(options.faketime), started_(Clock::now()) {
   std::string binary = options.binary;
   if (binary.empty()) {
     const char* b = std::getenv("KNBOX_BINARY");
@@ -106,9 +170,8 @@ Call::Call(const PlayDir& dir, CallOptions options) {
   std::map<std::string, std::string> env = options.env;
   int child_stdio = -1;
   if (options.line == CallOptions::Line::kSerialPty) {
-    std::string slave;
-    line_fd_ = OpenPty(slave);
-    env["COM" + std::to_string(options.com_port)] = slave;
+    line_fd_ = OpenPty(line_name_, options.line_settings);
+    env["COM" + std::to_string(options.com_port)] = line_name_;
   } else if (options.line == CallOptions::Line::kStdioSocket) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
@@ -117,17 +180,30 @@ Call::Call(const PlayDir& dir, CallOptions options) {
     child_stdio = pair[1];
   }
   if (options.console) {
-    std::string slave;
-    console_fd_ = OpenPty(slave);
-    env["KNBOX_CONSOLE"] = slave;
+    console_fd_ = OpenPty(console_name_, options.console_settings);
+    env["KNBOX_CONSOLE"] = console_name_;
     if (!env.count("TERM")) env["TERM"] = "xterm";
   } else {
     env["KNBOX_CONSOLE"] = "none";
   }
-  if (!options.faketime.empty()) {
-    env["LD_PRELOAD"] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  const char* libfaketime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+  if (options.clock) {
+    env["LD_PRELOAD"] = libfaketime;
+    env["FAKETIME_TIMESTAMP_FILE"] = options.clock->Path();
+    env["FAKETIME_NO_CACHE"] = "1";
+    // A stopped monotonic clock would stop every wait of the door.
+    env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
+    env["FAKETIME_DONT_RESET"] = "1";
+  } else if (!options.faketime.empty()) {
+    env["LD_PRELOAD"] = libfaketime;
     env["FAKETIME"] = options.faketime;
     env["FAKETIME_DONT_RESET"] = "1";
+  }
+  if (env.count("LD_PRELOAD")) {
+    // A sanitizer build must accept the preloaded library ahead of its runtime.
+    std::string asan = env.count("ASAN_OPTIONS") ? env["ASAN_OPTIONS"] : "";
+    if (const char* inherited = std::getenv("ASAN_OPTIONS"); asan.empty() && inherited) asan = inherited;
+    env["ASAN_OPTIONS"] = (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0";
   }
 
   pid_ = fork();
@@ -172,10 +248,14 @@ size_t Call::Pump(int ms) {
     console_index = n;
     fds[n++] = {console_fd_, POLLIN, 0};
   }
-  if (n == 0 || poll(fds, n, ms) <= 0) {
-    if (n == 0) usleep(ms * 1000);
+  if (n == 0) {
+    usleep(ms * 1000);
     return 0;
   }
+  const int ready = poll(fds, n, ms);
+  if (ready < 0) return 0;
+  if (line_index >= 0) NoteLineSlave((fds[line_index].revents & POLLHUP) == 0);
+  if (ready == 0) return 0;
   size_t total = 0;
   char buf[8192];
   auto drain = [&](int index, int fd, std::string& into) {
@@ -194,6 +274,14 @@ size_t Call::Pump(int ms) {
     if (total == 0) usleep(2000);
   }
   return total;
+}
+
+void Call::NoteLineSlave(bool open) {
+  const Slave now = open ? Slave::kOpen : Slave::kClosed;
+  if (now == line_slave_) return;
+  if (now == Slave::kOpen) ++line_openings_;
+  if (line_slave_ == Slave::kOpen) ++line_closings_;
+  line_slave_ = now;
 }
 
 void Call::Drain() {
@@ -242,6 +330,38 @@ bool Call::AnswerProbe(Ms deadline) {
 void Call::HangUp() {
   if (line_fd_ >= 0) close(line_fd_);
   line_fd_ = -1;
+}
+
+bool Call::EnterGame(Ms deadline) {
+  return AnswerProbe(deadline) && WaitFor("Press ", deadline) && (Send("\r"), true) &&
+         WaitFor(CommandPrompt(), deadline);
+}
+
+bool Call::WaitUntil(const std::function<bool()>& done, Ms deadline) {
+  auto until = Clock::now() + deadline;
+  while (!done()) {
+    if (Clock::now() >= until) return false;
+    if (!Running()) {
+      Drain();
+      return done();
+    }
+    Pump(20);
+  }
+  return true;
+}
+
+termios Call::LineSettings() const { return SlaveSettings(line_name_); }
+
+termios Call::ConsoleSettings() const { return SlaveSettings(console_name_); }
+
+int Call::FakeMinutesAtMost() const {
+  int h = 0, m = 0, sec = 0;
+  double speed = 0;
+  if (std::sscanf(faketime_.c_str(), "@%*d-%*d-%*d %d:%d:%d x%lf", &h, &m, &sec, &speed) != 4) {
+    return 1 << 20;
+  }
+  const double real = std::chrono::duration<double>(Clock::now() - started_).count();
+  return static_cast<int>(std::floor((sec + real * speed) / 60.0));
 }
 
 void Call::SendConsole(std::string_view bytes) {

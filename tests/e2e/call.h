@@ -7,12 +7,17 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/screen_model.h"
 
 namespace knbox::e2e {
 
@@ -42,12 +47,31 @@ class PlayDir {
   std::string path_;
 };
 
+// A stopped clock the test sets: the door reads the time from a libfaketime
+// timestamp file on every look, so the test moves time in exact steps while
+// the door's own waits run in real time.
+class SteppedClock {
+ public:
+  // start as "yyyy-mm-dd hh:mm:ss"; the file lives in dir.
+  SteppedClock(const PlayDir& dir, const std::string& start);
+  void Set(const std::string& when) const;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 struct CallOptions {
   std::vector<std::string> args;   // the door's command line
   enum class Line { kSerialPty, kStdioSocket, kNone } line = Line::kSerialPty;
   int com_port = 2;                // COM<n> names the line's pseudo-terminal
   bool console = true;             // a pseudo-terminal console; else KNBOX_CONSOLE=none
   std::string faketime;            // e.g. "@2026-12-22 10:00:00 x10"; empty: real time
+  const SteppedClock* clock = nullptr;  // instead of faketime: a clock the test sets
+  // Settings of the line's and the console's pseudo-terminals before the
+  // door opens them; raw when none.
+  std::optional<termios> line_settings;
+  std::optional<termios> console_settings;
   std::map<std::string, std::string> env;
   std::string binary;              // default: $KNBOX_BINARY, else the built knbox
 };
@@ -75,6 +99,22 @@ class Call {
   bool AnswerProbe(Ms deadline = kDeadline);
   // The caller hangs up: the line's peer is closed.
   void HangUp();
+  // Answers the probe, waits for the intro screen's pause, presses Enter and
+  // waits for the first command prompt.
+  bool EnterGame(Ms deadline = kDeadline);
+  // Pumps until done() holds; false on the deadline.
+  bool WaitUntil(const std::function<bool()>& done, Ms deadline = kDeadline);
+  // How often the door closed the serial line's device (its pty slave) and
+  // opened it again, as seen from the caller's side.
+  int LineClosings() const { return line_closings_; }
+  int LineOpenings() const { return line_openings_; }
+  // The terminal settings of the line's and the console's pty slaves now.
+  termios LineSettings() const;
+  termios ConsoleSettings() const;
+  // The most whole minutes the door's clock can have moved on since the
+  // call started, from the real time passed and the faketime speed-up
+  // (a "@... hh:mm:ss xN" start); large when the clock is not faked.
+  int FakeMinutesAtMost() const;
 
   // The sysop's console.
   void SendConsole(std::string_view bytes);
@@ -94,6 +134,8 @@ class Call {
   size_t Pump(int ms);
   // Reads until nothing more is waiting.
   void Drain();
+  // What one look at the line's master says about its slave.
+  void NoteLineSlave(bool open);
 
   pid_t pid_ = -1;
   int line_fd_ = -1;     // caller's end: pty master or socket
@@ -103,9 +145,33 @@ class Call {
   size_t mark_ = 0;
   std::string received_;
   std::string console_out_;
+  std::string line_name_;     // the line's pty slave
+  std::string console_name_;  // the console's pty slave
+  std::string faketime_;
+  std::chrono::steady_clock::time_point started_;
+  // Line pty slave held open by the door: unknown until first seen.
+  enum class Slave { kUnknown, kOpen, kClosed } line_slave_ = Slave::kUnknown;
+  int line_closings_ = 0;
+  int line_openings_ = 0;
 };
 
 // The bytes of the ANSI position sequence ESC [ row ; col f.
 std::string At(int row, int column);
+
+// The command prompt under the play screen.
+std::string CommandPrompt();
+
+// The caller's screen after the bytes: an 80 x 25 ANSI terminal, which
+// shows nothing for NUL.
+ScreenModel CallerScreen(std::string_view bytes);
+
+// The settings a fresh pseudo-terminal starts with (cooked, echo on).
+termios FreshTerminalSettings();
+
+// The door's clock may pass minute boundaries during a call: the text of
+// expected(elapsed) for the elapsed minutes 0 to most that equals actual,
+// else that of expected(0), so a mismatch shows against the usual case.
+std::string ExpectedForElapsed(const std::string& actual, int most,
+                               const std::function<std::string(int)>& expected);
 
 }  // namespace knbox::e2e
