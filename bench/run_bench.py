@@ -649,7 +649,7 @@ def update_doc(path, text):
     tail = rest.split(end, 1)[1]
     stamp = time.strftime("%Y-%m-%d")
     with open(path, "w") as f:
-        f.write(f"{head}{begin}\nRun of {stamp}. {text}\n{end}{tail}")
+        f.write(f"{head}{begin}\nRun of {stamp}.\n\n{text}\n{end}{tail}")
 
 
 def main():
