@@ -44,6 +44,10 @@ struct CallerRecord {
   std::string SysopNext, NodeChat, LanguageExt;
   int16_t DataBits = 0;
   int16_t DefaultColor = 0;
+  // DOOR32.SYS: how the caller is connected (0 local, 1 serial, 2 telnet)
+  // and the descriptor the BBS left open to that connection.
+  int16_t Door32CommType = 0;
+  int32_t Door32CommHandle = 0;
 
   // Time.
   int16_t MinutesLeft = 0;

@@ -25,6 +25,7 @@ constexpr Ending kAfterDorInfo[] = {
     {"USERINFO.DAT", kUserInfoDat},
     {"GTUSER.BBS", kGtUserBbs},
     {"TRIBBS.SYS", kTriBbsSys},
+    {"DOOR32.SYS", kDoor32Sys},
 };
 
 int16_t CodeOfEnding(std::span<const Ending> endings, const std::string& path) {
@@ -70,6 +71,7 @@ constexpr Format kFormats[] = {
     {kUserInfoDat, ReadUserInfoCall, WriteUserInfoCall},
     {kGtUserBbs, ReadGtUser, WriteNothing},
     {kTriBbsSys, ReadTriBbs, WriteTriBbs},
+    {kDoor32Sys, ReadDoor32Sys, WriteNothing},
 };
 
 const Format* FormatOf(int16_t code) {

@@ -21,6 +21,7 @@ enum DropFileCode : int16_t {
   kUserInfoDat = 8,
   kGtUserBbs = 9,
   kTriBbsSys = 10,
+  kDoor32Sys = 11,
 };
 
 // The code chosen by how the (upper-cased) path ends, or 0 when none.
@@ -54,5 +55,6 @@ void WriteTriBbs(CallerRecord& rec, DropFileHost& host);
 void ReadUserInfo(CallerRecord& rec, DropFileHost& host);
 void WriteUserInfo(CallerRecord& rec, DropFileHost& host);
 void ReadGtUser(CallerRecord& rec, DropFileHost& host);
+void ReadDoor32Sys(CallerRecord& rec, DropFileHost& host);
 
 }  // namespace knbox

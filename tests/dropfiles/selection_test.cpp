@@ -21,6 +21,9 @@ TEST(SelectDropFileTest, ByTheEndOfThePath) {
       {"C:\\BBS\\USERINFO.DAT", kUserInfoDat},
       {"C:\\GT\\GTUSER.BBS", kGtUserBbs},
       {"C:\\TRI\\TRIBBS.SYS", kTriBbsSys},
+      {"/bbs/node1/door32.sys", kDoor32Sys},
+      {"DOOR32.SYS", kDoor32Sys},
+      {"DOOR32.SYS.BAK", 0},
       // Earlier tests win: a DOOR.SYS in a DORINFO folder is a DOOR.SYS.
       {"C:\\DORINFO\\DOOR.SYS", kDoorSys},
       // Only the last 12 characters count for DORINFO.
@@ -64,7 +67,7 @@ TEST_F(DispatchTest, WriteDropFileByType) {
   const struct {
     int16_t type;
     bool written;
-  } cases[] = {{0, false}, {5, true}, {kGtUserBbs, true}, {11, false}, {-1, false}};
+  } cases[] = {{0, false}, {5, true}, {kGtUserBbs, true}, {kDoor32Sys, true}, {12, false}, {-1, false}};
   for (const auto& c : cases) {
     TempDir::Write("DROP.TXT", "AS THE BBS WROTE IT\r\n");
     CallerRecord rec = RecordFor("DROP.TXT");
