@@ -57,11 +57,14 @@ screenshots: build
 
 # A Release build of the door, the hot-routine benchmarks and the busy-polling
 # reference, then the whole-program benchmark's table (docs/PERFORMANCE.md).
+# Optimised as `make build` optimises (-O2), so the figures are those of the
+# programs installed.
 BENCH_BUILD ?= $(BUILD)-release
 .PHONY: bench
 bench: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="python3 strace"
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DKNBOX_TESTS=OFF >/dev/null
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
+	  -DKNBOX_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
