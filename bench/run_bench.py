@@ -565,7 +565,7 @@ def rows(r, doors):
     display_writes = max(v["writes_per_display"] for k, v in g.items() if k.startswith("BM_Display/"))
     redraw = g["BM_RedrawPlay"]
     traced = r.get("redraw_traced")
-    traced_text = f"{traced['bytes']} B in {traced['writes']} writes" if traced else "strace missing"
+    traced_text = f"{traced['bytes']} B in {traced['writes']} writes" if traced else "no strace here"
 
     def ratio(ours, theirs, floor):
         """How many times more the poller costs; when the door used less
