@@ -2,7 +2,7 @@
 # machine: they install the missing build packages first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-PACKAGES := cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev faketime
+PACKAGES := cmake g++ make pkg-config libncurses-dev libtelnet-dev zlib1g-dev libgtest-dev libbenchmark-dev faketime
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PLAY ?= $(BUILD)/play
 PREFIX ?= /usr/local

@@ -10,25 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "services/connection.h"
+
 namespace knbox {
 
-class LineConnection {
+class LineConnection : public Connection {
  public:
   // modem_lines: the descriptor is a serial device whose DCD is the carrier.
   LineConnection(int in_fd, int out_fd, bool modem_lines);
 
-  // Takes in what has arrived; gives the number of bytes waiting.
-  size_t Fill();
-  // The next byte, or 0 when none is waiting.
-  int ReadByte();
-  // Drops the buffer and whatever has arrived but not been read.
-  void Purge();
-  bool CarrierGone();
-  // Sends every byte in order; false when the connection went away first.
-  bool Send(std::string_view bytes);
-  // Fails quietly where the descriptor has no modem lines.
-  void SetDtr(bool raised);
-  int InFd() const { return in_fd_; }
+  size_t Fill() override;
+  int ReadByte() override;
+  void Purge() override;
+  bool CarrierGone() override;
+  bool Send(std::string_view bytes) override;
+  void SetDtr(bool raised) override;
+  int InFd() const override { return in_fd_; }
 
  private:
   size_t Waiting() const { return buffer_.size() - next_; }

@@ -14,6 +14,7 @@
 #include "services/environment.h"
 #include "services/line_connection.h"
 #include "services/signals.h"
+#include "services/telnet_line.h"
 #include "services/terminal_mode.h"
 
 namespace knbox {
@@ -33,6 +34,17 @@ bool Usable(int fd, int unwanted_access) {
 bool SameFile(int a, int b) {
   struct stat sa {}, sb {};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool IsSocket(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// What a descriptor the BBS says it left open must be to be taken over.
+bool Carries(int fd, InheritedLine kind) {
+  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
+  return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
 }
 
 bool HasModemLines(int fd) {
@@ -56,6 +68,27 @@ class SerialKit : public SerialLine {
     } else {
       OpenDevice(port);
     }
+  }
+
+  bool CommOpenInherited(int fd, InheritedLine kind) override {
+    CommClose();
+    event_ = false;
+    if (!Carries(fd, kind)) return false;
+    Borrow(fd);
+    if (kind == InheritedLine::kTelnetSocket) {
+      // The same socket opened again (after the idle line reset) keeps its
+      // telnet state, so the negotiation is neither repeated nor cut short.
+      const bool fresh = !telnet_ || telnet_fd_ != fd;
+      if (fresh) {
+        telnet_ = std::make_unique<TelnetCodec>();
+        telnet_fd_ = fd;
+      }
+      connection_ = std::make_unique<TelnetConnection>(fd, *telnet_, fresh);
+    } else {
+      KeepMode(fd, FlowControl::kHardwareAndXonXoff);
+      connection_ = std::make_unique<LineConnection>(fd, fd, HasModemLines(fd));
+    }
+    return true;
   }
 
   void CommClose() override {
@@ -106,15 +139,20 @@ class SerialKit : public SerialLine {
     bool usable = Usable(in_fd, O_WRONLY) && Usable(out_fd, O_RDONLY);
     if (fossil) status = usable ? kFossilSignature : 0;
     if (!usable) return;
-    for (int fd : {in_fd, out_fd}) {
-      fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
-      int flags = fcntl(fd, F_GETFL);
-      saved_flags_.emplace_back(fd, flags);
-      fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-    }
+    Borrow(in_fd);
+    Borrow(out_fd);
     KeepMode(in_fd, FlowControl::kNone);
     if (!SameFile(in_fd, out_fd)) KeepMode(out_fd, FlowControl::kNone);
     connection_ = std::make_unique<LineConnection>(in_fd, out_fd, false);
+  }
+
+  // A descriptor of the BBS's: kept from any shell the sysop starts, read
+  // without blocking, and given back with its own flags at close.
+  void Borrow(int fd) {
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    int flags = fcntl(fd, F_GETFL);
+    saved_flags_.emplace_back(fd, flags);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
 
   // A device that cannot be opened leaves the line closed: the door then
@@ -132,7 +170,9 @@ class SerialKit : public SerialLine {
   }
 
   std::optional<std::pair<int, int>> descriptors_;
-  std::unique_ptr<LineConnection> connection_;
+  std::unique_ptr<Connection> connection_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  int telnet_fd_ = -1;
   int device_fd_ = -1;
   std::vector<std::pair<int, termios>> saved_modes_;
   std::vector<std::pair<int, int>> saved_flags_;

@@ -1,7 +1,9 @@
-// The serial kit: the caller's line. Two Linux backends share this
+// The serial kit: the caller's line. Three Linux backends share this
 // interface: a serial device through termios (port n is /dev/ttyS<n-1>, or
-// the device named by COM<n>), and, in FOSSIL mode, the connection the BBS
-// hands over on standard input and output. Descriptors are close-on-exec.
+// the device named by COM<n>); in FOSSIL mode, the connection the BBS hands
+// over on standard input and output; and a descriptor the BBS leaves open
+// to the door, a telnet socket or a serial device. Descriptors are
+// close-on-exec.
 //
 // CarrierLostEvent is a flag the kit raises when it finds the carrier gone
 // while sending or counting waiting bytes (and on SIGHUP or SIGTERM); the
@@ -16,6 +18,9 @@ namespace knbox {
 
 constexpr uint16_t kFossilSignature = 0x1954;
 
+// What an inherited descriptor carries.
+enum class InheritedLine { kTelnetSocket, kSerialDevice };
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -24,6 +29,11 @@ class SerialLine {
   // receives 0x1954 when that connection is usable. Port 0 opens nothing.
   // Without FOSSIL a device that cannot be opened leaves the line closed.
   virtual void CommOpen(int port, uint16_t& status, bool fossil) = 0;
+  // Takes over the caller's connection on a descriptor the BBS left open:
+  // a socket spoken to in telnet (binary both ways), or a serial device
+  // handled as a port is. False, with the line closed, when fd is not open
+  // or not of that kind. The descriptor stays open after CommClose.
+  virtual bool CommOpenInherited(int fd, InheritedLine kind) = 0;
   // Restores the settings saved at open and releases the line.
   virtual void CommClose() = 0;
   virtual void CommPurgeInput() = 0;

@@ -25,6 +25,12 @@ class FakeLine : public SerialLine {
     opened_port = port;
     status = fossil ? fossil_status : status;
   }
+  bool CommOpenInherited(int fd, InheritedLine kind) override {
+    calls.push_back("inherit " + std::to_string(fd) +
+                    (kind == InheritedLine::kTelnetSocket ? " telnet" : " serial"));
+    open = inheritable;
+    return inheritable;
+  }
   void CommClose() override {
     calls.push_back("close");
     open = false;
@@ -70,6 +76,8 @@ class FakeLine : public SerialLine {
   bool event = false;
   int opened_port = 0;
   uint16_t fossil_status = kFossilSignature;
+  // Whether an inherited descriptor turns out usable.
+  bool inheritable = true;
 };
 
 }  // namespace knbox::testing

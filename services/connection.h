@@ -1,0 +1,28 @@
+// The byte stream under the serial kit, whatever carries it: a serial
+// device, the BBS's standard input and output, or a telnet socket. Reads
+// never block; sends go out whole unless the connection is gone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace knbox {
+
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  // Takes in what has arrived; gives the number of bytes waiting.
+  virtual size_t Fill() = 0;
+  // The next byte, or 0 when none is waiting.
+  virtual int ReadByte() = 0;
+  // Drops the buffer and whatever has arrived but not been read.
+  virtual void Purge() = 0;
+  virtual bool CarrierGone() = 0;
+  // Sends every byte in order; false when the connection went away first.
+  virtual bool Send(std::string_view bytes) = 0;
+  // Fails quietly where the descriptor has no modem lines.
+  virtual void SetDtr(bool raised) = 0;
+  virtual int InFd() const = 0;
+};
+
+}  // namespace knbox

@@ -1,0 +1,43 @@
+// The telnet protocol on a caller's socket, spoken through libtelnet. The
+// door asks for binary transmission both ways (so CP437 passes unchanged)
+// and offers to echo and to suppress go-ahead, as a BBS does; every other
+// option the caller proposes is refused. Negotiation and sub-negotiation
+// never reach the game, CR NUL and CR LF from the caller arrive as CR, and
+// a 0xFF byte the door sends goes out doubled. No descriptors here: the
+// codec only turns bytes into bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace knbox {
+
+class TelnetCodec {
+ public:
+  TelnetCodec();
+  ~TelnetCodec();
+  TelnetCodec(const TelnetCodec&) = delete;
+  TelnetCodec& operator=(const TelnetCodec&) = delete;
+
+  // The door's own requests, sent once when it takes the socket over.
+  std::string Greeting();
+  // Bytes from the socket: the caller's data is appended to data, the
+  // answers the protocol requires to reply.
+  void Receive(std::string_view raw, std::string& data, std::string& reply);
+  // What goes on the socket for the door's data.
+  std::string Encode(std::string_view data);
+
+ private:
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void TakeData(std::string_view bytes);
+
+  telnet_t* telnet_;
+  std::string* data_ = nullptr;  // where Receive puts the caller's data
+  std::string* out_ = nullptr;   // where libtelnet's bytes for the socket go
+  bool after_cr_ = false;
+};
+
+}  // namespace knbox

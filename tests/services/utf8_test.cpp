@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/utf8_line.h"
+#include "services/utf8_text.h"
+#include "tests/fakes/fake_line.h"
+
+namespace knbox {
+namespace {
+
+std::string Decode(const std::vector<std::string>& pieces) {
+  Utf8Decoder decoder;
+  std::string cp437;
+  for (const std::string& piece : pieces) {
+    for (char c : piece) decoder.Take(static_cast<uint8_t>(c), cp437);
+  }
+  return cp437;
+}
+
+TEST(Cp437ToUtf8Test, DrawsThePcCharacters) {
+  const struct {
+    const char* name;
+    std::string cp437, utf8;
+  } cases[] = {
+      {"double frame", "\xC9\xCD\xBB\xBA\xC8\xBC", "\u2554\u2550\u2557\u2551\u255A\u255D"},
+      {"single frame", "\xDA\xC4\xBF\xB3\xC0\xD9", "\u250C\u2500\u2510\u2502\u2514\u2518"},
+      {"blocks", "\xB0\xB1\xB2\xDB\xDC\xDF", "\u2591\u2592\u2593\u2588\u2584\u2580"},
+      {"pips", "\xFE\xF9\xFA", "\u25A0\u2219\u00B7"},
+      {"accents", "\x82\x81\xA4", "\u00E9\u00FC\u00F1"},
+      {"house", "\x7F", "\u2302"},
+      {"non-breaking space", "\xFF", "\u00A0"},
+      {"ASCII", "Roll 5!", "Roll 5!"},
+      {"escape sequences", "\x1B[1;33m\x1B[2J", "\x1B[1;33m\x1B[2J"},
+      {"line ends, bell, backspace, form feed", "\r\n\x07\x08\x0C", "\r\n\x07\x08\x0C"},
+      {"NUL", std::string(1, '\0'), std::string(1, '\0')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUtf8(c.cp437), c.utf8) << c.name;
+}
+
+TEST(Utf8DecoderTest, EveryPrintableCp437CharacterComesBack) {
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;
+    const std::string cp437(1, static_cast<char>(b));
+    EXPECT_EQ(Decode({Cp437ToUtf8(cp437)}), cp437) << "byte " << b;
+  }
+}
+
+TEST(Utf8DecoderTest, TypedTextBecomesCp437) {
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string cp437;
+  } cases[] = {
+      {"ASCII and control keys", {"b100\r\x08\x1B"}, "b100\r\x08\x1B"},
+      {"accented letter", {"\u00E9"}, "\x82"},
+      {"split between reads", {"\xE2", "\x95", "\x90" "x"}, "\xCDx"},
+      {"not in CP437", {"\u20AC"}, "?"},
+      {"outside the BMP", {"\xF0\x9F\x98\x80" "a"}, "?a"},
+      {"broken off by ASCII", {"\xE2\x95" "a"}, "?a"},
+      {"broken off by another lead byte", {"\xC3\xC3\xA9"}, "?\x82"},
+      {"stray continuation byte", {"\x80" "b"}, "?b"},
+      {"bytes that start nothing", {"\xF8\xFF"}, "??"},
+      {"overlong NUL", {"\xC0\x80"}, "?"},
+      {"overlong escape", {"\xC0\x9B"}, "?"},
+      {"surrogate", {"\xED\xA0\x80"}, "?"},
+      {"beyond Unicode", {"\xF4\x90\x80\x80"}, "?"},
+      // Glyphs that CP437 keeps in its control range must not turn into
+      // the control codes themselves.
+      {"left arrow glyph is no escape", {"\u2190"}, "?"},
+      {"smiley glyph is no control code", {"\u263A"}, "?"},
+      {"house glyph is no delete", {"\u2302"}, "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Decode(c.pieces), c.cp437) << c.name;
+}
+
+TEST(Utf8DecoderTest, ResetForgetsAHalfCharacter) {
+  Utf8Decoder decoder;
+  std::string cp437;
+  decoder.Take(0xE2, cp437);
+  decoder.Reset();
+  decoder.Take('a', cp437);
+  EXPECT_EQ(cp437, "a");
+}
+
+class Utf8LineTest : public ::testing::Test {
+ protected:
+  Utf8LineTest() {
+    auto fake = std::make_unique<testing::FakeLine>();
+    fake_ = fake.get();
+    line_ = MakeUtf8Line(std::move(fake));
+    uint16_t status = 0;
+    line_->CommOpen(2, status, false);
+  }
+  std::string ReadAll() {
+    std::string got;
+    while (line_->CommBytesWaiting() > 0) got += static_cast<char>(line_->CommReadByte());
+    return got;
+  }
+
+  testing::FakeLine* fake_;
+  std::unique_ptr<SerialLine> line_;
+};
+
+TEST_F(Utf8LineTest, SendsUtf8InOneWrite) {
+  line_->CommSendText("\x1B[2J\xC9\xCD\xBB");
+  EXPECT_EQ(fake_->sent, "\x1B[2J\u2554\u2550\u2557");
+  EXPECT_EQ(fake_->writes, 1);
+}
+
+TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
+  fake_->Feed("\u2550\u00E9" "a");
+  EXPECT_EQ(line_->CommBytesWaiting(), 3);
+  EXPECT_EQ(ReadAll(), "\xCD\x82" "a");
+  EXPECT_EQ(line_->CommReadByte(), 0);
+}
+
+TEST_F(Utf8LineTest, AHalfCharacterWaitsForTheRest) {
+  fake_->Feed("\xE2\x95");
+  EXPECT_EQ(line_->CommBytesWaiting(), 0);
+  fake_->Feed("\x90");
+  EXPECT_EQ(ReadAll(), "\xCD");
+}
+
+TEST_F(Utf8LineTest, PurgeDropsDecodedAndHalfCharacters) {
+  fake_->Feed("xy\xE2\x95");
+  EXPECT_EQ(line_->CommBytesWaiting(), 2);
+  line_->CommPurgeInput();
+  fake_->Feed("\x90" "z");
+  EXPECT_EQ(ReadAll(), "?z");
+}
+
+TEST_F(Utf8LineTest, TheCarrierIsTheWrappedLines) {
+  fake_->Feed("abc");
+  fake_->DropCarrier();
+  EXPECT_EQ(line_->CommBytesWaiting(), 0);
+  EXPECT_TRUE(line_->CommCarrierLost());
+  EXPECT_TRUE(line_->CarrierLostEventRaised());
+  line_->CommSendText("\xCD");
+  EXPECT_EQ(fake_->sent, "");
+}
+
+}  // namespace
+}  // namespace knbox
