@@ -1,0 +1,324 @@
+// KNUCKLEBOX played by a caller from the intro screen to the way out, on a
+// node with a history: rounds to a win and a loss judged against the dice
+// the caller saw, every command, and the game's files left behind byte for
+// byte; then a second call of the same day that goes on from what was saved.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "services/screen_model.h"
+#include "services/text_helpers.h"
+#include "tests/e2e/call.h"
+#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/e2e/game_files.h"
+
+namespace knbox::e2e {
+namespace {
+
+const char* kFast = "@2026-12-22 10:00:00 x10";
+const char* kToday = "12-22-2026";
+
+// Top-left corner of each die place.
+constexpr std::array<std::array<int, 2>, 4> kDiePlaces = {{{2, 30}, {2, 40}, {10, 30}, {10, 40}}};
+// Pips by face as row and column offsets from the place's corner.
+const std::vector<std::vector<std::array<int, 2>>> kPips = {
+    {},
+    {{2, 4}},
+    {{1, 1}, {3, 7}},
+    {{1, 1}, {2, 4}, {3, 7}},
+    {{1, 1}, {3, 1}, {1, 7}, {3, 7}},
+    {{2, 4}, {1, 1}, {3, 1}, {1, 7}, {3, 7}},
+    {{1, 1}, {3, 1}, {1, 7}, {3, 7}, {2, 1}, {2, 7}},
+};
+
+// The face shown in a die place (1 to 4): the one whose pips stand exactly
+// on the block of shade characters; 0 when the place shows no die.
+int FaceAt(const ScreenModel& screen, int place) {
+  const auto [top, left] = kDiePlaces[place - 1];
+  for (int face = 1; face <= 6; ++face) {
+    bool fits = true;
+    for (int r = 1; r <= 3 && fits; ++r) {
+      for (int c = 1; c <= 7 && fits; ++c) {
+        bool pip = false;
+        for (const auto& at : kPips[face]) pip = pip || (at[0] == r && at[1] == c);
+        fits = screen.Cell(top + r, left + c).ch == (pip ? 0xFE : 0xB2);
+      }
+    }
+    if (fits) return face;
+  }
+  return 0;
+}
+
+// A stats field as shown: from its column to the panel's right frame.
+std::string Field(const ScreenModel& screen, int row, int column) {
+  return Trim(screen.RowText(row).substr(column - 1, 75 - column));
+}
+
+// The multiplier for a match on sum with rolls chosen, and the bonus games.
+int Multiplier(int sum, int rolls) {
+  static const int kTable[5][5] = {
+      {0, 80, 60, 40, 20}, {100, 60, 40, 20, 15}, {80, 40, 20, 10, 8},
+      {60, 20, 10, 8, 5},  {40, 15, 8, 5, 2}};
+  const int row = sum == 2 || sum == 12 ? 0 : sum == 3 || sum == 11 ? 1 : sum == 4 || sum == 10 ? 2
+                : sum == 5 || sum == 9   ? 3 : 4;
+  return kTable[row][rolls - 1];
+}
+
+int BonusGames(int sum) {
+  return sum == 2 || sum == 12 ? 5 : sum == 3 || sum == 11 ? 4 : sum == 4 || sum == 10 ? 3
+       : sum == 5 || sum == 9  ? 2 : 1;
+}
+
+// What the game should hold, worked out from the dice the caller saw.
+struct Purse {
+  int games, cash, jackpot;
+};
+
+struct Outcomes {
+  int wins = 0, losses = 0;
+};
+
+class GameCall {
+ public:
+  GameCall(const PlayDir& dir) : call_(dir, Options()) {}
+  static CallOptions Options() {
+    CallOptions o;
+    o.args = {"door.cfg"};
+    o.faketime = kFast;
+    return o;
+  }
+  Call& call() { return call_; }
+  ScreenModel Screen() const { return CallerScreen(call_.Received()); }
+
+  bool Command(const std::string& keys) {
+    call_.Send(keys);
+    return call_.WaitFor(CommandPrompt());
+  }
+
+  // One round with the bet placed by "B" (amount) or "S" (amount empty);
+  // every roll is judged against the computer's dice as the caller saw them.
+  void PlayRound(const std::string& amount, int rolls, int bet, Purse& purse, Outcomes& seen) {
+    const ScreenModel before = Screen();
+    const int computer = FaceAt(before, 1) + FaceAt(before, 2);
+    ASSERT_TRUE(FaceAt(before, 1) != 0 && FaceAt(before, 2) != 0) << "the computer's dice";
+    call_.Send(amount.empty() ? "S" : "B");
+    if (!amount.empty()) {
+      ASSERT_TRUE(call_.WaitFor("Bet How Much? $(1 - 10000) "));
+      call_.Send(amount + "\r");
+    }
+    ASSERT_TRUE(call_.WaitFor("How many rolls to match? (1-5) "));
+    ASSERT_TRUE(Command(std::to_string(rolls) + "\r"));
+    EXPECT_EQ(Field(Screen(), 19, 68), std::to_string(bet)) << "Current Bet";
+    for (int left = rolls; left > 0; --left) {
+      const size_t from = call_.Received().size();
+      ASSERT_TRUE(Command("R"));
+      const std::string& got = call_.Received();
+      const size_t win = got.find("YOU WIN !!", from);
+      const size_t over = got.find("GAME OVER...", from);
+      const size_t end = win != std::string::npos ? win : over != std::string::npos ? over : got.size();
+      const ScreenModel rolled = CallerScreen(got.substr(0, end));
+      const int player = FaceAt(rolled, 3) + FaceAt(rolled, 4);
+      ASSERT_TRUE(FaceAt(rolled, 3) != 0 && FaceAt(rolled, 4) != 0) << "the caller's dice";
+      if (win != std::string::npos) {
+        EXPECT_EQ(player, computer) << "a win needs equal sums";
+        if (rolls == 1 && (computer == 2 || computer == 12)) {
+          purse.cash += purse.jackpot + bet;
+          purse.jackpot = 100;
+        } else {
+          purse.cash += bet * Multiplier(computer, rolls);
+        }
+        if (rolls == 1) purse.games += BonusGames(computer);
+        ++seen.wins;
+        break;
+      }
+      EXPECT_NE(player, computer) << "no match";
+      if (over != std::string::npos) {
+        EXPECT_EQ(left, 1) << "the game is over only when the rolls are used up";
+        purse.games -= 1;
+        purse.jackpot += bet;
+        purse.cash -= bet;
+        ++seen.losses;
+        break;
+      }
+      EXPECT_EQ(Field(Screen(), 16, 68), std::to_string(left - 1)) << "Rolls Left";
+    }
+    const ScreenModel after = Screen();
+    EXPECT_EQ(Field(after, 15, 68), std::to_string(purse.games)) << "Games Left";
+    EXPECT_EQ(Field(after, 17, 63), std::to_string(purse.cash)) << "Cash";
+    EXPECT_EQ(Field(after, 18, 63), std::to_string(purse.jackpot)) << "Jackpot";
+  }
+
+  bool AnswerPauses(int count) {
+    for (int pause = 0; pause < count; ++pause) {
+      if (!call_.WaitFor(") to Continue")) return false;
+      call_.Send("\r");
+    }
+    return true;
+  }
+
+ private:
+  Call call_;
+};
+
+// The node before the call: a player from yesterday, two months in the hall
+// of fame, a list of two, a jackpot of 1000, this month already checked.
+const std::vector<Score> kEarlierScores = {{2000, "Mary Major"}, {500, "Old Timer"}};
+const std::string kOldTimer = PlayerRecord("OLD TIMER", "12-21-2026", 0, 0, 1500);
+const std::string kFame =
+    FameRecord(10, 26, "MARY MAJOR", 2000) + FameRecord(11, 26, kNoWinner, 0);
+
+void SetUpNode(const PlayDir& dir) {
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"), {"0", "N", "50", "1000", "N", "NONE"});
+  dir.Write("USER.DAT", kOldTimer);
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  dir.Write("HOF.DAT", kFame);
+  dir.Write("JACKPOT.DAT", JackpotFile(1000));
+  dir.Write("KNBOX.BUL", TopTenList(kEarlierScores));
+  dir.Write("KNBOX.BLT", PlainBulletin(kEarlierScores, "12-01-2026", "09:15"));
+  dir.Write("KNBOXG.BLT", AnsiBulletin(kEarlierScores, "12-01-2026", "09:15"));
+}
+
+// The "hh:mm" of a plain bulletin's update line, which must be one the
+// door's clock can have shown during the call.
+std::string UpdateTime(const PlayDir& dir, const Call& call) {
+  const std::string text = dir.Read("KNBOX.BLT");
+  const std::string mark = "Last updated on " + std::string(kToday) + " at ";
+  const size_t at = text.find(mark);
+  if (at == std::string::npos) return "";
+  const std::string hhmm = text.substr(at + mark.size(), 5);
+  for (int minute = 0; minute <= std::min(call.FakeMinutesAtMost(), 59); ++minute) {
+    if (hhmm == "10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute)) return hhmm;
+  }
+  return "not during the call: " + hhmm;
+}
+
+void ExpectTopTenFiles(const PlayDir& dir, const Call& call, const std::vector<Score>& places) {
+  const std::string hhmm = UpdateTime(dir, call);
+  EXPECT_EQ(dir.Read("KNBOX.BUL"), TopTenList(places));
+  EXPECT_EQ(dir.Read("KNBOX.BLT"), PlainBulletin(places, kToday, hhmm));
+  EXPECT_EQ(dir.Read("KNBOXG.BLT"), AnsiBulletin(places, kToday, hhmm));
+}
+
+TEST(GameCall, RoundsToAWinAndALossThenEveryCommandAndTheFilesLeft) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Purse purse{50, 1000, 1000};
+  Outcomes seen;
+  {
+    GameCall game(dir);
+    Call& call = game.call();
+    ASSERT_TRUE(call.EnterGame()) << call.Received();
+    ScreenModel screen = game.Screen();
+    EXPECT_EQ(Field(screen, 15, 68), "50");
+    EXPECT_EQ(Field(screen, 17, 63), "1000");
+    EXPECT_EQ(Field(screen, 18, 63), "1000");
+
+    // "S" before any bet of the call does nothing.
+    size_t from = call.Received().size();
+    ASSERT_TRUE(game.Command("S"));
+    EXPECT_EQ(call.Received().find("How many rolls", from), std::string::npos);
+
+    const int rolls_cycle[] = {5, 3, 1, 4, 2};
+    for (int round = 0; round < 45 && (seen.wins == 0 || seen.losses == 0); ++round) {
+      game.PlayRound(round == 0 ? "10" : "", rolls_cycle[round % 5], 10, purse, seen);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_GE(seen.wins, 1);
+    ASSERT_GE(seen.losses, 1);
+
+    // "B" and "S" while a bet is placed do nothing; the round then goes on.
+    call.Send("S");
+    ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) "));
+    ASSERT_TRUE(game.Command("1\r"));
+    from = call.Received().size();
+    ASSERT_TRUE(game.Command("B"));
+    ASSERT_TRUE(game.Command("S"));
+    EXPECT_EQ(call.Received().find("Bet How Much", from), std::string::npos);
+    EXPECT_EQ(call.Received().find("How many rolls", from), std::string::npos);
+
+    // "H" turns the hot keys off (a command then needs Enter) and on again;
+    // "D" redraws the whole picture from a cleared screen.
+    ASSERT_TRUE(game.Command("H"));
+    EXPECT_EQ(game.Screen().RowText(6).substr(64, 3), "Off");
+    const ScreenModel before_redraw = game.Screen();
+    from = call.Received().size();
+    ASSERT_TRUE(game.Command("D\r"));
+    const ScreenModel redrawn = CallerScreen(call.Received().substr(from));
+    for (int row = 1; row <= 20; ++row) {
+      EXPECT_EQ(redrawn.RowText(row), before_redraw.RowText(row)) << "row " << row;
+    }
+    ASSERT_TRUE(game.Command("H\r"));
+    EXPECT_EQ(game.Screen().RowText(6).substr(64, 3), "On ");
+
+    // "T": the ANSI bulletin, then the hall of fame, then the play screen.
+    call.Send("T");
+    ASSERT_TRUE(call.WaitFor(" 1. Mary Major"));
+    ASSERT_TRUE(game.AnswerPauses(1));
+    ASSERT_TRUE(call.WaitFor("KNUCKLEBOX HALL OF FAME"));
+    EXPECT_TRUE(call.WaitFor(" 10/26  MARY MAJOR" + std::string(20, ' ') + " 2000"));
+    EXPECT_TRUE(call.WaitFor(" 11/26  *** No Winner ***" + std::string(13, ' ') + " 0"));
+    ASSERT_TRUE(game.AnswerPauses(1));
+    ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+
+    // "I" and "P": each screen file sent whole, a pause, the play screen.
+    const struct {
+      const char* command;
+      const char* file;
+    } screens[] = {{"I", "INSTRUCT.REG"}, {"P", "PAYOFF.SCR"}};
+    for (const auto& [command, file] : screens) {
+      from = call.Received().size();
+      call.Send(command);
+      ASSERT_TRUE(game.AnswerPauses(1)) << file;
+      ASSERT_TRUE(call.WaitFor(CommandPrompt())) << file;
+      EXPECT_NE(call.Received().find(dir.Read(file), from), std::string::npos) << file;
+      EXPECT_EQ(Field(game.Screen(), 17, 63), std::to_string(purse.cash)) << file;
+    }
+
+    // "Q" with the bet undecided: neither won nor lost.
+    call.Send("Q");
+    ASSERT_TRUE(call.WaitFor("       UPDATING HIGH SCORES..."));
+    ASSERT_TRUE(game.AnswerPauses(3));
+    EXPECT_EQ(call.Wait(), 0);
+
+    EXPECT_EQ(dir.Read("USER.DAT"),
+              kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
+                                       purse.cash, std::max(1000, purse.cash)));
+    EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(purse.jackpot));
+    EXPECT_EQ(dir.Read("HOF.CHK"), FameCheck(12, 26));
+    EXPECT_EQ(dir.Read("HOF.DAT"), kFame);
+    ExpectTopTenFiles(dir, call, Entered(kEarlierScores, {purse.cash, "John Doe"}));
+  }
+
+  // Later the same day: the caller goes on with what was saved, and "E"
+  // costs no game.
+  GameCall game(dir);
+  Call& call = game.call();
+  ASSERT_TRUE(call.AnswerProbe());
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\r");
+  ASSERT_TRUE(call.WaitFor("WELCOME BACK!! "));
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+  const ScreenModel screen = game.Screen();
+  EXPECT_EQ(Field(screen, 15, 68), std::to_string(purse.games));
+  EXPECT_EQ(Field(screen, 17, 63), std::to_string(purse.cash));
+  EXPECT_EQ(Field(screen, 18, 63), std::to_string(purse.jackpot));
+  const size_t from = call.Received().size();
+  ASSERT_TRUE(game.Command("S"));
+  EXPECT_EQ(call.Received().find("How many rolls", from), std::string::npos)
+      << "no bet yet in this call";
+  call.Send("E");
+  ASSERT_TRUE(game.AnswerPauses(3));
+  EXPECT_EQ(call.Wait(), 62);
+  EXPECT_EQ(dir.Read("USER.DAT"),
+            kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
+                                     purse.cash, std::max(1000, purse.cash)));
+  EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(purse.jackpot));
+  ExpectTopTenFiles(dir, call, Entered(kEarlierScores, {purse.cash, "John Doe"}));
+}
+
+}  // namespace
+}  // namespace knbox::e2e
