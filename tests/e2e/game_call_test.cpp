@@ -182,22 +182,8 @@ void SetUpNode(const PlayDir& dir) {
   dir.Write("KNBOXG.BLT", AnsiBulletin(kEarlierScores, "12-01-2026", "09:15"));
 }
 
-// The "hh:mm" of a plain bulletin's update line, which must be one the
-// door's clock can have shown during the call.
-std::string UpdateTime(const PlayDir& dir, const Call& call) {
-  const std::string text = dir.Read("KNBOX.BLT");
-  const std::string mark = "Last updated on " + std::string(kToday) + " at ";
-  const size_t at = text.find(mark);
-  if (at == std::string::npos) return "";
-  const std::string hhmm = text.substr(at + mark.size(), 5);
-  for (int minute = 0; minute <= std::min(call.FakeMinutesAtMost(), 59); ++minute) {
-    if (hhmm == "10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute)) return hhmm;
-  }
-  return "not during the call: " + hhmm;
-}
-
 void ExpectTopTenFiles(const PlayDir& dir, const Call& call, const std::vector<Score>& places) {
-  const std::string hhmm = UpdateTime(dir, call);
+  const std::string hhmm = UpdateTimeIn(dir.Read("KNBOX.BLT"), kToday, call.FakeMinutesAtMost());
   EXPECT_EQ(dir.Read("KNBOX.BUL"), TopTenList(places));
   EXPECT_EQ(dir.Read("KNBOX.BLT"), PlainBulletin(places, kToday, hhmm));
   EXPECT_EQ(dir.Read("KNBOXG.BLT"), AnsiBulletin(places, kToday, hhmm));

@@ -141,4 +141,18 @@ inline std::string AnsiBulletin(const std::vector<Score>& places, const std::str
   return text + rule;
 }
 
+// The "hh:mm" of a plain bulletin's update line for date when it lies
+// between 10:00, when the calls start, and most minutes later; otherwise a
+// text that says what was found, so a comparison shows it.
+inline std::string UpdateTimeIn(const std::string& plain, const std::string& date, int most) {
+  const std::string mark = UpdatedLine(date, "");
+  const size_t at = plain.find(mark);
+  if (at == std::string::npos) return "no update line for " + date;
+  const std::string hhmm = plain.substr(at + mark.size(), 5);
+  for (int minute = 0; minute <= std::min(most, 59); ++minute) {
+    if (hhmm == "10:" + std::string(minute < 10 ? "0" : "") + std::to_string(minute)) return hhmm;
+  }
+  return "not during the call: " + hhmm;
+}
+
 }  // namespace knbox::e2e
