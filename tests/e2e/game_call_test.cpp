@@ -4,13 +4,13 @@
 // byte; then a second call of the same day that goes on from what was saved.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "services/screen_model.h"
 #include "services/text_helpers.h"
 #include "tests/e2e/call.h"
+#include "tests/e2e/caller_dice.h"
 #include "tests/e2e/drop_file_fixtures.h"
 #include "tests/e2e/game_files.h"
 
@@ -19,37 +19,6 @@ namespace {
 
 const char* kFast = "@2026-12-22 10:00:00 x10";
 const char* kToday = "12-22-2026";
-
-// Top-left corner of each die place.
-constexpr std::array<std::array<int, 2>, 4> kDiePlaces = {{{2, 30}, {2, 40}, {10, 30}, {10, 40}}};
-// Pips by face as row and column offsets from the place's corner.
-const std::vector<std::vector<std::array<int, 2>>> kPips = {
-    {},
-    {{2, 4}},
-    {{1, 1}, {3, 7}},
-    {{1, 1}, {2, 4}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{2, 4}, {1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}, {2, 1}, {2, 7}},
-};
-
-// The face shown in a die place (1 to 4): the one whose pips stand exactly
-// on the block of shade characters; 0 when the place shows no die.
-int FaceAt(const ScreenModel& screen, int place) {
-  const auto [top, left] = kDiePlaces[place - 1];
-  for (int face = 1; face <= 6; ++face) {
-    bool fits = true;
-    for (int r = 1; r <= 3 && fits; ++r) {
-      for (int c = 1; c <= 7 && fits; ++c) {
-        bool pip = false;
-        for (const auto& at : kPips[face]) pip = pip || (at[0] == r && at[1] == c);
-        fits = screen.Cell(top + r, left + c).ch == (pip ? 0xFE : 0xB2);
-      }
-    }
-    if (fits) return face;
-  }
-  return 0;
-}
 
 // A stats field as shown: from its column to the panel's right frame.
 std::string Field(const ScreenModel& screen, int row, int column) {
