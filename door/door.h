@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "door/command_options.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 #include "services/clock.h"
@@ -63,6 +64,9 @@ struct DoorState {
   // holds the escape character): LineInput checks it right after SysopKey,
   // clears it and returns at once, without a line end.
   bool EndInputNow = false;
+  // The door-kit options found on the command line beside its original
+  // words (door/command_options.h).
+  CommandOptions Options;
 };
 
 // Display's arguments after the text and colours, in their order.
@@ -131,7 +135,7 @@ class Door : public DropFileHost {
   // The configuration file left open after start-up (null for LOCAL).
   TextReader* ConfigStream() { return config_.get(); }
   void CloseConfig() { config_.reset(); }
-  bool LocalTestCall() const;  // "LOCAL" on the command line
+  bool LocalTestCall() const;  // "LOCAL" or -L on the command line
   // Opens the serial line as start-up step 13 does (also for the line reset).
   void OpenLine();
 

@@ -9,6 +9,7 @@
 #include "door/command_line.h"
 #include "door/door.h"
 #include "door/drop_path.h"
+#include "door/inherited_line.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/number_text.h"
@@ -26,6 +27,10 @@ constexpr int kProbeAttempts = 2;
 constexpr int64_t kProbeSliceMs = 50;
 // The cursor-position request; every answer to it holds a "[".
 constexpr std::string_view kAnsiProbe = "\x1b[6n";
+// Names for a call started without a configuration file whose drop file
+// gives none.
+constexpr const char* kUnnamedBbs = "the BBS";
+constexpr const char* kUnnamedSysop = "Sysop";
 
 void RefuseOldDos(Door& door) {
   door.Console().Bell();
@@ -91,6 +96,33 @@ void ReadGtUserLines(TextReader& config, CallerRecord& c) {
   if (!config.AtEnd()) c.NodeNumber = AtLeastOne(config.ReadLine());
 }
 
+void SetSysopName(CallerRecord& c, const std::string& name) {
+  c.SysopName = name;
+  const size_t space = name.find(' ');
+  c.SysopFirstName = name.substr(0, space);
+  c.SysopLastName = space == std::string::npos ? "" : name.substr(space + 1);
+}
+
+// Without a configuration file the BBS and the sysop are named by the drop
+// file where it can, else by plain words.
+void NamesFromDropFile(CallerRecord& c) {
+  const std::string bbs = Trim(c.DropBbsName);
+  c.BbsName = bbs.empty() ? kUnnamedBbs : bbs;
+  if (!c.SysopName.empty()) return;
+  const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
+  if (!c.DoorSysSysopName.empty()) {
+    SetSysopName(c, c.DoorSysSysopName);
+  } else {
+    SetSysopName(c, dor_info.empty() ? kUnnamedSysop : dor_info);
+  }
+}
+
+// -B and -S name the BBS and the sysop whatever the files say.
+void TakeNameOptions(const CommandOptions& options, CallerRecord& c) {
+  if (options.BbsName) c.BbsName = Trim(*options.BbsName);
+  if (options.SysopName) SetSysopName(c, Trim(*options.SysopName));
+}
+
 void ShowConfigurationError(Door& door) {
   door.Console().Bell();
   door.Screen().WriteDevice(
@@ -140,24 +172,32 @@ void Door::DoorStartup(const std::string& command_tail) {
   state.IrqNumber = options.IrqNumber;
   if (options.Fossil) state.FossilMode = 1;
 
-  if (options.Local) {
+  const std::string& drop_option = state.Options.DropFile;
+  if (LocalTestCall()) {
     FillLocalTestCall(*this);
-  } else if (options.ConfigPath.empty()) {
+  } else if (options.ConfigPath.empty() && drop_option.empty()) {
     ErrorBanner("No Configuration file has been specified!");
     Delay(kStartupNoticeDelay);
     EndProgram(0);
   } else {
-    config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
-    ReadConfigLines(*config_, *this);
+    if (drop_option.empty()) {
+      config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
+      ReadConfigLines(*config_, *this);
+    } else {
+      caller.DropFilePath = Trim(drop_option);
+    }
     const int16_t code = SelectDropFile(caller.DropFilePath);
     if (code == 0) {
       ShowConfigurationError(*this);
       Delay(kStartupNoticeDelay);
       EndProgram(0);
     }
-    if (code == kGtUserBbs) ReadGtUserLines(*config_, caller);
+    if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
     ReadDropFile(code, caller, *this);
+    if (!config_) NamesFromDropFile(caller);
   }
+  TakeNameOptions(state.Options, caller);
+  if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
 
   CompleteCallerRecord(caller);
   StatusLine();
@@ -166,9 +206,18 @@ void Door::DoorStartup(const std::string& command_tail) {
   if (caller.LocalMode == 0) OpenLine();
 }
 
-bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL"); }
+bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL") || state.Options.Local; }
 
 void Door::OpenLine() {
+  if (const std::optional<InheritedLinePlan> inherited = InheritedLineOf(caller, state.Options.Handle)) {
+    if (line_.CommOpenInherited(inherited->fd, inherited->kind)) {
+      state.CarrierEventEnabled = true;
+      return;
+    }
+    // Some BBSes name no descriptor (-1) or one they did not leave open;
+    // their caller is then on standard input and output, as with /FD.
+    state.FossilMode = 1;
+  }
   const bool fossil = state.FossilMode != 0;
   // Without FOSSIL the status word carries the IRQ into the open.
   uint16_t status = fossil ? 0 : static_cast<uint16_t>(state.IrqNumber);

@@ -23,6 +23,10 @@
 namespace knbox {
 
 constexpr const char* kJackpotFile = "JACKPOT.DAT";
+// The program's title, version and short name as the door shows them.
+constexpr const char* kGameTitle = "KNUCKLEBOX";
+constexpr const char* kGameVersion = " v2.2b";
+constexpr const char* kGameShortName = "KNBOX";
 
 struct GameState {
   // Command loop and start-up.

@@ -10,9 +10,9 @@ namespace knbox {
 Game::Game(Door& door_in) : door(door_in), RollDice([this] { return RollPair(); }) {}
 
 void Game::Run(const std::string& command_tail) {
-  door.state.Title = "KNUCKLEBOX";
-  door.state.Version = " v2.2b";
-  door.state.ShortName = "KNBOX";
+  door.state.Title = kGameTitle;
+  door.state.Version = kGameVersion;
+  door.state.ShortName = kGameShortName;
   door.DoorStartup(command_tail);
   door.RunTrapped([this] {
     door.DetectTerminal();

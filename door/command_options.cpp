@@ -1,0 +1,159 @@
+#include "door/command_options.h"
+
+#include <charconv>
+#include <limits>
+
+#include "door/command_line.h"
+#include "dropfiles/drop_files.h"
+#include "services/failure.h"
+#include "services/text_file.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+using Action = CommandOptions::Action;
+
+void Refuse(CommandOptions& options, std::string problem) {
+  options.Wanted = Action::kRefuse;
+  options.Problem = std::move(problem);
+}
+
+// The whole text as a whole number in [least, most].
+template <typename T>
+std::optional<T> WholeNumber(const std::string& text, T least, T most) {
+  T value{};
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || stop != end || value < least || value > most) return std::nullopt;
+  return value;
+}
+
+// Takes the value of an option into options; false when it is unusable.
+bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
+  switch (letter) {
+    case 'D':
+      options.DropFile = value;
+      return !Trim(value).empty();
+    case 'N':
+      options.Node = WholeNumber<int16_t>(value, 1, std::numeric_limits<int16_t>::max());
+      return options.Node.has_value();
+    case 'H':
+      options.Handle = WholeNumber<int>(value, -1, std::numeric_limits<int>::max());
+      return options.Handle.has_value();
+    case 'B':
+      options.BbsName = value;
+      return true;
+    case 'S':
+      options.SysopName = value;
+      return true;
+  }
+  return false;
+}
+
+const char* ValueName(char letter) {
+  switch (letter) {
+    case 'D': return "the path of the drop file";
+    case 'N': return "a node number from 1 to 32767";
+    case 'H': return "the number of the socket's descriptor";
+    case 'B': return "the BBS's name";
+    default: return "the sysop's name";
+  }
+}
+
+bool TakesValue(char letter) { return std::string_view("DNHBS").find(letter) != std::string_view::npos; }
+
+// One option at args[k]; moves k past the value it took. False once the
+// command line is refused.
+bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
+  const std::string& arg = args[k];
+  if (arg == "--help") options.Wanted = Action::kHelp;
+  if (arg == "--version" && options.Wanted != Action::kHelp) options.Wanted = Action::kVersion;
+  if (arg == "--help" || arg == "--version") return true;
+  if (arg == "-U" || arg == "--utf8") {
+    options.Utf8 = true;
+    return true;
+  }
+  if (arg == "-L") {
+    options.Local = true;
+    return true;
+  }
+  const char letter = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
+  if (!TakesValue(letter)) {
+    Refuse(options, "unknown option '" + arg + "'");
+    return false;
+  }
+  // The value may follow in the same word (-N3) or in the next one.
+  const bool attached = arg.size() > 2;
+  if (!attached && k + 1 >= args.size()) {
+    Refuse(options, arg + " needs " + ValueName(letter));
+    return false;
+  }
+  const std::string value = attached ? arg.substr(2) : args[++k];
+  if (!TakeValue(letter, value, options)) {
+    Refuse(options, arg.substr(0, 2) + " needs " + ValueName(letter) + ", not '" + value + "'");
+    return false;
+  }
+  return true;
+}
+
+bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
+
+// The drop file the call will read: -D's, or the configuration file's
+// first line. Empty when neither can be had.
+std::string DropFileOf(const CommandOptions& options, const EnvLookup& env) {
+  if (!options.DropFile.empty()) return options.DropFile;
+  try {
+    const CommandLineOptions original = ParseCommandLine(UpperCase(options.Tail), env("IRQ"));
+    if (original.Local || original.ConfigPath.empty()) return {};
+    TextReader config = TextReader::Open(original.ConfigPath);
+    return DropPathFromConfig(config.ReadLine(), env);
+  } catch (const RuntimeFailure&) {
+    // The start-up meets the same trouble and reports it.
+    return {};
+  }
+}
+
+}  // namespace
+
+CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
+  CommandOptions options;
+  for (size_t k = 0; k < args.size(); ++k) {
+    if (!IsOption(args[k])) {
+      options.Tail += (options.Tail.empty() ? "" : " ") + args[k];
+    } else if (!TakeOption(args, k, options)) {
+      return options;
+    }
+  }
+  return options;
+}
+
+std::string UsageText(const std::string& program) {
+  return "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
+         "       " + program + " -D DROP-FILE [options]\n"
+         "       " + program + " -L [options]\n"
+         "\n"
+         "KNUCKLEBOX, a dice game door for BBSes.\n"
+         "\n"
+         "  CONFIG-FILE    configuration: drop-file path, BBS name, sysop's first and\n"
+         "                 last name, then the game's settings\n"
+         "  LOCAL, -L      a local test call at this keyboard; no drop file\n"
+         "  /FD            the caller's connection is standard input and output\n"
+         "  -D DROP-FILE   the drop file itself (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF,\n"
+         "                 ...); no configuration file, the game's settings default\n"
+         "  -N NODE        the node number\n"
+         "  -H DESCRIPTOR  the caller's telnet socket, left open by the BBS\n"
+         "  -B NAME        the BBS's name\n"
+         "  -S NAME        the sysop's name\n"
+         "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
+         "  --help         this text\n"
+         "  --version      the game's name and version\n";
+}
+
+bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
+  if (options.Local) return false;
+  if (Contains(UpperCase(options.Tail), "/FD") || options.Handle) return true;
+  return SelectDropFile(DropFileOf(options, env)) == kDoor32Sys;
+}
+
+}  // namespace knbox

@@ -1,0 +1,24 @@
+#include "door/inherited_line.h"
+
+#include "dropfiles/drop_files.h"
+
+namespace knbox {
+namespace {
+
+constexpr int16_t kLocalComm = 0;
+constexpr int16_t kSerialComm = 1;
+
+}  // namespace
+
+std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
+                                                 std::optional<int> handle_option) {
+  if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
+  if (caller.DropFileType != kDoor32Sys || caller.Door32CommType == kLocalComm) return std::nullopt;
+  // Comm types beyond the three named are taken for telnet, the kind every
+  // BBS of today writes.
+  const InheritedLine kind =
+      caller.Door32CommType == kSerialComm ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
+  return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
+}
+
+}  // namespace knbox

@@ -1,0 +1,22 @@
+// Which descriptor, if any, the BBS says holds the caller's connection: -H
+// names a telnet socket; a DOOR32.SYS names a socket (comm type 2) or a
+// serial device (comm type 1) by its comm handle.
+#pragma once
+
+#include <optional>
+
+#include "dropfiles/caller_record.h"
+#include "services/serial_line.h"
+
+namespace knbox {
+
+struct InheritedLinePlan {
+  int fd;
+  InheritedLine kind;
+};
+
+// handle_option: the descriptor -H gave, which wins over the drop file's.
+std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
+                                                 std::optional<int> handle_option);
+
+}  // namespace knbox
