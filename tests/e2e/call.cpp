@@ -1,6 +1,8 @@
 #include "tests/e2e/call.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <tuple>
 
 namespace knbox::e2e {
 
@@ -149,6 +152,24 @@ int OpenPty(std::string& slave_name, const std::optional<termios>& settings = st
   return master;
 }
 
+// Both ends of a TCP connection over the loopback: the caller's, the door's.
+std::pair<int, int> LoopbackConnection() {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  int caller = -1, door = -1;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) == 0 && listen(listener, 1) == 0 &&
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(caller, reinterpret_cast<sockaddr*>(&address), length) == 0) door = accept(listener, nullptr, nullptr);
+  }
+  close(listener);
+  if (door < 0) throw std::runtime_error("loopback connection failed");
+  return {caller, door};
+}
+
 termios SlaveSettings(const std::string& name) {
   termios t{};
   int fd = open(name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -169,6 +190,7 @@ Call::Call(const PlayDir& dir, CallOptions options)
   }
   std::map<std::string, std::string> env = options.env;
   int child_stdio = -1;
+  int inherited = -1;
   if (options.line == CallOptions::Line::kSerialPty) {
     line_fd_ = OpenPty(line_name_, options.line_settings);
     env["COM" + std::to_string(options.com_port)] = line_name_;
@@ -178,6 +200,8 @@ Call::Call(const PlayDir& dir, CallOptions options)
     line_fd_ = pair[0];
     fcntl(line_fd_, F_SETFD, FD_CLOEXEC);
     child_stdio = pair[1];
+  } else if (options.line == CallOptions::Line::kInheritedSocket) {
+    std::tie(line_fd_, inherited) = LoopbackConnection();
   }
   if (options.console) {
     console_fd_ = OpenPty(console_name_, options.console_settings);
@@ -216,6 +240,10 @@ Call::Call(const PlayDir& dir, CallOptions options)
     dup2(in, 0);
     dup2(in, 1);
     dup2(null_fd, 2);
+    if (inherited >= 0 && inherited != options.inherited_fd) {
+      if (dup2(inherited, options.inherited_fd) < 0) _exit(125);
+      close(inherited);
+    }
     for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(binary.data());
@@ -225,6 +253,7 @@ Call::Call(const PlayDir& dir, CallOptions options)
     _exit(127);
   }
   if (child_stdio >= 0) close(child_stdio);
+  if (inherited >= 0) close(inherited);
 }
 
 Call::~Call() {
@@ -330,6 +359,13 @@ bool Call::AnswerProbe(Ms deadline) {
 void Call::HangUp() {
   if (line_fd_ >= 0) close(line_fd_);
   line_fd_ = -1;
+}
+
+void Call::ResetConnection() {
+  if (line_fd_ < 0) return;
+  linger abort{1, 0};
+  setsockopt(line_fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  HangUp();
 }
 
 bool Call::EnterGame(Ms deadline) {

@@ -1,6 +1,7 @@
 // Whole-call harness: runs the built knbox as a BBS would, in a temporary
 // play directory, with the caller's line as a pseudo-terminal named by COM<n>
-// (or a socket pair as standard input and output with /FD) and the sysop's
+// (or a socket pair as standard input and output with /FD, or a TCP
+// connection whose door end the door inherits as a descriptor) and the sysop's
 // console as another pseudo-terminal (or none). The test plays the caller and
 // the sysop, then checks the bytes the caller received, the files left and
 // the exit code. Every wait is for something to appear, with a deadline.
@@ -63,8 +64,12 @@ class SteppedClock {
 
 struct CallOptions {
   std::vector<std::string> args;   // the door's command line
-  enum class Line { kSerialPty, kStdioSocket, kNone } line = Line::kSerialPty;
+  // kInheritedSocket: a TCP connection over the loopback whose door end the
+  // door inherits as descriptor inherited_fd, standard input and output
+  // being /dev/null, as a BBS starts a socket door.
+  enum class Line { kSerialPty, kStdioSocket, kInheritedSocket, kNone } line = Line::kSerialPty;
   int com_port = 2;                // COM<n> names the line's pseudo-terminal
+  int inherited_fd = 5;
   bool console = true;             // a pseudo-terminal console; else KNBOX_CONSOLE=none
   std::string faketime;            // e.g. "@2026-12-22 10:00:00 x10"; empty: real time
   const SteppedClock* clock = nullptr;  // instead of faketime: a clock the test sets
@@ -99,6 +104,8 @@ class Call {
   bool AnswerProbe(Ms deadline = kDeadline);
   // The caller hangs up: the line's peer is closed.
   void HangUp();
+  // The caller's connection breaks off: a reset instead of an orderly close.
+  void ResetConnection();
   // Answers the probe, waits for the intro screen's pause, presses Enter and
   // waits for the first command prompt.
   bool EnterGame(Ms deadline = kDeadline);

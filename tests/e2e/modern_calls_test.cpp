@@ -1,0 +1,235 @@
+// Calls as today's Linux BBS packages make them: DOOR32.SYS over an
+// inherited telnet socket, its fallback to standard input and output, the
+// door-kit command line, and a caller whose terminal speaks UTF-8.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/call.h"
+#include "tests/e2e/drop_file_fixtures.h"
+
+namespace knbox::e2e {
+namespace {
+
+using namespace std::string_literals;
+
+const char* kFast = "@2026-12-22 10:00:00 x10";
+constexpr int kSocketFd = 5;
+// The door's own requests when it takes the socket over.
+const std::string kGreeting = "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00"s;
+// What a telnet client sends as it connects, and its answers to the greeting.
+const std::string kClientOpening =
+    "\xFF\xFD\x03\xFF\xFB\x18\xFF\xFB\x1F\xFF\xFB\x20\xFF\xFB\x21\xFF\xFB\x22\xFF\xFB\x27\xFF\xFD\x05"
+    "\xFF\xFD\x01\xFF\xFD\x00\xFF\xFB\x00"s;
+
+std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
+  return PlayDir::Lines({comm_type, handle, "38400", "Synchronet BBS 3.19", "12", "John Doe", "Johnny",
+                         "50", "45", "1", "3"});
+}
+
+// The caller's bytes as a telnet client hands them to its terminal:
+// negotiation and sub-negotiation taken out, IAC IAC as one 0xFF.
+std::string WithoutTelnet(const std::string& bytes) {
+  std::string out;
+  for (size_t k = 0; k < bytes.size(); ++k) {
+    if (bytes[k] != '\xFF' || k + 1 == bytes.size()) {
+      out += bytes[k];
+    } else if (bytes[k + 1] == '\xFF') {
+      out += '\xFF';
+      ++k;
+    } else if (bytes[k + 1] == '\xFA') {
+      const size_t end = bytes.find("\xFF\xF0", k);
+      k = end == std::string::npos ? bytes.size() : end + 1;
+    } else {
+      k += (bytes[k + 1] >= '\xFB' && bytes[k + 1] <= '\xFE') ? 2 : 1;
+    }
+  }
+  return out;
+}
+
+bool ValidUtf8(const std::string& bytes) {
+  for (size_t k = 0; k < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[k]);
+    const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                                                       : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || k + length > bytes.size()) return false;
+    for (size_t j = 1; j < length; ++j) {
+      if ((static_cast<unsigned char>(bytes[k + j]) & 0xC0) != 0x80) return false;
+    }
+    k += length;
+  }
+  return true;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+bool AnswerLeavingPauses(Call& call) {
+  for (int pause = 0; pause < 3; ++pause) {
+    if (!call.WaitFor(") to Continue")) return false;
+    call.Send("\r");
+  }
+  return true;
+}
+
+struct HangUpCase {
+  const char* name;
+  bool reset;
+};
+void PrintTo(const HangUpCase& c, std::ostream* os) { *os << c.name; }
+
+class Door32SocketCall : public ::testing::TestWithParam<HangUpCase> {};
+
+TEST_P(Door32SocketCall, TheGameSeesOnlyKeysAndAHangUpWritesNothingBack) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("INTRO.SCR", "\x1b[2JWelcome\xFF to the pit\r\n");
+  const std::string door32 = Door32Sys("2", std::to_string(kSocketFd));
+  dir.Write("DOOR32.SYS", door32);
+  CallOptions options;
+  options.args = {"-D", "DOOR32.SYS"};
+  options.line = CallOptions::Line::kInheritedSocket;
+  options.inherited_fd = kSocketFd;
+  options.faketime = kFast;
+  Call call(dir, options);
+
+  ASSERT_TRUE(call.WaitFor(kGreeting)) << call.Received();
+  EXPECT_EQ(call.Received().rfind(kGreeting, 0), 0u) << "the greeting comes first";
+  call.Send(kClientOpening);
+  ASSERT_TRUE(call.WaitFor("\x1b[6n"));
+  call.Send("\x1b[2\xFF\xF1" "4;80R");
+  ASSERT_TRUE(call.WaitFor("Welcome\xFF\xFF to the pit")) << "0xFF goes out doubled";
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\r\0"s);
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+  call.Send("B");
+  ASSERT_TRUE(call.WaitFor("Bet How Much? $(1 - 10000) "));
+  // Printable bytes inside a sub-negotiation would change the bet.
+  call.Send("5\xFF\xFB\x18\xFF\xFA\x18\x00" "ANSI\xFF\xF0" "00\r\n"s);
+  ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) ")) << call.SinceMark();
+  const ScreenModel screen = CallerScreen(WithoutTelnet(call.Received()));
+  EXPECT_NE(screen.RowText(19).find("500"), std::string::npos) << screen.RowText(19);
+  for (const char* refusal : {"\xFF\xFE\x18", "\xFF\xFE\x1F", "\xFF\xFE\x20", "\xFF\xFC\x05"}) {
+    EXPECT_NE(call.Received().find(refusal), std::string::npos) << "options the door does not take";
+  }
+
+  if (GetParam().reset) {
+    call.ResetConnection();
+  } else {
+    call.HangUp();
+  }
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_EQ(dir.Read("DOOR32.SYS"), door32);
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Door32SocketCall,
+                         ::testing::Values(HangUpCase{"Close", false}, HangUpCase{"Reset", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Door32StdioCall, NoUsableDescriptorMeansStandardInputAndOutput) {
+  const struct {
+    const char* name;
+    const char* comm_type;
+    const char* handle;
+  } cases[] = {{"telnet with -1", "2", "-1"}, {"telnet with a closed descriptor", "2", "200"},
+               {"serial with a closed descriptor", "1", "200"}};
+  for (const auto& c : cases) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    const std::string door32 = Door32Sys(c.comm_type, c.handle);
+    dir.Write("DOOR32.SYS", door32);
+    CallOptions options;
+    options.args = {"-D", "DOOR32.SYS"};
+    options.line = CallOptions::Line::kStdioSocket;
+    options.faketime = kFast;
+    Call call(dir, options);
+    ASSERT_TRUE(call.EnterGame()) << c.name << ": " << call.Received();
+    EXPECT_EQ(call.Received().find("\xFF\xFB"), std::string::npos) << c.name << ": no telnet here";
+    call.HangUp();
+    EXPECT_EQ(call.Wait(), 0) << c.name;
+    EXPECT_EQ(dir.Read("DOOR32.SYS"), door32) << c.name;
+  }
+}
+
+TEST(DropFileOptionCall, DoorSysWithoutAConfigurationFile) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines("COM2:")));
+  CallOptions options;
+  options.args = {"-D", "DOOR.SYS", "-N", "3"};
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.Send("Q");
+  ASSERT_TRUE(AnswerLeavingPauses(call)) << call.SinceMark();
+  EXPECT_TRUE(call.WaitFor("the BBS")) << "the farewell names no configured BBS";
+  EXPECT_EQ(call.Wait(), 0);
+  const std::vector<std::string> back = LinesOf(dir.Read("DOOR.SYS"));
+  ASSERT_GE(back.size(), 19u);
+  EXPECT_EQ(back[3], "3") << "the node from -N";
+  EXPECT_EQ(back[9], "John Doe");
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+TEST(Utf8Call, ThePlayScreenFrameArrivesAsBoxDrawing) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines("COM2:")));
+  CallOptions options;
+  options.args = {"-D", "DOOR.SYS", "-U"};
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  EXPECT_NE(call.Received().find("\u2554\u2550\u2550\u2550"), std::string::npos) << "double frame";
+  EXPECT_NE(call.Received().find("\u2557"), std::string::npos);
+  EXPECT_EQ(call.Received().find("\xC9\xCD"), std::string::npos) << "no CP437 frame bytes";
+  EXPECT_TRUE(ValidUtf8(call.Received()));
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// The program started by hand: what it prints and its exit code.
+TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
+  const struct {
+    const char* args;
+    const char* output_start;
+  } cases[] = {
+      {"--help", "Usage: knbox CONFIG-FILE"},
+      {"--version", "KNUCKLEBOX v2.2b\n"},
+      {"-x", "knbox: unknown option '-x'\nTry 'knbox --help'.\n"},
+      {"-D", "knbox: -D needs the path of the drop file\n"},
+      {"-D DOOR.SYS -N zero", "knbox: -N needs a node number from 1 to 32767, not 'zero'\n"},
+  };
+  const char* binary = std::getenv("KNBOX_BINARY");
+  for (const auto& c : cases) {
+    PlayDir dir;
+    const std::string command = "cd " + dir.Path() + " && KNBOX_CONSOLE=none " +
+                                (binary ? binary : KNBOX_BINARY_PATH) + " " + c.args + " 2>&1 </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.args;
+    EXPECT_EQ(output.rfind(c.output_start, 0), 0u) << c.args << ": " << output;
+    EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << c.args;
+  }
+}
+
+}  // namespace
+}  // namespace knbox::e2e
