@@ -11,9 +11,11 @@ constexpr int16_t kSerialComm = 1;
 }  // namespace
 
 std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
-                                                 std::optional<int> handle_option) {
+                                                 std::optional<int> handle_option, bool stdio) {
   if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
-  if (caller.DropFileType != kDoor32Sys || caller.Door32CommType == kLocalComm) return std::nullopt;
+  // A BBS that relays the caller through standard input and output may
+  // still leave its own socket open to the door: that one stays the BBS's.
+  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kLocalComm) return std::nullopt;
   // Comm types beyond the three named are taken for telnet, the kind every
   // BBS of today writes.
   const InheritedLine kind =

@@ -209,7 +209,9 @@ void Door::DoorStartup(const std::string& command_tail) {
 bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL") || state.Options.Local; }
 
 void Door::OpenLine() {
-  if (const std::optional<InheritedLinePlan> inherited = InheritedLineOf(caller, state.Options.Handle)) {
+  const std::optional<InheritedLinePlan> inherited =
+      InheritedLineOf(caller, state.Options.Handle, state.FossilMode != 0);
+  if (inherited) {
     if (line_.CommOpenInherited(inherited->fd, inherited->kind)) {
       state.CarrierEventEnabled = true;
       return;
