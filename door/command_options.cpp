@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <limits>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "door/command_line.h"
 #include "dropfiles/drop_files.h"
@@ -29,6 +32,38 @@ std::optional<T> WholeNumber(const std::string& text, T least, T most) {
   return value;
 }
 
+// Options that stand alone.
+struct Switch {
+  const char* name;
+  bool CommandOptions::*flag;
+};
+constexpr Switch kSwitches[] = {
+    {"-U", &CommandOptions::Utf8},
+    {"--utf8", &CommandOptions::Utf8},
+    {"-L", &CommandOptions::Local},
+};
+
+// Options followed by a value, and what the value must be.
+struct ValueOption {
+  char letter;
+  const char* needs;
+};
+constexpr ValueOption kValueOptions[] = {
+    {'D', "the path of the drop file"},
+    {'N', "a node number from 1 to 32767"},
+    {'H', "the number of the socket's descriptor"},
+    {'B', "the BBS's name"},
+    {'S', "the sysop's name"},
+};
+
+const ValueOption* ValueOptionOf(const std::string& arg) {
+  if (arg.size() < 2 || arg[0] != '-') return nullptr;
+  for (const ValueOption& option : kValueOptions) {
+    if (option.letter == arg[1]) return &option;
+  }
+  return nullptr;
+}
+
 // Takes the value of an option into options; false when it is unusable.
 bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
   switch (letter) {
@@ -51,47 +86,36 @@ bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
   return false;
 }
 
-const char* ValueName(char letter) {
-  switch (letter) {
-    case 'D': return "the path of the drop file";
-    case 'N': return "a node number from 1 to 32767";
-    case 'H': return "the number of the socket's descriptor";
-    case 'B': return "the BBS's name";
-    default: return "the sysop's name";
-  }
-}
-
-bool TakesValue(char letter) { return std::string_view("DNHBS").find(letter) != std::string_view::npos; }
-
 // One option at args[k]; moves k past the value it took. False once the
 // command line is refused.
 bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
   const std::string& arg = args[k];
-  if (arg == "--help") options.Wanted = Action::kHelp;
-  if (arg == "--version" && options.Wanted != Action::kHelp) options.Wanted = Action::kVersion;
-  if (arg == "--help" || arg == "--version") return true;
-  if (arg == "-U" || arg == "--utf8") {
-    options.Utf8 = true;
+  if (arg == "--help" || arg == "--version") {
+    // Help is what a sysop who asks for both wants first.
+    if (options.Wanted != Action::kHelp) options.Wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
     return true;
   }
-  if (arg == "-L") {
-    options.Local = true;
-    return true;
+  for (const Switch& s : kSwitches) {
+    if (arg == s.name) {
+      options.*s.flag = true;
+      return true;
+    }
   }
-  const char letter = arg.size() >= 2 && arg[0] == '-' ? arg[1] : '\0';
-  if (!TakesValue(letter)) {
+  const ValueOption* option = ValueOptionOf(arg);
+  if (!option) {
     Refuse(options, "unknown option '" + arg + "'");
     return false;
   }
+  const std::string name = arg.substr(0, 2);
   // The value may follow in the same word (-N3) or in the next one.
   const bool attached = arg.size() > 2;
   if (!attached && k + 1 >= args.size()) {
-    Refuse(options, arg + " needs " + ValueName(letter));
+    Refuse(options, name + " needs " + option->needs);
     return false;
   }
   const std::string value = attached ? arg.substr(2) : args[++k];
-  if (!TakeValue(letter, value, options)) {
-    Refuse(options, arg.substr(0, 2) + " needs " + ValueName(letter) + ", not '" + value + "'");
+  if (!TakeValue(option->letter, value, options)) {
+    Refuse(options, name + " needs " + option->needs + ", not '" + value + "'");
     return false;
   }
   return true;
