@@ -1,8 +1,15 @@
-// Drop files as a BBS writes them, for whole-call tests.
+// Drop files as a BBS writes them, for whole-call tests. The text formats
+// are lists of lines (joined with PlayDir::Lines); the PCBoard formats are
+// the bytes of their records. Every caller is John Doe of Springfield on
+// COM2 at 9600 bit/s, node 3 where the format carries a node, logged on at
+// 09:30 with an hour left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "services/record_file.h"
 
 namespace knbox::e2e {
 
@@ -21,6 +28,166 @@ inline std::vector<std::string> DoorSysLines(const std::string& port = "COM2:",
           "7",         "0",           "01/14/95",   "09:30",      "08:00",
           "99",        "1",           "50",         "60",         "A comment",
           "3",         "12"};
+}
+
+// DORINFO1.DEF: BBS and sysop, port, rate line, names, graphics, level, minutes.
+inline std::vector<std::string> DorInfoLines() {
+  return {"TEST BBS", "SAM",      "SYSOP",       "COM2", "9600 BAUD,N,8,1", "0", "JOHN",
+          "DOE",      "SPRINGFIELD", "1",        "100",  "60",              "-1"};
+}
+
+// CALLINFO.BBS: the rate as code 3 (9600), 30 minutes used since the 09:30 logon.
+inline std::vector<std::string> CallInfoLines() {
+  return {"John Doe", "3",        "Springfield", "100",      "60",     "COLOR",    "SECRET",
+          "42",       "30",       "line 10",     "09:30 am", "1,2,3",  "3",        "1000",
+          "50",       "7",        "555-1234",    "01/14/95", "Y",      "Z",        "01/10/95",
+          "5",        "23",       "line 24",     "3",        "7",      "line 27",  "NORMAL",
+          "COM2",     "01/01/70", "19200",       "line 32",  "MNP/V42", "line 34", "3",
+          "line 36"};
+}
+
+// SFDOORS.DAT: numbers for the port, the minutes and the logon second
+// (34200 is 09:30); no 33rd line.
+inline std::vector<std::string> SfDoorsLines() {
+  return {"42",   "John Doe", "SECRET", "John",    "9600",   "2",       "60",     "1",
+          "line 9", "TRUE",   "100",    "3",       "7",      "90",      "34200",  "5",
+          "line 17", "line 18", "line 19", "line 20", "TRUE", "line 22", "line 23", "3",
+          "0",    "3",        "1000",   "50",      "100",    "200",     "555-1234", "Springfield"};
+}
+
+// TRIBBS.SYS: 18 lines, kept untrimmed by the door.
+inline std::vector<std::string> TriBbsLines() {
+  return {"42",       "John Doe", "SECRET", "100",   "N",     "Y",     "60",       "555-1234",
+          "Springfield", "01/01/70", "3",   "2",     "9600",  "19200", "line 15",  "Y",
+          "Tri BBS",  "Sam Sysop"};
+}
+
+// USERINFO.DAT, beside a DOOR.SYS: 45 minutes left where DOOR.SYS says 60.
+inline std::vector<std::string> UserInfoLines() {
+  return {"John Doe", "9600",    "line 3", "Y",      "Y",      "09:30 01/15/95", "line 7",
+          "45",       "line 9",  "10",     "11",     "line 12", "13",            "line 14",
+          "Johnny",   "N",       "17",     "18",     "01/10/95"};
+}
+
+// GTUSER.BBS: level letter, names, an unused field, locked and connect
+// rates, ANSI, last call, two minute figures, the logon time.
+inline std::string GtUserLine() { return "A John Doe X 19200,9600 ANSI 01/15/95 60 45 09:30"; }
+
+// The record numbers the PCBoard files use for the caller.
+constexpr int16_t kPcbUserRecord = 2;
+constexpr uint8_t kPcbNode = 3;
+
+// PCBOARD.SYS: display on, printer off, page bell on, alarm off, no
+// sysop-next mark, error-correcting, graphics, a 100K download limit; the
+// bytes the door does not know hold marks of their own.
+inline std::string PcboardSys() {
+  std::string r(128, ' ');
+  PutText(r, 0, 8, "-1 0-1 0");
+  PutText(r, 8, 1, " ");
+  PutText(r, 9, 2, "-1");
+  PutText(r, 11, 1, "Y");
+  PutText(r, 12, 1, "N");
+  PutText(r, 13, 5, "19200");
+  PutText(r, 18, 5, "9600");
+  PutInt16(r, 23, kPcbUserRecord);
+  PutText(r, 25, 15, "JOHN");
+  PutText(r, 40, 12, "SECRET");
+  PutInt16(r, 52, 9 * 60 + 30);
+  PutInt16(r, 54, 0);
+  PutText(r, 56, 5, "09:30");
+  PutInt16(r, 61, 90);
+  PutInt16(r, 63, 100);
+  PutText(r, 65, 1, "A");
+  PutText(r, 66, 14, "unknown bytes!");
+  PutText(r, 80, 4, "FRE");
+  PutText(r, 84, 25, "JOHN DOE");
+  PutInt16(r, 109, 60);
+  PutByte(r, 111, kPcbNode);
+  PutText(r, 112, 13, "more unknowns");
+  PutText(r, 125, 1, "2");
+  PutText(r, 126, 2, "zz");
+  return r;
+}
+
+// PCBOARD.DAT: 119 lines; line 29 the user file, line 30 the caller log.
+inline std::vector<std::string> PcboardDatLines(const std::string& users_file,
+                                                const std::string& caller_log) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= 119; ++n) lines.push_back("pcboard line " + std::to_string(n));
+  lines[28] = users_file;
+  lines[29] = caller_log;
+  lines[77] = "0";
+  return lines;
+}
+
+// A 400-byte user record: the fields the door knows, and every other byte
+// a mark of its own place so that any byte written out of place shows.
+inline std::string PcbUserRecord(const std::string& city, uint8_t level) {
+  std::string r(400, '\0');
+  for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>('a' + i % 26);
+  PutText(r, 25, 24, city);
+  PutText(r, 61, 13, "555-5678");
+  PutText(r, 74, 13, "555-1234");
+  PutText(r, 87, 6, "950115");
+  PutText(r, 98, 1, "Y");
+  PutText(r, 99, 1, "Z");
+  PutText(r, 101, 6, "950110");
+  PutByte(r, 107, level);
+  PutInt16(r, 108, 5);
+  PutByte(r, 110, 23);
+  PutInt16(r, 111, 3);
+  PutInt16(r, 113, 7);
+  PutText(r, 123, 30, "A comment");
+  PutInt16(r, 183, 20);
+  PutText(r, 185, 6, "251231");
+  return r;
+}
+
+// The PCBoard user file: another caller, then John Doe as record 2.
+inline std::string PcbUserFile(uint8_t level = 100) {
+  return PcbUserRecord("ELSEWHERE", 50) + PcbUserRecord("SPRINGFIELD", level);
+}
+
+// USERS.SYS in the form its version word selects: 258 bytes below 1500,
+// 285 with the alias from 1500 on. Names are padded with NUL bytes, as
+// current BBS software writes them; the alias with spaces.
+inline std::string UsersSys(int16_t version) {
+  std::string r(version >= 1500 ? 285 : 258, '\0');
+  for (size_t i = 2; i < 39; ++i) r[i] = static_cast<char>('A' + i % 26);
+  PutInt16(r, 0, version);
+  auto nul_padded = [&](size_t offset, size_t width, const std::string& text) {
+    r.replace(offset, width, std::string(width, '\0'));
+    r.replace(offset, text.size(), text);
+  };
+  nul_padded(40, 26, "JOHN DOE");
+  nul_padded(66, 25, "SPRINGFIELD");
+  nul_padded(91, 13, "SECRET");
+  nul_padded(104, 14, "555-5678");
+  nul_padded(118, 14, "555-1234");
+  PutInt16(r, 132, 31000);
+  PutText(r, 134, 6, "21:15");
+  PutByte(r, 140, 1);
+  PutText(r, 141, 1, "Z");
+  PutInt16(r, 145, 110);
+  PutInt16(r, 147, 5);
+  PutByte(r, 149, 23);
+  PutInt16(r, 150, 3);
+  PutInt16(r, 152, 7);
+  PutText(r, 154, 4, "wxyz");
+  nul_padded(158, 31, "A comment");
+  PutInt16(r, 220, 20);
+  PutInt16(r, 222, 0);
+  PutInt16(r, 226, 11);
+  PutInt32(r, 228, 123456);
+  PutText(r, 232, 4, "four");
+  PutByte(r, 236, 9);
+  PutInt32(r, 250, 777);
+  PutInt32(r, 254, 12);
+  if (version >= 1500) {
+    PutText(r, 258, 1, "1");
+    PutText(r, 259, 26, "Johnny");
+  }
+  return r;
 }
 
 }  // namespace knbox::e2e
