@@ -22,7 +22,6 @@ constexpr std::array<BoxStyle, 4> kStyles = {{
 }};
 constexpr BoxStyle kBlankStyle = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-constexpr int kDarkGrey = 8;
 constexpr int kLastTextRow = 23;
 
 const BoxStyle& StyleOf(int style) {

@@ -7,7 +7,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kWhite = 15, kLightGreen = 10, kLightCyan = 11;
 constexpr uint8_t kLightGreyOnBlack = 0x07;
 
 int MinuteOfDay(const ClockReading& now) { return now.hour * 60 + now.minute; }

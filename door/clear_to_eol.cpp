@@ -2,11 +2,6 @@
 #include "door/door.h"
 
 namespace knbox {
-namespace {
-
-constexpr int kWhite = 15;
-
-}  // namespace
 
 void Door::ClearToEol(int row, int column, int bg) {
   if (row < 1 || row > 23 || column < 1 || column > 80) return;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kLastTextRow = 23;
 constexpr int kLastColumn = 80;
-constexpr int kWhite = 15;
 
 void ApplyCase(std::string& text, int text_case) {
   if (text_case == 1) text = UpperCase(text);

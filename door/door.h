@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "door/command_options.h"
+#include "door/colours.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 #include "services/clock.h"

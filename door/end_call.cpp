@@ -12,7 +12,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kWhite = 15, kYellow = 14, kLightCyan = 11, kLightGreen = 10, kLightRed = 12;
 constexpr unsigned kWriteNoticeDelay = 4;
 constexpr unsigned kHangUpStepDelay = 2;
 constexpr size_t kFarewellWidth = 78;

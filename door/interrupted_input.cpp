@@ -2,11 +2,6 @@
 #include "door/door.h"
 
 namespace knbox {
-namespace {
-
-constexpr int kWhite = 15;
-
-}  // namespace
 
 InterruptedInput Door::InterruptInput() {
   return {SaveScreen(), state.Row, state.Column, state.InputResult};

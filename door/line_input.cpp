@@ -13,7 +13,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kWhite = 15, kLightGreen = 10, kLightCyan = 11, kLightRed = 12;
 constexpr int kBackspace = 8, kEnter = 13;
 constexpr int kLastRow = 23, kLastColumn = 80;
 // A character typed at this column or later starts a new line.

@@ -14,7 +14,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kWhite = 15, kLightRed = 12;
 constexpr uint8_t kWhiteOnBlack = 0x0F;
 constexpr int kLinesPerPage = 21;
 constexpr size_t kRawPiece = 256;

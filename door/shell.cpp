@@ -3,11 +3,6 @@
 #include "door/door.h"
 
 namespace knbox {
-namespace {
-
-constexpr int kLightRed = 12, kLightCyan = 11;
-
-}  // namespace
 
 void Door::ShellToDos() {
   // The shell runs on the console terminal only: without one there is no F5.

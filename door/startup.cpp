@@ -18,7 +18,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kLightRed = 12;
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
 constexpr unsigned kProbeDelay = 2;

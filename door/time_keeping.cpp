@@ -8,7 +8,6 @@
 namespace knbox {
 namespace {
 
-constexpr int kLightRed = 12;
 constexpr unsigned kTimeoutNoticeDelay = 3;
 constexpr unsigned kLineResetDelay = 2;
 
