@@ -87,7 +87,9 @@ class LineEditor {
       state_.InputResult = "-1";
       return Outcome::kReturnNow;
     }
-    if (byte == 0 && key.empty()) Wait();
+    // A NUL from the caller reads like "nothing came": sleep only when the
+    // line really has nothing more, or a burst of NULs stalls the door.
+    if (byte == 0 && key.empty() && !CallerBytesWaiting()) Wait();
     return Outcome::kGoOn;
   }
 
@@ -96,6 +98,10 @@ class LineEditor {
     if (now % kStatusRefreshSeconds != 0 || state_.LastStatusSecond == now) return;
     state_.LastStatusSecond = now;
     door_.StatusLine();
+  }
+
+  bool CallerBytesWaiting() {
+    return door_.caller.LocalMode == 0 && door_.Line().CommBytesWaiting() > 0;
   }
 
   int ReadCallerByte() {
