@@ -176,19 +176,29 @@ TEST(LogOff, ExitHangsUpTheModemAndReturns62) {
                                      [&](int e) { return DoorSysBack(door_sys, 60 - e); }));
 }
 
-// The caller gone in the middle of the bet dialogue, or the BBS signalling
-// a hang-up or asking the door to end: the drop file still goes back, the
+// The caller gone in the middle of the bet dialogue (on a serial line or on
+// the connection a BBS hands over with /FD), or the BBS signalling a
+// hang-up or asking the door to end: the drop file still goes back, the
 // exit code is 0 and the terminals are left as the door found them.
 TEST(CarrierLoss, DropFileGoesBackAndTheTerminalsAreRestored) {
   struct Case {
     const char* name;
+    CallOptions::Line line;
     int signal;  // 0: the line's far end is closed
-  } cases[] = {{"line closed", 0}, {"SIGHUP", SIGHUP}, {"SIGTERM", SIGTERM}};
+  } cases[] = {
+      {"serial line closed", CallOptions::Line::kSerialPty, 0},
+      {"connection closed", CallOptions::Line::kStdioSocket, 0},
+      {"SIGHUP", CallOptions::Line::kSerialPty, SIGHUP},
+      {"SIGTERM", CallOptions::Line::kSerialPty, SIGTERM},
+  };
   for (const auto& c : cases) {
     PlayDir dir;
-    const std::vector<std::string> door_sys = DoorSysLines();
+    const bool fossil = c.line == CallOptions::Line::kStdioSocket;
+    const std::vector<std::string> door_sys = DoorSysLines(fossil ? "COM1:" : "COM2:");
     SetUpNode(dir, door_sys);
     CallOptions options = Fast();
+    options.line = c.line;
+    if (fossil) options.args.push_back("/FD");
     options.line_settings = BbsLineSettings();
     options.console_settings = AsHeld(FreshTerminalSettings());
     Call call(dir, options);
@@ -210,7 +220,7 @@ TEST(CarrierLoss, DropFileGoesBackAndTheTerminalsAreRestored) {
     EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(),
                                        [&](int e) { return DoorSysBack(door_sys, 60 - e); }))
         << "case " << c.name;
-    // A closed line takes its pseudo-terminal with it; a signalled one stays.
+    // A closed serial line takes its pseudo-terminal with it; a signalled one stays.
     if (c.signal != 0) ExpectSameSettings(*options.line_settings, call.LineSettings(), c.name);
     ExpectSameSettings(*options.console_settings, call.ConsoleSettings(),
                        std::string(c.name) + " console");
