@@ -25,21 +25,6 @@ std::string Field(const ScreenModel& screen, int row, int column) {
   return Trim(screen.RowText(row).substr(column - 1, 75 - column));
 }
 
-// The multiplier for a match on sum with rolls chosen, and the bonus games.
-int Multiplier(int sum, int rolls) {
-  static const int kTable[5][5] = {
-      {0, 80, 60, 40, 20}, {100, 60, 40, 20, 15}, {80, 40, 20, 10, 8},
-      {60, 20, 10, 8, 5},  {40, 15, 8, 5, 2}};
-  const int row = sum == 2 || sum == 12 ? 0 : sum == 3 || sum == 11 ? 1 : sum == 4 || sum == 10 ? 2
-                : sum == 5 || sum == 9   ? 3 : 4;
-  return kTable[row][rolls - 1];
-}
-
-int BonusGames(int sum) {
-  return sum == 2 || sum == 12 ? 5 : sum == 3 || sum == 11 ? 4 : sum == 4 || sum == 10 ? 3
-       : sum == 5 || sum == 9  ? 2 : 1;
-}
-
 // What the game should hold, worked out from the dice the caller saw.
 struct Purse {
   int games, cash, jackpot;
@@ -51,7 +36,7 @@ struct Outcomes {
 
 class GameCall {
  public:
-  GameCall(const PlayDir& dir) : call_(dir, Options()) {}
+  explicit GameCall(const PlayDir& dir) : call_(dir, Options()) {}
   static CallOptions Options() {
     CallOptions o;
     o.args = {"door.cfg"};
@@ -70,44 +55,20 @@ class GameCall {
   // every roll is judged against the computer's dice as the caller saw them.
   void PlayRound(const std::string& amount, int rolls, int bet, Purse& purse, Outcomes& seen) {
     const ScreenModel before = Screen();
-    const int computer = FaceAt(before, 1) + FaceAt(before, 2);
     ASSERT_TRUE(FaceAt(before, 1) != 0 && FaceAt(before, 2) != 0) << "the computer's dice";
-    call_.Send(amount.empty() ? "S" : "B");
-    if (!amount.empty()) {
-      ASSERT_TRUE(call_.WaitFor("Bet How Much? $(1 - 10000) "));
-      call_.Send(amount + "\r");
-    }
-    ASSERT_TRUE(call_.WaitFor("How many rolls to match? (1-5) "));
-    ASSERT_TRUE(Command(std::to_string(rolls) + "\r"));
+    const int computer = FaceAt(before, 1) + FaceAt(before, 2);
+    PlaceBet(amount, rolls);
     EXPECT_EQ(Field(Screen(), 19, 68), std::to_string(bet)) << "Current Bet";
     for (int left = rolls; left > 0; --left) {
-      const size_t from = call_.Received().size();
-      ASSERT_TRUE(Command("R"));
-      const std::string& got = call_.Received();
-      const size_t win = got.find("YOU WIN !!", from);
-      const size_t over = got.find("GAME OVER...", from);
-      const size_t end = win != std::string::npos ? win : over != std::string::npos ? over : got.size();
-      const ScreenModel rolled = CallerScreen(got.substr(0, end));
-      const int player = FaceAt(rolled, 3) + FaceAt(rolled, 4);
-      ASSERT_TRUE(FaceAt(rolled, 3) != 0 && FaceAt(rolled, 4) != 0) << "the caller's dice";
-      if (win != std::string::npos) {
-        EXPECT_EQ(player, computer) << "a win needs equal sums";
-        if (rolls == 1 && (computer == 2 || computer == 12)) {
-          purse.cash += purse.jackpot + bet;
-          purse.jackpot = 100;
-        } else {
-          purse.cash += bet * Multiplier(computer, rolls);
-        }
-        if (rolls == 1) purse.games += BonusGames(computer);
+      const Roll roll = RollOnce(computer);
+      if (roll == Roll::kWin) {
+        Win(computer, rolls, bet, purse);
         ++seen.wins;
         break;
       }
-      EXPECT_NE(player, computer) << "no match";
-      if (over != std::string::npos) {
+      if (roll == Roll::kLoss) {
         EXPECT_EQ(left, 1) << "the game is over only when the rolls are used up";
-        purse.games -= 1;
-        purse.jackpot += bet;
-        purse.cash -= bet;
+        purse = {purse.games - 1, purse.cash - bet, purse.jackpot + bet};
         ++seen.losses;
         break;
       }
@@ -117,6 +78,53 @@ class GameCall {
     EXPECT_EQ(Field(after, 15, 68), std::to_string(purse.games)) << "Games Left";
     EXPECT_EQ(Field(after, 17, 63), std::to_string(purse.cash)) << "Cash";
     EXPECT_EQ(Field(after, 18, 63), std::to_string(purse.jackpot)) << "Jackpot";
+  }
+
+  void PlaceBet(const std::string& amount, int rolls) {
+    call_.Send(amount.empty() ? "S" : "B");
+    if (!amount.empty()) {
+      ASSERT_TRUE(call_.WaitFor("Bet How Much? $(1 - 10000) "));
+      call_.Send(amount + "\r");
+    }
+    ASSERT_TRUE(call_.WaitFor("How many rolls to match? (1-5) "));
+    ASSERT_TRUE(Command(std::to_string(rolls) + "\r"));
+  }
+
+  enum class Roll { kNoMatch, kWin, kLoss };
+
+  // One "R": the caller's dice as drawn, before any message of the round's
+  // end takes them away, must match the computer's sum exactly on a win.
+  Roll RollOnce(int computer) {
+    const size_t from = call_.Received().size();
+    if (!Command("R")) {
+      ADD_FAILURE() << "no prompt after the roll";
+      return Roll::kLoss;
+    }
+    const std::string& got = call_.Received();
+    const size_t win = got.find("YOU WIN !!", from);
+    const size_t over = got.find("GAME OVER...", from);
+    const size_t end = win != std::string::npos ? win : over != std::string::npos ? over : got.size();
+    const ScreenModel rolled = CallerScreen(got.substr(0, end));
+    EXPECT_TRUE(FaceAt(rolled, 3) != 0 && FaceAt(rolled, 4) != 0) << "the caller's dice";
+    const int player = FaceAt(rolled, 3) + FaceAt(rolled, 4);
+    if (win != std::string::npos) {
+      EXPECT_EQ(player, computer) << "a win needs equal sums";
+      return Roll::kWin;
+    }
+    EXPECT_NE(player, computer) << "no match";
+    return over != std::string::npos ? Roll::kLoss : Roll::kNoMatch;
+  }
+
+  // The table's pay, the jackpot for a single roll on 2 or 12, and the
+  // bonus games of a single roll.
+  static void Win(int sum, int rolls, int bet, Purse& purse) {
+    if (rolls == 1 && Multiplier(sum, rolls) == 0) {
+      purse.cash += purse.jackpot + bet;
+      purse.jackpot = 100;
+    } else {
+      purse.cash += bet * Multiplier(sum, rolls);
+    }
+    if (rolls == 1) purse.games += BonusGames(sum);
   }
 
   bool AnswerPauses(int count) {

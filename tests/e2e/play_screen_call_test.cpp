@@ -145,12 +145,6 @@ std::string MinutesShown(const ScreenModel& screen, const Call& call) {
   return " 60";
 }
 
-// The five-roll column of the payoff table.
-int FiveRollMultiplier(int sum) {
-  return sum == 2 || sum == 12 ? 20 : sum == 3 || sum == 11 ? 15 : sum == 4 || sum == 10 ? 8
-       : sum == 5 || sum == 9  ? 5 : 2;
-}
-
 TEST(PlayScreen, CallerSeesThePictureWhenDrawnAfterARollAndAfterARedraw) {
   PlayDir dir;
   dir.AddBundledScreens();
@@ -193,7 +187,7 @@ TEST(PlayScreen, CallerSeesThePictureWhenDrawnAfterARollAndAfterARedraw) {
     if (win == std::string::npos) {
       open_round = true;
     } else {
-      cash += 100 * FiveRollMultiplier(faces[0] + faces[1]);
+      cash += 100 * Multiplier(faces[0] + faces[1], 5);
     }
   }
   ASSERT_TRUE(open_round);
@@ -219,7 +213,7 @@ TEST(PlayScreen, CallerSeesThePictureWhenDrawnAfterARollAndAfterARedraw) {
     ASSERT_TRUE(call.WaitFor(CommandPrompt()));
     const std::string since = call.Received().substr(from);
     if (since.find("YOU WIN !!") != std::string::npos) {
-      cash += 100 * FiveRollMultiplier(faces[0] + faces[1]);
+      cash += 100 * Multiplier(faces[0] + faces[1], 5);
       --rolls_left;
       break;
     }
