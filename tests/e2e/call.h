@@ -111,8 +111,8 @@ class Call {
   bool EnterGame(Ms deadline = kDeadline);
   // Pumps until done() holds; false on the deadline.
   bool WaitUntil(const std::function<bool()>& done, Ms deadline = kDeadline);
-  // How often the door closed the serial line's device (its pty slave) and
-  // opened it again, as seen from the caller's side.
+  // How often the door was seen to close the serial line's device (its pty
+  // slave) and to open it, the first opening included.
   int LineClosings() const { return line_closings_; }
   int LineOpenings() const { return line_openings_; }
   // The terminal settings of the line's and the console's pty slaves now.
