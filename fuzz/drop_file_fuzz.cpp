@@ -33,7 +33,7 @@ struct Format {
   bool write_back;
 };
 
-constexpr std::array<Format, 9> kFormats = {{
+constexpr std::array<Format, 10> kFormats = {{
     {kPcboardSys, "PCBOARD.SYS", nullptr, false},
     {kUsersSys, "USERS.SYS", "PCBOARD.SYS", true},
     {kDoorSys, "DOOR.SYS", nullptr, true},
@@ -43,6 +43,7 @@ constexpr std::array<Format, 9> kFormats = {{
     {kUserInfoDat, "USERINFO.DAT", "DOOR.SYS", true},
     {kGtUserBbs, "GTUSER.BBS", nullptr, false},
     {kTriBbsSys, "TRIBBS.SYS", nullptr, true},
+    {kDoor32Sys, "DOOR32.SYS", nullptr, false},
 }};
 
 }  // namespace
