@@ -106,26 +106,25 @@ inline bool SameSettings(const termios& a, const termios& b) {
 }
 
 // The steps of a scripted call, each ending at a prompt the caller may hang
-// up at. Each step sends its keys (caller's, then sysop's), then waits for
-// its text on the caller's line.
+// up at. Each step sends the caller's keys, then waits for its text on the
+// caller's line.
 struct Step {
-  const char* prompt;   // where the call stands after this step
-  std::string keys;     // the caller's keys first
-  std::string console;  // then the sysop's keys
+  const char* prompt;  // where the call stands after this step
+  std::string keys;
   std::string wait_for;
 };
 
 inline const std::vector<Step>& ScriptedCall() {
   static const std::vector<Step> steps = {
-      {"intro", "", "", "Press "},
-      {"command", "\r", "", "Enter Command "},
-      {"bet", "B", "", "Bet How Much?"},
-      {"rolls", "500\r", "", "How many rolls to match?"},
-      {"roll", "1\r", "", "Enter Command "},
-      {"rolled", "R", "", "Enter Command "},
-      {"scores saved", "Q", "", "ENTER"},
-      {"bulletin", "\r", "", "Top Ten Scores"},
-      {"hall of fame", "\r", "", "HALL OF FAME"},
+      {"intro", "", "Press "},
+      {"command", "\r", "Enter Command "},
+      {"bet", "B", "Bet How Much?"},
+      {"rolls", "500\r", "How many rolls to match?"},
+      {"roll", "1\r", "Enter Command "},
+      {"rolled", "R", "Enter Command "},
+      {"scores saved", "Q", "ENTER"},
+      {"bulletin", "\r", "Top Ten Scores"},
+      {"hall of fame", "\r", "HALL OF FAME"},
   };
   return steps;
 }
@@ -139,7 +138,6 @@ inline bool PlayTo(Call& call, const std::string& prompt, std::string& why) {
   }
   for (const Step& step : ScriptedCall()) {
     call.Send(step.keys);
-    if (!step.console.empty()) call.SendConsole(step.console);
     if (!call.WaitFor(step.wait_for)) {
       why = std::string("no ") + step.prompt + " prompt";
       return false;
