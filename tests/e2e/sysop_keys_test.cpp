@@ -71,6 +71,26 @@ std::string DoorSysBack(const std::vector<std::pair<int, std::string>>& changes,
 // The time keys move the minutes left by five each, the level keys the
 // security level by one, F3, F4 and F7 toggle the printer, page-bell and
 // alarm flags; Home only shows the key legend.
+// The caller presses Enter at "Press (ENTER) to Continue" and gets the
+// screen back as it was before the sysop broke in, the bet prompt included.
+// The redraw comes in many writes: wait until it is complete.
+void ExpectScreenRestoredAfterEnter(Call& call, const ScreenModel& before) {
+  const size_t restored_from = call.Received().size();
+  auto same_rows = [&] {
+    const ScreenModel restored = CallerScreen(call.Received().substr(restored_from));
+    for (int row = 1; row <= 22; ++row) {
+      if (restored.RowText(row) != before.RowText(row)) return false;
+    }
+    return true;
+  };
+  call.Send("\r");
+  if (call.WaitUntil(same_rows)) return;
+  const ScreenModel restored = CallerScreen(call.Received().substr(restored_from));
+  for (int row = 1; row <= 22; ++row) {
+    EXPECT_EQ(restored.RowText(row), before.RowText(row)) << "row " << row;
+  }
+}
+
 TEST(SysopKeys, ChangeWhatIsWrittenBack) {
   struct Case {
     const char* name;
@@ -180,16 +200,7 @@ TEST(SysopChat, BothSidesTypeAndTheInterruptedInputGoesOn) {
   call.SendConsole("\x1b");
   ASSERT_TRUE(call.WaitFor("Sysop CHAT ended at 10:0")) << call.SinceMark();
   ASSERT_TRUE(call.WaitFor(") to Continue"));
-  const size_t restored_from = call.Received().size();
-  call.Send("\r");
-  ASSERT_TRUE(call.WaitUntil([&] {
-    return CallerScreen(call.Received().substr(restored_from)).RowText(21).find("10000) 12") !=
-           std::string::npos;
-  })) << "the screen as it was";
-  const ScreenModel restored = CallerScreen(call.Received().substr(restored_from));
-  for (int row = 1; row <= 22; ++row) {
-    EXPECT_EQ(restored.RowText(row), before.RowText(row)) << "row " << row;
-  }
+  ExpectScreenRestoredAfterEnter(call, before);
   FinishBet(call);
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
@@ -221,16 +232,7 @@ TEST(SysopShell, RunsOnTheConsoleWhileTheCallerWaits) {
   ASSERT_TRUE(call.WaitFor("I'm back. Thanks for waiting!")) << call.SinceMark();
   ASSERT_TRUE(call.WaitFor(") to Continue"));
   EXPECT_EQ(call.Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
-  const size_t restored_from = call.Received().size();
-  call.Send("\r");
-  ASSERT_TRUE(call.WaitUntil([&] {
-    return CallerScreen(call.Received().substr(restored_from)).RowText(21).find("10000) 12") !=
-           std::string::npos;
-  })) << "the screen as it was";
-  const ScreenModel restored = CallerScreen(call.Received().substr(restored_from));
-  for (int row = 1; row <= 22; ++row) {
-    EXPECT_EQ(restored.RowText(row), before.RowText(row)) << "row " << row;
-  }
+  ExpectScreenRestoredAfterEnter(call, before);
   FinishBet(call);
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
