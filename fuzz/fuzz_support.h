@@ -17,6 +17,7 @@
 
 #include "door/door.h"
 #include "services/failure.h"
+#include "tests/fakes/door_fixture.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_console.h"
 #include "tests/fakes/fake_line.h"
@@ -85,25 +86,12 @@ struct FuzzDoor {
     door.state.Title = "KNUCKLEBOX";
     door.state.Version = " v2.2b";
     door.state.ShortName = "KNBOX";
-    door.caller.FullName = "JOHN DOE";
-    door.caller.FirstName = "JOHN";
+    SetUpRemoteAnsiCaller(door, line);
     door.caller.BbsName = "Test BBS";
-    door.caller.BaudRate = "9600";
-    door.caller.LocalMode = 0;
-    door.caller.AnsiDetected = -1;
-    door.caller.AnsiGraphics = -1;
-    door.caller.ScreenDisplay = -1;
-    door.caller.MinutesLeft = 60;
-    door.caller.MinutesLeftNow = 60;
-    door.caller.NodeNumber = 1;
-    door.caller.ComPort = 2;
     // A type outside the write-back table: the end of a call writes nothing.
     door.caller.DropFileType = 5;
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;
-    uint16_t status = 0;
-    line.CommOpen(2, status, false);
-    door.state.CarrierEventEnabled = true;
     clock.on_advance = [this](int64_t) {
       if (line.input.empty() && console.keys.empty()) line.DropCarrier();
     };

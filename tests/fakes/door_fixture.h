@@ -14,6 +14,26 @@
 
 namespace knbox::testing {
 
+// Makes the door's caller a remote ANSI caller (DOOR.SYS, COM2, 60 minutes)
+// on an open line, as after start-up.
+inline void SetUpRemoteAnsiCaller(Door& door, FakeLine& line) {
+  door.caller.FullName = "JOHN DOE";
+  door.caller.FirstName = "JOHN";
+  door.caller.BaudRate = "9600";
+  door.caller.LocalMode = 0;
+  door.caller.AnsiDetected = -1;
+  door.caller.AnsiGraphics = -1;
+  door.caller.ScreenDisplay = -1;
+  door.caller.MinutesLeft = 60;
+  door.caller.MinutesLeftNow = 60;
+  door.caller.NodeNumber = 1;
+  door.caller.ComPort = 2;
+  door.caller.DropFileType = 3;
+  uint16_t status = 0;
+  line.CommOpen(2, status, false);
+  door.state.CarrierEventEnabled = true;
+}
+
 struct DoorFixture {
   TempDir dir;
   FakeLine line;
@@ -22,23 +42,7 @@ struct DoorFixture {
   Door door{line, console, clock};
 
   // A remote ANSI caller on an open line, as after start-up.
-  void RemoteAnsiCaller() {
-    door.caller.FullName = "JOHN DOE";
-    door.caller.FirstName = "JOHN";
-    door.caller.BaudRate = "9600";
-    door.caller.LocalMode = 0;
-    door.caller.AnsiDetected = -1;
-    door.caller.AnsiGraphics = -1;
-    door.caller.ScreenDisplay = -1;
-    door.caller.MinutesLeft = 60;
-    door.caller.MinutesLeftNow = 60;
-    door.caller.NodeNumber = 1;
-    door.caller.ComPort = 2;
-    door.caller.DropFileType = 3;
-    uint16_t status = 0;
-    line.CommOpen(2, status, false);
-    door.state.CarrierEventEnabled = true;
-  }
+  void RemoteAnsiCaller() { SetUpRemoteAnsiCaller(door, line); }
 
   // Runs f, which is expected to end the program; gives the exit code, or
   // -1 when it returned.
