@@ -74,8 +74,12 @@ class LineEditor {
 
  private:
   Outcome Pass() {
+    // One "now" for the pass's own checks, read before the keyboard time-out
+    // check: the input's time-out can then never come before the keyboard
+    // time-out of the same moment, even when the clock ticks mid-pass.
+    const int32_t now = door_.SecondsNow();
     door_.CheckTime(state_.LastActivity);
-    RefreshStatus();
+    RefreshStatus(now);
     const int byte = ReadCallerByte();
     const std::string key = door_.Console().ReadKey();
     if (byte == kBackspace || key == "\b") Backspace();
@@ -83,7 +87,7 @@ class LineEditor {
     TakeCharacter(byte, key);
     if (AutoReturnReached()) return Outcome::kEnded;
     if (!key.empty() && SysopEndsInput(key)) return Outcome::kReturnNow;
-    if (TimedOut()) {
+    if (TimedOut(now)) {
       state_.InputResult = "-1";
       return Outcome::kReturnNow;
     }
@@ -93,8 +97,7 @@ class LineEditor {
     return Outcome::kGoOn;
   }
 
-  void RefreshStatus() {
-    const int32_t now = door_.SecondsNow();
+  void RefreshStatus(int32_t now) {
     if (now % kStatusRefreshSeconds != 0 || state_.LastStatusSecond == now) return;
     state_.LastStatusSecond = now;
     door_.StatusLine();
@@ -209,10 +212,10 @@ class LineEditor {
     return true;
   }
 
-  bool TimedOut() {
+  bool TimedOut(int32_t now) const {
     if (request_.timeout == 0) return false;
     const int64_t limit = std::llabs(static_cast<int64_t>(request_.timeout));
-    return IdleSeconds(door_.SecondsNow(), started_) > limit;
+    return IdleSeconds(now, started_) > limit;
   }
 
   // Sleeps until input comes, no longer than to the next second so the
