@@ -49,7 +49,9 @@ std::string MinutesWrittenBack(const PlayDir& dir) {
 // its line closed waits on the line for the reopened device.
 bool Nudge(Call& call) {
   call.Send("X");
-  return call.WaitFor(CommandPrompt());
+  // The prompt's own empty text comes after the input has started and taken
+  // its start time; before it, a clock moved by the test would be that time.
+  return call.WaitFor(CommandPrompt()) && call.WaitFor(At(21, 34) + "\x1b[1;36;40m\x1b[0m");
 }
 
 // 300 seconds of silence are allowed; the 301st ends the call with the
