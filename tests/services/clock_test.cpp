@@ -23,9 +23,16 @@ bool SameSecond(const ClockReading& a, const ClockReading& b) {
 
 TEST(SystemClockTest, NowIsTheLocalTime) {
   auto clock = MakeSystemClock();
-  time_t before = time(nullptr);
+  // time() reads a coarser clock that can still show the last second just
+  // after it has turned; read the same clock as the door does.
+  auto seconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec;
+  };
+  time_t before = seconds();
   ClockReading now = clock->Now();
-  time_t after = time(nullptr);
+  time_t after = seconds();
   EXPECT_TRUE(SameSecond(now, LocalReading(before)) || SameSecond(now, LocalReading(after)))
       << now.year << "-" << now.month << "-" << now.day << " " << now.hour << ":" << now.minute << ":"
       << now.second;
