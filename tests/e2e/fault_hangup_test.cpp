@@ -43,10 +43,7 @@ TEST(CallCutShort, AtEveryPromptByHangUpOrSignal) {
       const std::string label = std::string(ending.name) + " at " + step.prompt;
       PlayDir dir;
       PrepareCall(dir);
-      CallOptions options;
-      options.args = {"door.cfg"};
-      options.faketime = kFast;
-      Call call(dir, options);
+      Call call(dir, FaultCall());
       std::string why;
       ASSERT_TRUE(PlayTo(call, step.prompt, why)) << label << ": " << why << "\n" << call.Received();
       if (ending.signal) {
@@ -63,10 +60,7 @@ TEST(CallCutShort, AtEveryPromptByHangUpOrSignal) {
 TEST(CallCutShort, InsideTheSysopsChat) {
   PlayDir dir;
   PrepareCall(dir);
-  CallOptions options;
-  options.args = {"door.cfg"};
-  options.faketime = kFast;
-  Call call(dir, options);
+  Call call(dir, FaultCall());
   std::string why;
   ASSERT_TRUE(PlayTo(call, "command", why)) << why;
   call.SendConsole("\x1b[21~");  // F10
@@ -90,10 +84,7 @@ TEST(CallCutShort, BySignalsAtRandomMoments) {
                               std::to_string(round) + " near " + prompt;
     PlayDir dir;
     PrepareCall(dir);
-    CallOptions options;
-    options.args = {"door.cfg"};
-    options.faketime = kFast;
-    Call call(dir, options);
+    Call call(dir, FaultCall());
     std::string why;
     ASSERT_TRUE(PlayTo(call, prompt, why)) << label << ": " << why;
     const std::string keys[] = {"D", "I", "P", "T"};

@@ -164,10 +164,7 @@ TEST(LineFlood, TheDoorKeepsAnsweringInBoundedMemory) {
   for (const FloodCase& c : cases) {
     PlayDir dir;
     PrepareCall(dir);
-    CallOptions options;
-    options.args = {"door.cfg"};
-    options.faketime = kFast;
-    Call call(dir, options);
+    Call call(dir, FaultCall());
     std::string why;
     ASSERT_TRUE(PlayTo(call, c.prompt, why)) << c.name << ": " << why;
     const long before = ResidentKb(call.Pid());

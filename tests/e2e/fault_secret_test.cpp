@@ -129,10 +129,7 @@ TEST(CallerPassword, StaysInItsDropFileOverAWholeCallAndAFailingOne) {
       if (course.fails) std::filesystem::create_directory(dir.File("USER.DAT"));
       const std::vector<std::string> before = FilesWithSecret(dir);
 
-      CallOptions options;
-      options.args = {"door.cfg"};
-      options.faketime = kFast;
-      Call call(dir, options);
+      Call call(dir, FaultCall());
       if (course.fails) {
         ASSERT_TRUE(call.AnswerProbe()) << label;
         ASSERT_TRUE(call.WaitFor("Press ")) << label;

@@ -53,6 +53,14 @@ inline void PrepareCall(const PlayDir& dir, const std::vector<std::string>& door
   Age(dir, "DOOR.SYS");
 }
 
+// The call PrepareCall set up, started as a BBS starts it, time sped up.
+inline CallOptions FaultCall() {
+  CallOptions options;
+  options.args = {"door.cfg"};
+  options.faketime = kFast;
+  return options;
+}
+
 inline bool WrittenBack(const PlayDir& dir, const std::string& name = "DOOR.SYS") {
   auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(dir.File(name));
   return age < std::chrono::hours(24);
