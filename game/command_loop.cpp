@@ -1,4 +1,7 @@
-// The command prompt under the play screen, and the way out of the game.
+// The command prompt under the play screen, and the way out of the game
+// with the caller's cash into the top-ten list under his full name (its
+// files carry the program's short name).
+#include "bulletin/top_ten.h"
 #include "game/game.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
@@ -81,5 +84,15 @@ void Game::LeaveGame() {
   door.ClearScreen(0);
   door.EndCall(state.EndMode);
 }
+
+void Game::RecordCallerScore() {
+  RecordScore(state.Cash, {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()});
+}
+
+std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }
+
+std::string Game::BulletinName() const { return FreshBulletinPath(door.state.ShortName); }
+
+std::string Game::AnsiBulletinName() const { return AnsiBulletinPath(BulletinName()); }
 
 }  // namespace knbox

@@ -101,7 +101,7 @@ class Game {
   void FindPlayer();
   void SavePlayer();
 
-  // --- Rounds (rounds.cpp, dice.cpp) ---
+  // --- Rounds (rounds.cpp) ---
   void NewRound();
   void EnterBet();
   void SameBet();
@@ -142,7 +142,8 @@ class Game {
   void WinRound();
   void LoseRound();
   [[noreturn]] void NoGamesLeft();
-  // The caller's cash into the top-ten list, and the names of its files.
+  // The caller's cash into the top-ten list, and the names of its files
+  // (command_loop.cpp).
   void RecordCallerScore();
   std::string TopTenName() const;
   std::string BulletinName() const;

@@ -1,5 +1,6 @@
 // A round: the computer's dice, the bet and the rolls chosen, the player's
-// rolls, and the win or loss that ends it.
+// rolls, and the win or loss that ends it; and the dice, every pair of which
+// reseeds the generator from the time of day.
 #include "game/game.h"
 #include "services/text_helpers.h"
 
@@ -157,6 +158,19 @@ void Game::Payoff() {
   ShowJackpot(jackpot_blanks);
   ShowGamesLeft();
   ShowCash();
+}
+
+DicePair Game::RollPair() {
+  const ClockReading now = door.Now();
+  const double seconds_of_day = (now.hour * 60 + now.minute) * 60 + now.second + now.hundredths / 100.0;
+  // Two pairs asked for within one hundredth of a second must still differ,
+  // so the monotonic milliseconds and a count of pairs go into the fraction.
+  const int64_t mix = (door.GetClock().MonotonicMs() % 1000) * 1000 + pairs_rolled_++ % 1000;
+  random_.Seed(seconds_of_day + static_cast<double>(mix) * 1e-9);
+  DicePair pair;
+  pair.first = DieFromRandom(random_.Next());
+  pair.second = DieFromRandom(random_.Next());
+  return pair;
 }
 
 void Game::PromptMessage(const std::string& text, int fg) {
