@@ -72,11 +72,12 @@ bench: deps
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 FUZZ_SECONDS ?= 180
 fuzz:
-	@$(MAKE) --no-print-directory deps PACKAGES="cmake make pkg-config libncurses-dev clang libclang-rt-14-dev"
+	@$(MAKE) --no-print-directory deps PACKAGES="cmake make pkg-config libncurses-dev libtelnet-dev zlib1g-dev clang libclang-rt-14-dev"
 	cmake -S . -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKNBOX_FUZZ=ON -DKNBOX_TESTS=OFF -DKNBOX_BENCH=OFF >/dev/null
 	cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzz_targets
 	fuzz/run_fuzzers.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
 
+# Every build folder the targets above make.
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BENCH_BUILD)
