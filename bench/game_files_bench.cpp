@@ -81,7 +81,7 @@ class BigFiles {
 };
 
 struct GameBench : DoorFixture {
-  knbox::Game game{door};
+  knbox::Game game{door, knbox::ClockDice(clock)};
   GameBench() {
     ReadyCaller(*this);
     game.state.GamesPerDay = 10;

@@ -15,7 +15,7 @@ using knbox::testing::DoorFixture;
 void BM_RedrawPlay(benchmark::State& state) {
   DoorFixture f;
   ReadyCaller(f);
-  knbox::Game game(f.door);
+  knbox::Game game(f.door, knbox::ClockDice(f.clock));
   game.state.ComputerDice = {5, 6};
   game.state.PlayerDice = {2, 3};
   game.state.DrawnDice = {5, 6, 2, 3};

@@ -16,6 +16,7 @@
 #include "door/door.h"
 #include "game/player_record.h"
 #include "game/rules.h"
+#include "services/clock.h"
 #include "services/random.h"
 #include "services/record_file.h"
 #include "services/text_file.h"
@@ -72,14 +73,28 @@ struct GameState {
   std::string BetText = " ";
 };
 
+// Where a round's pairs of dice come from.
+using DiceSource = std::function<DicePair()>;
+
+// The dice of a real call: every pair reseeds the generator from the time
+// of day (rounds.cpp).
+class ClockDice {
+ public:
+  explicit ClockDice(Clock& clock) : clock_(clock) {}
+  DicePair operator()();
+
+ private:
+  Clock& clock_;
+  RandomGenerator random_;
+  uint32_t pairs_rolled_ = 0;
+};
+
 class Game {
  public:
-  explicit Game(Door& door);
+  Game(Door& door, DiceSource dice);
 
   Door& door;
   GameState state;
-  // Where the dice come from; RollPair unless a caller wants other dice.
-  std::function<DicePair()> RollDice;
 
   // --- Start-up and the command loop (startup.cpp, command_loop.cpp) ---
   // The whole program for one call: names the door, starts it and plays.
@@ -108,7 +123,6 @@ class Game {
   void ChooseRolls();
   void PlayerRoll();
   void Payoff();
-  DicePair RollPair();
 
   // --- Play screen (play_screen.cpp) ---
   void DrawPlayScreen();
@@ -149,9 +163,8 @@ class Game {
   std::string BulletinName() const;
   std::string AnsiBulletinName() const;
 
+  DiceSource roll_dice_;
   std::optional<RecordFile> user_file_;
-  RandomGenerator random_;
-  uint32_t pairs_rolled_ = 0;
 };
 
 }  // namespace knbox

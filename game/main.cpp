@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   try {
     Door door(*line, *console, *clock);
     door.state.Options = options;
-    Game game(door);
+    Game game(door, ClockDice(*clock));
     door.RunTrapped([&] { game.Run(options.Tail); });
   } catch (const ProgramEnd& end) {
     return end.exit_code;

@@ -6,9 +6,22 @@
 
 namespace knbox {
 
+DicePair ClockDice::operator()() {
+  const ClockReading now = clock_.Now();
+  const double seconds_of_day = (now.hour * 60 + now.minute) * 60 + now.second + now.hundredths / 100.0;
+  // Two pairs asked for within one hundredth of a second must still differ,
+  // so the monotonic milliseconds and a count of pairs go into the fraction.
+  const int64_t mix = (clock_.MonotonicMs() % 1000) * 1000 + pairs_rolled_++ % 1000;
+  random_.Seed(seconds_of_day + static_cast<double>(mix) * 1e-9);
+  DicePair pair;
+  pair.first = DieFromRandom(random_.Next());
+  pair.second = DieFromRandom(random_.Next());
+  return pair;
+}
+
 void Game::NewRound() {
   state.PlayerRolling = "N";
-  state.ComputerDice = RollDice();
+  state.ComputerDice = roll_dice_();
   DrawDie(1, state.ComputerDice.first);
   DrawDie(2, state.ComputerDice.second);
 }
@@ -81,7 +94,7 @@ void Game::ChooseRolls() {
 
 void Game::PlayerRoll() {
   state.PlayerRolling = "Y";
-  state.PlayerDice = RollDice();
+  state.PlayerDice = roll_dice_();
   DrawDie(3, state.PlayerDice.first);
   DrawDie(4, state.PlayerDice.second);
   state.RollsLeft = static_cast<int16_t>(state.RollsLeft - 1);
@@ -158,19 +171,6 @@ void Game::Payoff() {
   ShowJackpot(jackpot_blanks);
   ShowGamesLeft();
   ShowCash();
-}
-
-DicePair Game::RollPair() {
-  const ClockReading now = door.Now();
-  const double seconds_of_day = (now.hour * 60 + now.minute) * 60 + now.second + now.hundredths / 100.0;
-  // Two pairs asked for within one hundredth of a second must still differ,
-  // so the monotonic milliseconds and a count of pairs go into the fraction.
-  const int64_t mix = (door.GetClock().MonotonicMs() % 1000) * 1000 + pairs_rolled_++ % 1000;
-  random_.Seed(seconds_of_day + static_cast<double>(mix) * 1e-9);
-  DicePair pair;
-  pair.first = DieFromRandom(random_.Next());
-  pair.second = DieFromRandom(random_.Next());
-  return pair;
 }
 
 void Game::PromptMessage(const std::string& text, int fg) {

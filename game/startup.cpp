@@ -1,13 +1,15 @@
 // The game's start-up: the door is named and started, a caller without ANSI
 // is sent back, the game's configuration items are read around the intro
 // screen, and the start-up checks run before the play screen is drawn.
+#include <utility>
+
 #include "game/game.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 
-Game::Game(Door& door_in) : door(door_in), RollDice([this] { return RollPair(); }) {}
+Game::Game(Door& door_in, DiceSource dice) : door(door_in), roll_dice_(std::move(dice)) {}
 
 void Game::Run(const std::string& command_tail) {
   door.state.Title = kGameTitle;

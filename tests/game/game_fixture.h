@@ -18,7 +18,7 @@
 namespace knbox::testing {
 
 struct GameFixture : DoorFixture {
-  Game game{door};
+  Game game{door, [this] { return NextDice(); }};
   std::deque<std::string> answers;
   std::deque<DicePair> dice;
   int64_t waits_seen = 0;
@@ -37,13 +37,6 @@ struct GameFixture : DoorFixture {
     // A drop-file type that writes nothing back, so any end of call ends cleanly.
     door.caller.DropFileType = 5;
     clock.on_advance = [this](int64_t) { TypeWhenAsked(); };
-    game.RollDice = [this] {
-      EXPECT_FALSE(dice.empty()) << "the game rolled more dice than the test gave";
-      if (dice.empty()) return DicePair{1, 1};
-      DicePair next = dice.front();
-      dice.pop_front();
-      return next;
-    };
   }
 
   void Type(std::vector<std::string> keys) { answers.insert(answers.end(), keys.begin(), keys.end()); }
@@ -88,6 +81,14 @@ struct GameFixture : DoorFixture {
   }
 
  private:
+  DicePair NextDice() {
+    EXPECT_FALSE(dice.empty()) << "the game rolled more dice than the test gave";
+    if (dice.empty()) return DicePair{1, 1};
+    DicePair next = dice.front();
+    dice.pop_front();
+    return next;
+  }
+
   void Sync() {
     live_.WriteDevice(std::string_view(line.sent).substr(fed_));
     fed_ = line.sent.size();

@@ -293,14 +293,15 @@ TEST(Commands, BetAndSameBetWhileABetIsPlacedDoNothing) {
 namespace knbox::testing {
 namespace {
 
-TEST(RollPair, EveryFaceComesUpAndPairsAtOneInstantDiffer) {
+TEST(ClockDice, EveryFaceComesUpAndPairsAtOneInstantDiffer) {
   // The fake clock stands still: only the monotonic mix and the pair count
   // separate the seeds.
   GameFixture f;
+  ClockDice dice(f.clock);
   std::array<int, 7> first{}, second{};
   std::set<std::pair<int, int>> pairs;
   for (int i = 0; i < 600; ++i) {
-    DicePair pair = f.game.RollPair();
+    DicePair pair = dice();
     ASSERT_GE(pair.first, 1);
     ASSERT_LE(pair.first, 6);
     ASSERT_GE(pair.second, 1);
