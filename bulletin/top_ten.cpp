@@ -1,6 +1,5 @@
 #include "bulletin/top_ten.h"
 
-#include "door/door.h"
 #include "services/dos.h"
 #include "services/number_text.h"
 #include "services/text_file.h"

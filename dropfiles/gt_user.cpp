@@ -76,7 +76,7 @@ int32_t TakeFields(CallerRecord& rec, const std::string& line) {
 // Minutes since the logon; a call that began before midnight counts on.
 int32_t MinutesSinceLogon(const CallerRecord& rec, DropFileHost& host) {
   const ClockReading now = host.Now();
-  const int32_t elapsed = now.hour * 60 + now.minute - rec.LogonMinute;
+  const int32_t elapsed = now.MinuteOfDay() - rec.LogonMinute;
   return elapsed < 0 ? elapsed + kMinutesPerDay : elapsed;
 }
 

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScreenModel screen;
   const size_t piece = 1 + data[0] % 64;
   for (size_t at = 0; at < bytes.size(); at += piece) screen.WriteDevice(bytes.substr(at, piece));
-  if (screen.CursorRow() < 1 || screen.CursorRow() > ScreenModel::kRows || screen.CursorColumn() < 1 ||
-      screen.CursorColumn() > ScreenModel::kColumns) {
+  if (screen.CursorRow() < 1 || screen.CursorRow() > kScreenRows || screen.CursorColumn() < 1 ||
+      screen.CursorColumn() > kScreenColumns) {
     __builtin_trap();
   }
 

@@ -17,6 +17,9 @@ struct ClockReading {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+
+  // Minutes since midnight, 0 to 1439.
+  int MinuteOfDay() const { return hour * 60 + minute; }
 };
 
 class Clock {

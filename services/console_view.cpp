@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "services/environment.h"
-#include "services/local_console.h"
+#include "services/cp437.h"
 #include "services/pc_colours.h"
 #include "services/terminal_restore.h"
 
@@ -167,14 +167,14 @@ ConsoleView::~ConsoleView() {
 }
 
 void ConsoleView::Draw(ScreenModel& screen) {
-  std::bitset<ScreenModel::kRows>& dirty = screen.DirtyRows();
+  std::bitset<kScreenRows>& dirty = screen.DirtyRows();
   int visibility = screen.CursorShown() ? 1 : 0;
   if (dirty.none() && screen.CursorRow() == drawn_row_ && screen.CursorColumn() == drawn_column_ &&
       visibility == drawn_visibility_) {
     return;
   }
   impl_->Select();
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+  for (int row = 1; row <= kScreenRows; ++row) {
     if (dirty.test(row - 1)) DrawRow(screen, row);
   }
   dirty.reset();
@@ -188,14 +188,15 @@ void ConsoleView::Draw(ScreenModel& screen) {
 
 void ConsoleView::DrawRow(const ScreenModel& screen, int row) {
   if (row > LINES) return;
-  int shown_columns = std::min(ScreenModel::kColumns, COLS);
+  int shown_columns = std::min(kScreenColumns, COLS);
   for (int column = 1; column <= shown_columns; ++column) {
     ScreenCell cell = screen.Cell(row, column);
-    int foreground = cell.attr & 0x07;
-    int background = (cell.attr >> 4) & 0x07;
+    int foreground = 0, background = 0;
+    SplitAttr(cell.attr, foreground, background);
     attr_t attrs = A_NORMAL;
-    if (cell.attr & 0x08) attrs |= A_BOLD;
-    if (cell.attr & 0x80) attrs |= A_BLINK;
+    if (foreground & 8) attrs |= A_BOLD;
+    if (foreground & 16) attrs |= A_BLINK;
+    foreground &= 7;
     short pair = 0;
     if (impl_->colours) {
       pair = static_cast<short>(PairFor(foreground, background));

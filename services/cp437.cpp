@@ -1,8 +1,8 @@
+#include "services/cp437.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#include "services/local_console.h"
 
 namespace knbox {
 namespace {

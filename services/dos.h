@@ -1,6 +1,6 @@
 // The DOS and PC routines the door relies on, in their Linux form: tick
 // delays, file tests and deletion that never fail loudly, block letters from
-// our own 8x8 font, colour-attribute packing, the DOS version.
+// our own 8x8 font, the DOS version.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,6 @@ const uint8_t* FontGlyph(uint8_t ch);
 // fill, or 219 when empty) in attr, top-left at row, column (1-based).
 void BigText(ScreenModel& screen, const std::string& text, const std::string& fill,
              int row, int column, uint8_t attr);
-
-int MakeAttr(int foreground, int background);
-void SplitAttr(int attr, int& foreground, int& background);
 
 struct DosVersionNumber {
   int major;

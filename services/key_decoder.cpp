@@ -4,7 +4,8 @@
 
 #include <array>
 
-#include "services/local_console.h"
+#include "services/cp437.h"
+#include "services/pc_keys.h"
 
 namespace knbox {
 namespace {

@@ -9,16 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "services/pc_keys.h"  // until door/ includes it itself
 #include "services/screen_model.h"
 
 namespace knbox {
-
-// Extended keys arrive as a zero byte and the scan code.
-namespace scan {
-constexpr int kF3 = 0x3D, kF4 = 0x3E, kF5 = 0x3F, kF7 = 0x41, kF8 = 0x42,
-              kF9 = 0x43, kF10 = 0x44, kHome = 0x47, kUp = 0x48, kLeft = 0x4B,
-              kRight = 0x4D, kDown = 0x50, kAltN = 0x31, kAltX = 0x2D;
-}
 
 class LocalConsole {
  public:
@@ -49,11 +43,5 @@ std::unique_ptr<LocalConsole> MakeHeadlessConsole();
 // line (FOSSIL mode) and never the console. why receives the reason when it
 // had to run headless.
 std::unique_ptr<LocalConsole> MakeLocalConsole(bool stdio_is_line, std::string& why);
-
-// CP437 character to the Unicode code point shown for it (control codes as
-// their PC glyphs).
-char32_t Cp437ToUnicode(uint8_t ch);
-// The CP437 character shown as a code point; '?' when the set has none.
-uint8_t UnicodeToCp437(char32_t code_point);
 
 }  // namespace knbox

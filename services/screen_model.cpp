@@ -17,7 +17,7 @@ constexpr uint8_t kDefaultAttr = 0x07;
 constexpr int kTabWidth = 8;
 
 bool OnScreen(int row, int column) {
-  return row >= 1 && row <= ScreenModel::kRows && column >= 1 && column <= ScreenModel::kColumns;
+  return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void ScreenModel::SetCursor(int row, int column) {
 void ScreenModel::ShowCursor(bool shown) { cursor_shown_ = shown; }
 
 void ScreenModel::SetWindow(int top, int bottom) {
-  if (top < 1 || bottom > kRows || top > bottom) return;
+  if (top < 1 || bottom > kScreenRows || top > bottom) return;
   top_ = top;
   bottom_ = bottom;
 }
@@ -66,7 +66,7 @@ void ScreenModel::LocalBackspace(int& row, int& column) {
     --column_;
   } else if (row_ > 1) {
     --row_;
-    column_ = kColumns;
+    column_ = kScreenColumns;
   }
   At(row_, column_).ch = kBlank;
   dirty_.set(row_ - 1);
@@ -84,7 +84,7 @@ ScreenImage ScreenModel::CopyScreen() const {
 }
 
 std::string ScreenModel::RowText(int row) const {
-  if (row < 1 || row > kRows) return "";
+  if (row < 1 || row > kScreenRows) return "";
   std::string text;
   for (const ScreenCell& cell : cells_[row - 1]) text.push_back(static_cast<char>(cell.ch));
   return text;
@@ -128,7 +128,7 @@ void ScreenModel::Feed(uint8_t byte) {
     case '\a':
       break;
     case '\t':
-      column_ = std::min(((column_ - 1) / kTabWidth + 1) * kTabWidth + 1, kColumns);
+      column_ = std::min(((column_ - 1) / kTabWidth + 1) * kTabWidth + 1, kScreenColumns);
       break;
     default:
       Put(byte);
@@ -160,7 +160,7 @@ void ScreenModel::FeedSequence(uint8_t byte) {
 void ScreenModel::Put(uint8_t ch) {
   At(row_, column_) = ScreenCell{ch, attr_};
   dirty_.set(row_ - 1);
-  if (column_ < kColumns) {
+  if (column_ < kScreenColumns) {
     ++column_;
     return;
   }
@@ -184,7 +184,7 @@ void ScreenModel::ScrollWindow() {
 
 void ScreenModel::ClampIntoWindow() {
   row_ = std::clamp(row_, top_, bottom_);
-  column_ = std::clamp(column_, 1, kColumns);
+  column_ = std::clamp(column_, 1, kScreenColumns);
 }
 
 void ScreenModel::RunSequence(char final) {
@@ -234,7 +234,7 @@ void ScreenModel::MoveCursor(char direction, int count) {
 }
 
 void ScreenModel::EraseToEndOfLine() {
-  for (int column = column_; column <= kColumns; ++column) At(row_, column) = ScreenCell{kBlank, attr_};
+  for (int column = column_; column <= kScreenColumns; ++column) At(row_, column) = ScreenCell{kBlank, attr_};
   dirty_.set(row_ - 1);
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/screen_size.h"
+
 namespace knbox {
 
 struct ScreenCell {
@@ -22,12 +24,13 @@ struct ScreenCell {
 };
 
 // Screen image of the screen save: low byte character, high byte attribute.
-using ScreenImage = std::array<uint16_t, 2000>;
+using ScreenImage = std::array<uint16_t, kScreenRows * kScreenColumns>;
 
 class ScreenModel {
  public:
-  static constexpr int kRows = 25;
-  static constexpr int kColumns = 80;
+  // Old names of kScreenRows and kScreenColumns, until door/ and the tests use those.
+  static constexpr int kRows = kScreenRows;
+  static constexpr int kColumns = kScreenColumns;
 
   ScreenModel();
 
@@ -66,7 +69,7 @@ class ScreenModel {
   std::string RowText(int row) const;
 
   // Rows changed since the view last drew them.
-  std::bitset<kRows>& DirtyRows() { return dirty_; }
+  std::bitset<kScreenRows>& DirtyRows() { return dirty_; }
 
  private:
   static constexpr int kMaxParams = 8;
@@ -85,18 +88,18 @@ class ScreenModel {
   void SelectGraphics();
   void SetColour(bool background, int ansi_colour);
 
-  std::array<std::array<ScreenCell, kColumns>, kRows> cells_{};
+  std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> cells_{};
   int row_ = 1;
   int column_ = 1;
   int saved_row_ = 1;
   int saved_column_ = 1;
   int top_ = 1;
-  int bottom_ = 23;
+  int bottom_ = kLastTextRow;
   uint8_t attr_ = 7;
   // SGR 7 is a mode: colours chosen while it is on land swapped.
   bool reversed_ = false;
   bool cursor_shown_ = true;
-  std::bitset<kRows> dirty_;
+  std::bitset<kScreenRows> dirty_;
   // ANSI parser state; a parameter of 0 stands for one left out.
   enum class Parse { kGround, kEscape, kBracket } parse_ = Parse::kGround;
   std::array<int, kMaxParams> params_{};

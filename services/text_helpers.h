@@ -36,5 +36,8 @@ int32_t SecondsOfDay(const ClockReading& now);
 // Each letter that follows a letter becomes lower case, every other letter
 // upper case ("A"-"Z" and "a"-"z" only count as letters).
 void CapitaliseWords(std::string& text);
+// A person's name by CapitaliseWords, but in a name of two spaces or more a
+// last word of II, III or IV (a generation) stays in capitals.
+void NameCase(std::string& name);
 
 }  // namespace knbox

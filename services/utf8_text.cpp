@@ -1,6 +1,6 @@
 #include "services/utf8_text.h"
 
-#include "services/local_console.h"
+#include "services/cp437.h"
 
 namespace knbox {
 namespace {

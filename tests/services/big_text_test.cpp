@@ -37,8 +37,8 @@ TEST(FontTest, OtherCharactersAreBlank) {
 class BigTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
-      for (int column = 1; column <= ScreenModel::kColumns; ++column) screen_.PutCell(row, column, '.', 1);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) screen_.PutCell(row, column, '.', 1);
     }
   }
   ScreenModel screen_;
@@ -48,8 +48,8 @@ TEST_F(BigTextTest, LitPixelsBecomeFillCellsAndTheRestIsLeftAlone) {
   const std::string text = "ERROR!";
   const int top = 8, left = 20;
   BigText(screen_, text, "", top, left, 0x4F);
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
       int glyph_row = row - top, offset = column - left;
       bool inside = glyph_row >= 0 && glyph_row < 8 && offset >= 0 && offset < 8 * static_cast<int>(text.size());
       bool lit = inside && Lit(static_cast<uint8_t>(text[offset / 8]), glyph_row, offset % 8);
@@ -62,8 +62,8 @@ TEST_F(BigTextTest, LitPixelsBecomeFillCellsAndTheRestIsLeftAlone) {
 TEST_F(BigTextTest, BannerSpansEightRowsAndEightColumnsACharacter) {
   BigText(screen_, "ERROR!", "", 8, 20, 0x4F);
   int top = 99, bottom = 0, first = 99, last = 0;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
       if (screen_.Cell(row, column).ch != 0xDB) continue;
       top = std::min(top, row);
       bottom = std::max(bottom, row);

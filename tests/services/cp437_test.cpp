@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "services/local_console.h"
+#include "services/cp437.h"
 
 namespace knbox {
 namespace {

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Sequences, AnsiTest, ::testing::ValuesIn(kAnsiCases),
 class FilledScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
-      for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
         screen.PutCell(row, column, static_cast<uint8_t>('A' + row - 1), 0x1E);
       }
     }
@@ -158,7 +158,7 @@ TEST_F(FilledScreen, ClearScreenClearsOnlyTheWindowAndHomes) {
     SetUp();
     screen.SetWindow(w.top, w.bottom);
     screen.WriteDevice("\x1b[7;7H\x1b[44m\x1b[2J");
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int row = 1; row <= kScreenRows; ++row) {
       bool inside = row >= w.top && row <= w.bottom;
       ScreenCell expected = inside ? ScreenCell{' ', 0x17} : ScreenCell{static_cast<uint8_t>('A' + row - 1), 0x1E};
       EXPECT_EQ(screen.Cell(row, 1), expected) << w.name << ", row " << row;
@@ -176,7 +176,7 @@ TEST_F(FilledScreen, LineFeedAtTheBottomScrollsOnlyTheWindow) {
     screen.SetWindow(w.top, w.bottom);
     screen.SetCursor(w.bottom, 1);
     screen.WriteDevice("\x1b[0m\n");
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    for (int row = 1; row <= kScreenRows; ++row) {
       char expected = static_cast<char>('A' + row - 1);
       if (row >= w.top && row < w.bottom) expected = static_cast<char>('A' + row);
       if (row == w.bottom) expected = ' ';
@@ -190,7 +190,7 @@ TEST_F(FilledScreen, LineFeedAtTheBottomScrollsOnlyTheWindow) {
 TEST_F(FilledScreen, WrittenRowsAreMarkedChanged) {
   screen.WriteDevice("\x1b[3;5Hx");
   screen.PutCell(24, 1, 'S', 0x70);
-  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+  for (int row = 1; row <= kScreenRows; ++row) {
     EXPECT_EQ(screen.DirtyRows().test(row - 1), row == 3 || row == 24) << "row " << row;
   }
 }
@@ -245,8 +245,8 @@ TEST(ScreenModelTest, LocalBackspaceErasesTheCellBeforeTheCursor) {
   for (const BackspaceCase& c : kBackspaces) {
     ScreenModel screen;
     screen.SetWindow(1, 25);
-    for (int row = 1; row <= ScreenModel::kRows; ++row) {
-      for (int column = 1; column <= ScreenModel::kColumns; ++column) screen.PutCell(row, column, '#', 0x1F);
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) screen.PutCell(row, column, '#', 0x1F);
     }
     screen.SetCursor(c.row, c.column);
     int row = 0, column = 0;
