@@ -2,13 +2,13 @@
 // fakes, then the game's own items of the same file.
 #include "fuzz/fuzz_support.h"
 #include "game/game.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace {
 
 std::string DoorSys() {
   std::string text;
-  for (const std::string& line : knbox::e2e::DoorSysLines("COM2:")) text += line + "\r\n";
+  for (const std::string& line : knbox::testing::DoorSysLines("COM2:")) text += line + "\r\n";
   return text;
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dropfiles/drop_files.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {
@@ -36,7 +36,7 @@ class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
 };
 
 TEST_F(KitStartupTest, ADropFileNeedsNoConfiguration) {
-  TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
   EXPECT_EQ(Start({"-D", "DOOR.SYS"}), -1);
   const CallerRecord& c = door.caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
@@ -82,7 +82,7 @@ TEST(KitStartup, NamesComeFromTheDropFileWhereItHasThem) {
 }
 
 TEST_F(KitStartupTest, OptionsNameTheBbsTheSysopAndTheNode) {
-  TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
   Start({"-D", "DOOR.SYS", "-B", " The Dice Pit ", "-S", "Pat Q Admin", "-N", "7"});
   EXPECT_EQ(door.caller.BbsName, "The Dice Pit");
   EXPECT_EQ(door.caller.SysopName, "Pat Q Admin");
@@ -92,7 +92,7 @@ TEST_F(KitStartupTest, OptionsNameTheBbsTheSysopAndTheNode) {
 }
 
 TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {
-  TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
   TempDir::Write("door.cfg", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "GAME1"}));
   Start({"door.cfg", "-B", "Other BBS", "-N", "4"});
   EXPECT_EQ(door.caller.BbsName, "Other BBS");
@@ -147,9 +147,9 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
       {"DOOR32.SYS local logon", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("0", "0"), true, {}, 0},
       {"-H wins over DOOR32.SYS", {"-D", "DOOR32.SYS", "-H", "5"}, "DOOR32.SYS", Door32Sys("1", "4"), true,
        {"inherit 5 telnet"}, 0},
-      {"-H beside DOOR.SYS", {"-D", "DOOR.SYS", "-H", "5"}, "DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")),
+      {"-H beside DOOR.SYS", {"-D", "DOOR.SYS", "-H", "5"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")),
        true, {"inherit 5 telnet"}, 0},
-      {"DOOR.SYS alone", {"-D", "DOOR.SYS"}, "DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")), true,
+      {"DOOR.SYS alone", {"-D", "DOOR.SYS"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")), true,
        {"open 2"}, 0},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "services/dos.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {
@@ -41,7 +41,7 @@ class StartupTest : public ::testing::Test, public testing::DoorFixture {
 
   // A DOOR.SYS for a caller on COM2 and a configuration naming it.
   void DoorSysCall(const std::string& config_end = "\r\n") {
-    TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
     TempDir::Write("door.cfg",
                    Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
   }
@@ -88,7 +88,7 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.door.state.Title = "KNUCKLEBOX";
-    TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
     TempDir::Write("door.cfg",
                    Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
     f.door.DoorStartup("door.cfg");
@@ -110,7 +110,7 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
 }
 
 TEST_F(StartupTest, TheDropFilePathTakesTheBbsEnvironment) {
-  TempDir::Write("DOOR.SYS", Lines(e2e::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
   TempDir::Write("door.cfg", Lines({"%PCBDIR%door.sys", "Test BBS", "Sam", "Sysop"}));
   ScopedEnv pcbdir("PCBDIR", dir.Path() + "/");
   door.DoorStartup("door.cfg");

@@ -7,7 +7,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/dropfiles/pcboard_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {

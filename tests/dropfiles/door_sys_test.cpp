@@ -9,19 +9,12 @@
 namespace knbox::testing {
 namespace {
 
-const std::vector<std::string> kDoorSysLines = {
-    "COM2:",           "9600",        "8",          "1",          "19200",
-    "Y",               "N",           "Y",          "Y",          "JOHN DOE",
-    "SPRINGFIELD, IL", "217-555-1212", "217-555-3434", "SECRET",  "100",
-    "57",              "01-15-95",    "3600",       "60",         "GR",
-    "23",              "Y",           "1,2,3",      "2",          "12/31/99",
-    "42",              "Z",           "10",         "20",         "150",
-    "1000",            "05/12/61",    "C:\\PCB\\MAIN", "C:\\PCB\\GEN", "SYSOP JOE",
-    "JD",              "02:00",       "Y",          "Y",          "N",
-    "7",               "0",           "01/14/95",   "14:25",      "13:00",
-    "9999",            "2",           "500",        "1200",       "Nice guy",
-    "4",               "17",
-};
+// The shared caller, with the last-call date as the door writes it back.
+const std::vector<std::string> kDoorSysLines = [] {
+  std::vector<std::string> lines = DoorSysLines();
+  lines[16] = "01-15-95";
+  return lines;
+}();
 
 class DoorSysTest : public ::testing::Test {
  protected:
@@ -62,20 +55,20 @@ TEST_F(DoorSysTest, ReadsEveryLineIntoItsField) {
   } texts[] = {
       {&CallerRecord::ComPortText, "COM2:"},   {&CallerRecord::DoorSysBaud, "9600"},
       {&CallerRecord::BaudRate, "9600"},       {&CallerRecord::LockedRate, "19200"},
-      {&CallerRecord::FullName, "JOHN DOE"},   {&CallerRecord::City, "SPRINGFIELD, IL"},
-      {&CallerRecord::HomePhone, "217-555-1212"}, {&CallerRecord::DataPhone, "217-555-3434"},
+      {&CallerRecord::FullName, "John Doe"},   {&CallerRecord::City, "Springfield"},
+      {&CallerRecord::HomePhone, "555-1234"}, {&CallerRecord::DataPhone, "555-5678"},
       {&CallerRecord::Password, "SECRET"},     {&CallerRecord::LastCallDate, "01-15-95"},
       {&CallerRecord::SecondsLeftText, "3600"}, {&CallerRecord::GraphicsText, "GR"},
       {&CallerRecord::ExpertMode, "Y"},        {&CallerRecord::Conferences, "1,2,3"},
-      {&CallerRecord::ConferenceExited, "2"},  {&CallerRecord::ExpirationDate, "12/31/99"},
-      {&CallerRecord::Protocol, "Z"},          {&CallerRecord::BirthDate, "05/12/61"},
-      {&CallerRecord::MainDirectory, "C:\\PCB\\MAIN"},
-      {&CallerRecord::GenDirectory, "C:\\PCB\\GEN"},
-      {&CallerRecord::DoorSysSysopName, "SYSOP JOE"}, {&CallerRecord::Alias, "JD"},
-      {&CallerRecord::EventTime, "02:00"},     {&CallerRecord::AnsiNgText, "Y"},
+      {&CallerRecord::ConferenceExited, "1"},  {&CallerRecord::ExpirationDate, "12/31/99"},
+      {&CallerRecord::Protocol, "Z"},          {&CallerRecord::BirthDate, "01/01/70"},
+      {&CallerRecord::MainDirectory, "C:\\BBS\\"},
+      {&CallerRecord::GenDirectory, "C:\\BBS\\GEN\\"},
+      {&CallerRecord::DoorSysSysopName, "Sam Sysop"}, {&CallerRecord::Alias, "Johnny"},
+      {&CallerRecord::EventTime, "00:00"},     {&CallerRecord::AnsiNgText, "Y"},
       {&CallerRecord::RecordLockingText, "N"}, {&CallerRecord::LastScanDate, "01/14/95"},
-      {&CallerRecord::LogonTime, "14:25"},     {&CallerRecord::LastCallTime, "13:00"},
-      {&CallerRecord::Comment, "Nice guy"},
+      {&CallerRecord::LogonTime, "09:30"},     {&CallerRecord::LastCallTime, "08:00"},
+      {&CallerRecord::Comment, "A comment"},
   };
   for (const auto& t : texts) EXPECT_EQ(rec.*t.field, t.expected) << "text " << t.expected;
 
@@ -87,16 +80,16 @@ TEST_F(DoorSysTest, ReadsEveryLineIntoItsField) {
       {"DataBits", rec.DataBits, 8},       {"NodeNumber", rec.NodeNumber, 1},
       {"ScreenDisplay", rec.ScreenDisplay, -1}, {"PrinterOn", rec.PrinterOn, 0},
       {"PageBell", rec.PageBell, -1},      {"CallerAlarm", rec.CallerAlarm, -1},
-      {"SecurityLevel", rec.SecurityLevel, 100}, {"TimesOn", rec.TimesOn, 57},
+      {"SecurityLevel", rec.SecurityLevel, 100}, {"TimesOn", rec.TimesOn, 5},
       {"MinutesLeft", rec.MinutesLeft, 60}, {"AnsiGraphics", rec.AnsiGraphics, -1},
       {"PageLength", rec.PageLength, 23},  {"UserRecordNo", rec.UserRecordNo, 42},
-      {"Uploads", rec.Uploads, 10},        {"Downloads", rec.Downloads, 20},
-      {"DownloadKToday", rec.DownloadKToday, 150}, {"DownloadKLimit", rec.DownloadKLimit, 1000},
+      {"Uploads", rec.Uploads, 3},         {"Downloads", rec.Downloads, 7},
+      {"DownloadKToday", rec.DownloadKToday, 100}, {"DownloadKLimit", rec.DownloadKLimit, 1000},
       {"ErrorCorrected", rec.ErrorCorrected, 1}, {"DefaultColor", rec.DefaultColor, 7},
-      {"TimeCredits", rec.TimeCredits, 0}, {"LogonMinute", rec.LogonMinute, 14 * 60 + 25},
-      {"FilesLimit", rec.FilesLimit, 9999}, {"FilesToday", rec.FilesToday, 2},
-      {"UploadKTotal", rec.UploadKTotal, 500}, {"DownloadKTotal", rec.DownloadKTotal, 1200},
-      {"DoorsOpened", rec.DoorsOpened, 4}, {"MessagesLeft", rec.MessagesLeft, 17},
+      {"TimeCredits", rec.TimeCredits, 0}, {"LogonMinute", rec.LogonMinute, 9 * 60 + 30},
+      {"FilesLimit", rec.FilesLimit, 99},  {"FilesToday", rec.FilesToday, 1},
+      {"UploadKTotal", rec.UploadKTotal, 50}, {"DownloadKTotal", rec.DownloadKTotal, 60},
+      {"DoorsOpened", rec.DoorsOpened, 3}, {"MessagesLeft", rec.MessagesLeft, 12},
   };
   for (const auto& n : numbers) EXPECT_EQ(n.actual, n.expected) << n.name;
 }
@@ -112,15 +105,15 @@ TEST_F(DoorSysTest, WrittenBackWithTheCallersTimeAndTheSysopsToggles) {
   rec.CallerAlarm = 0;
   rec.PrinterOn = -1;
   rec.ErrorCorrected = -1;  // not the format's true value
-  rec.ConferenceExited = "  2";
+  rec.ConferenceExited = "  1";
   EXPECT_EQ(WriteBack(rec),
             FileOfLines(Changed({{7, "Y"}, {9, "N"}, {19, "48"}, {38, "N"}})));
 }
 
 TEST_F(DoorSysTest, LinesEndingInLfAloneAreReadAndWrittenBackSo) {
   CallerRecord rec = Read(kDoorSysLines, "\n");
-  EXPECT_EQ(rec.FullName, "JOHN DOE");
-  EXPECT_EQ(rec.MessagesLeft, 17);
+  EXPECT_EQ(rec.FullName, "John Doe");
+  EXPECT_EQ(rec.MessagesLeft, 12);
   EXPECT_EQ(WriteBack(rec), FileOfLines(kDoorSysLines, "\n"));
 }
 
@@ -195,7 +188,7 @@ TEST_F(DoorSysTest, ExtraLinesAreIgnored) {
   std::vector<std::string> lines = kDoorSysLines;
   lines.push_back("EXTRA LINE");
   CallerRecord rec = Read(lines);
-  EXPECT_EQ(rec.MessagesLeft, 17);
+  EXPECT_EQ(rec.MessagesLeft, 12);
   EXPECT_EQ(WriteBack(rec), FileOfLines(kDoorSysLines));
 }
 

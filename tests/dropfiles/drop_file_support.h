@@ -1,5 +1,5 @@
-// What the drop-file tests share: a host with a fixed clock, drop files
-// built from lists of lines, and a look at a written file's lines.
+// What the drop-file tests share besides the drop files themselves: a host
+// with a fixed clock, a record for a path, and the code a failing read throws.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 #include "dropfiles/drop_file_host.h"
 #include "services/dos.h"
 #include "services/failure.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 
@@ -41,28 +42,6 @@ class FakeHost : public DropFileHost {
   std::string Title() override { return "KNUCKLEBOX"; }
   int16_t TimeAdjust() override { return time_adjust; }
 };
-
-// The text of a file of these lines, each ended by line_end.
-inline std::string FileOfLines(const std::vector<std::string>& lines,
-                               const std::string& line_end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + line_end;
-  return text;
-}
-
-// The lines of a CR LF file (a last line without its end counts too).
-inline std::vector<std::string> LinesOfFile(const std::string& text,
-                                            const std::string& line_end = "\r\n") {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(line_end, start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + line_end.size();
-  }
-  return lines;
-}
 
 // A record whose drop file is path, as the start-up leaves it.
 inline CallerRecord RecordFor(const std::string& path) {

@@ -14,16 +14,6 @@ const std::vector<std::string> kUserInfoLines = {
     "-12", "L12", "13", "L14", "JQD", "N", "170000", "-180000", "  01/14/95",
 };
 
-std::vector<std::string> DoorSysLines() {
-  std::vector<std::string> lines(52);
-  lines[0] = "COM2:";
-  lines[1] = "9600";
-  lines[9] = "JOHN DOE";
-  lines[18] = "60";
-  lines[43] = "13:00";
-  return lines;
-}
-
 class UserInfoTest : public ::testing::Test {
  protected:
   void SetUp() override {

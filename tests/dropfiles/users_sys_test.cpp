@@ -6,7 +6,7 @@
 #include "services/number_text.h"
 #include "services/record_file.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/dropfiles/pcboard_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {

@@ -19,8 +19,12 @@
 #include <vector>
 
 #include "services/screen_model.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
+
+// Every call starts from the shared drop files.
+using namespace knbox::testing;
 
 // A temporary directory holding the door's files for one call.
 class PlayDir {

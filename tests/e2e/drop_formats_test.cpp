@@ -12,7 +12,7 @@
 #include "services/number_text.h"
 #include "services/record_file.h"
 #include "tests/e2e/call.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "tests/dropfiles/pcboard_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/fault_support.h"
 
 namespace knbox::e2e {

@@ -11,7 +11,7 @@
 #include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/caller_dice.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/game_files.h"
 
 namespace knbox::e2e {

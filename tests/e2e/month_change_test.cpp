@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/game_files.h"
 
 namespace knbox::e2e {

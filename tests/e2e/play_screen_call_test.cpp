@@ -14,7 +14,7 @@
 #include "services/screen_model.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/caller_dice.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "tests/e2e/call.h"
-#include "tests/e2e/drop_file_fixtures.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {
