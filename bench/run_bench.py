@@ -17,49 +17,31 @@ peak memory from VmHWM.
 """
 
 import argparse
-import fcntl
 import json
 import os
 import platform
 import re
 import resource
-import select
 import shutil
 import signal
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
 import time
-import tty
 
-PROBE = b"\x1b[6n"
-PROBE_ANSWER = b"\x1b[1;1R"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from knbox_driver import (DEADLINE, PROBE, PROBE_ANSWER, DriverError, Program, Pty,  # noqa: E402
+                          crlf, door_sys, pump_all)
+
 PROMPT = b"Enter Command "
 PRESS_ENTER = b"ENTER"
 BET_PROMPT = b"Bet How Much?"
 ROLLS_PROMPT = b"How many rolls"
-DEADLINE = 60.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
-DOOR_SYS = [
-    "COM2:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", "John Doe",
-    "Springfield", "555-1234", "555-5678", "SECRET", "100", "5", "01/15/95", "3600",
-    "60", "GR", "23", "Y", "1,2,3", "1", "12/31/99", "42", "Z", "3", "7", "100",
-    "1000", "01/01/70", "C:\\BBS\\", "C:\\BBS\\GEN\\", "Sam Sysop", "Johnny",
-    "00:00", "Y", "Y", "N", "7", "0", "01/14/95", "09:30", "08:00", "99", "1",
-    "50", "60", "A comment", "3", "12",
-]
 CONFIG = ["DOOR.SYS", "Bench BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N", "NONE"]
 
-
-class BenchError(Exception):
-    pass
-
-
-# --- /proc readers --------------------------------------------------------
 
 def cpu_ticks(pid):
     """utime + stime of the process, in clock ticks."""
@@ -78,7 +60,7 @@ def status_field(pid, name):
         for line in f:
             if line.startswith(name + ":"):
                 return int(line.split()[1])
-    raise BenchError(f"no {name} in /proc/{pid}/status")
+    raise DriverError(f"no {name} in /proc/{pid}/status")
 
 
 def wakeups(pid):
@@ -115,85 +97,16 @@ def machine():
             "memory_gib": round(os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30)}
 
 
-# --- pseudo-terminals and the programs on them ------------------------------
+# --- the programs under measurement ----------------------------------------
 
-class Pty:
-    """A pseudo-terminal: the script holds the master (the caller's or the
-    sysop's side) and keeps the slave open too, so that the door closing
-    and reopening its line never leaves the master hung up."""
-
-    def __init__(self, rows=None, columns=None):
-        self.master, self.slave = os.openpty()
-        tty.setraw(self.slave)
-        if rows:
-            fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        self.name = os.ttyname(self.slave)
-        os.set_blocking(self.master, False)
-
-    def close(self):
-        for fd in (self.master, self.slave):
-            if fd >= 0:
-                os.close(fd)
-        self.master = self.slave = -1
-
-
-class Program:
-    """A program started on a line (and maybe a console): what it sent, the
-    bytes to send it, and waits for a text with a deadline."""
+class BenchProgram(Program):
+    """A program under measurement: when it started and the most memory it
+    has held."""
 
     def __init__(self, argv, cwd, env, line, console=None):
-        self.line, self.console = line, console
-        self.received = bytearray()
-        self.console_bytes = 0
-        self.mark = 0
-        self.exit_code = None
+        super().__init__(argv, cwd, env, line, console)
         self.peak_kib = 0
         self.started = time.perf_counter()
-        actions = [(os.POSIX_SPAWN_OPEN, 0, "/dev/null", os.O_RDWR, 0),
-                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
-        here = os.getcwd()
-        os.chdir(cwd)
-        try:
-            self.pid = os.posix_spawn(argv[0], argv, env, file_actions=actions, setsid=True)
-        finally:
-            os.chdir(here)
-
-    def send(self, data):
-        os.write(self.line.master, data)
-
-    def pump(self, timeout):
-        """Reads what the line and the console have, waiting at most timeout
-        seconds; the number of line bytes read."""
-        fds = [p.master for p in (self.line, self.console) if p and p.master >= 0]
-        if not fds:
-            time.sleep(max(timeout, 0))
-            return 0
-        ready, _, _ = select.select(fds, [], [], max(timeout, 0))
-        got = 0
-        for fd in ready:
-            try:
-                data = os.read(fd, 65536)
-            except (BlockingIOError, OSError):
-                continue
-            if fd == self.line.master:
-                self.received += data
-                got += len(data)
-            else:
-                self.console_bytes += len(data)
-        return got
-
-    def wait_for(self, text, deadline=DEADLINE):
-        end = time.perf_counter() + deadline
-        while True:
-            found = self.received.find(text, self.mark)
-            if found >= 0:
-                self.mark = found + len(text)
-                return
-            left = end - time.perf_counter()
-            if left <= 0 or not self.running():
-                tail = bytes(self.received[-200:])
-                raise BenchError(f"waited in vain for {text!r}; last bytes {tail!r}")
-            self.pump(min(left, 0.5))
 
     def settle(self):
         """Waits until the program sleeps with nothing more to send and its
@@ -202,7 +115,7 @@ class Program:
         quiet, last = 0, None
         while quiet < 3:
             if time.perf_counter() > end:
-                raise BenchError("the program never came to rest")
+                raise DriverError("the program never came to rest")
             sent = self.console_bytes + len(self.received)
             self.pump(0.02)
             moved = self.console_bytes + len(self.received) != sent
@@ -216,59 +129,15 @@ class Program:
         it: a child spawned from this script inherits the script's own."""
         try:
             self.peak_kib = max(self.peak_kib, status_field(self.pid, "VmHWM"))
-        except (OSError, BenchError):
+        except (OSError, DriverError):
             pass
         return self.peak_kib
 
-    def running(self):
-        if self.exit_code is not None:
-            return False
-        pid, status = os.waitpid(self.pid, os.WNOHANG)
-        if pid == 0:
-            return True
-        self.exit_code = os.waitstatus_to_exitcode(status)
-        return False
-
-    def finish(self, answer_pauses=False, deadline=DEADLINE):
-        """Waits for the end (pressing Enter at every pause when asked);
-        kills the program on the deadline."""
-        end = time.perf_counter() + deadline
-        while self.running():
-            if time.perf_counter() > end:
-                self.kill()
-                raise BenchError("the program did not end")
-            self.sample_memory()
-            self.pump(0.1)
-            if answer_pauses and self.received.find(PRESS_ENTER, self.mark) >= 0:
-                self.mark = len(self.received)
-                self.send(b"\r")
-        return self.exit_code
-
-    def kill(self):
-        if self.running():
-            os.kill(self.pid, signal.SIGKILL)
-            _, status = os.waitpid(self.pid, 0)
-            self.exit_code = os.waitstatus_to_exitcode(status)
-
-
-def pump_all(programs, timeout):
-    """Reads what every program's line has, waiting at most timeout seconds;
-    the programs that sent something."""
-    by_fd = {p.line.master: p for p in programs}
-    ready, _, _ = select.select(list(by_fd), [], [], max(timeout, 0))
-    for fd in ready:
-        try:
-            by_fd[fd].received += os.read(fd, 65536)
-        except (BlockingIOError, OSError):
-            pass
-    return [by_fd[fd] for fd in ready]
+    def while_waiting(self):
+        self.sample_memory()
 
 
 # --- the play directory ------------------------------------------------------
-
-def crlf(lines):
-    return "".join(line + "\r\n" for line in lines).encode("ascii")
-
 
 def make_play_dir(root, name, screens, instructions=None):
     path = os.path.join(root, name)
@@ -279,7 +148,7 @@ def make_play_dir(root, name, screens, instructions=None):
         with open(os.path.join(path, "INSTRUCT.REG"), "wb") as f:
             f.write(instructions)
     with open(os.path.join(path, "DOOR.SYS"), "wb") as f:
-        f.write(crlf(DOOR_SYS))
+        f.write(door_sys())
     with open(os.path.join(path, "KNBOX.CFG"), "wb") as f:
         f.write(crlf(CONFIG))
     return path
@@ -316,11 +185,11 @@ class Bench:
 
     def door(self, play, console=None):
         line = Pty()
-        return Program([self.args.knbox, "KNBOX.CFG"], play, self.env(line, console), line, console)
+        return BenchProgram([self.args.knbox, "KNBOX.CFG"], play, self.env(line, console), line, console)
 
     def poller(self):
         line = Pty()
-        return Program([self.args.poller, line.name], self.root, self.env(line), line)
+        return BenchProgram([self.args.poller, line.name], self.root, self.env(line), line)
 
     # --- figures ---
 
@@ -403,7 +272,7 @@ class Bench:
         """Quits the game, answering its pauses; the call's peak memory in MiB."""
         door.sample_memory()
         door.send(b"Q")
-        door.finish(answer_pauses=True)
+        door.finish(pause=PRESS_ENTER)
         return door.peak_kib / 1024
 
     def whole_call(self):
@@ -493,7 +362,7 @@ class Bench:
             while any(s < len(steps) for s in stage.values()):
                 if time.perf_counter() > end:
                     late = sum(s < len(steps) for s in stage.values())
-                    raise BenchError(f"{late} of {count} doors never reached the prompt")
+                    raise DriverError(f"{late} of {count} doors never reached the prompt")
                 for d in pump_all(doors, 0.5):
                     while stage[d.line.master] < len(steps):
                         text, answer = steps[stage[d.line.master]]
@@ -519,7 +388,7 @@ class Bench:
             for d in doors:
                 try:
                     d.finish(deadline=10)
-                except BenchError:
+                except DriverError:
                     pass
 
     def google_benchmarks(self):
@@ -644,7 +513,7 @@ def update_doc(path, text):
         doc = f.read()
     begin, end = "<!-- bench:begin -->", "<!-- bench:end -->"
     if begin not in doc or end not in doc:
-        raise BenchError(f"{path} has no {begin} ... {end} section")
+        raise DriverError(f"{path} has no {begin} ... {end} section")
     head, rest = doc.split(begin, 1)
     tail = rest.split(end, 1)[1]
     stamp = time.strftime("%Y-%m-%d")
@@ -681,7 +550,7 @@ def main():
     bench = Bench(args)
     try:
         bench.run()
-    except BenchError as e:
+    except DriverError as e:
         sys.exit(f"run_bench: {e}")
     info = machine()
     text = table(bench.results, args.doors, info)

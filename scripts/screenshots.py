@@ -13,20 +13,18 @@ Needs ansilove and faketime; the fake clock fixes the dates shown and runs
 ten times fast, so the door's pauses take little time.
 """
 import os
-import select
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 
+from knbox_driver import Program, SocketLine, crlf, door_sys
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCREENS = os.path.join(HERE, "..", "screens")
 CLEAR = b"\x1b[2J"
-PROBE = b"\x1b[6n"
 COMMAND_PROMPT = b"Enter Command "
 CONTINUE = b"to Continue "
-DEADLINE = 60.0
 
 # Earlier callers fill the top-ten list; the last one is pictured. No
 # caller bets more than the day's starting cash in all.
@@ -39,74 +37,24 @@ CALLERS = [
 PICTURED = ("Sam Player", [(500, 3)])
 
 
-def door_sys(name):
-    """A DOOR.SYS for a caller on the BBS's connection with an hour left."""
-    lines = ["COM1:", "38400", "8", "1", "38400", "Y", "N", "Y", "Y", name,
-             "Springfield", "555-1234", "555-5678", "SECRET", "100", "5",
-             "06-01-26", "3600", "60", "GR", "23", "Y", "1,2,3", "1",
-             "12-31-99", "42", "Z", "3", "7", "100", "1000", "01-01-70",
-             "C:\\BBS\\", "C:\\BBS\\GEN\\", "Sam Sysop", name.split()[0],
-             "00:00", "Y", "Y", "N", "7", "0", "05-31-26", "09:30", "08:00",
-             "99", "1", "50", "60", "A comment", "3", "12"]
-    return "".join(line + "\r\n" for line in lines).encode("ascii")
-
-
-class Call:
+def start_program(binary, play_dir, fake_start):
     """One call of the door with this side as the caller's terminal."""
+    env = dict(os.environ, KNBOX_CONSOLE="none")
+    return Program(["faketime", "-f", f"@{fake_start} x10", binary, "door.cfg", "/FD"],
+                   play_dir, env, SocketLine(), answer_probes=True)
 
-    def __init__(self, binary, play_dir, fake_start):
-        self.line, door_end = socket.socketpair()
-        env = dict(os.environ, KNBOX_CONSOLE="none")
-        self.door = subprocess.Popen(
-            ["faketime", "-f", f"@{fake_start} x10", binary, "door.cfg", "/FD"],
-            stdin=door_end, stdout=door_end, cwd=play_dir, env=env)
-        door_end.close()
-        self.received = b""
-        self.mark = 0
 
-    def pump(self, seconds):
-        ready, _, _ = select.select([self.line], [], [], seconds)
-        if not ready:
-            return True
-        data = self.line.recv(65536)
-        if not data:
-            return False
-        self.received += data
-        if PROBE in data:
-            self.line.sendall(b"\x1b[1;1R")
-        return True
+def screen(call):
+    """What the caller's screen shows now: everything since the last clear."""
+    start = call.received.rfind(CLEAR, 0, call.mark)
+    return bytes(call.received[max(start, 0):call.mark]).replace(b"\0", b"")
 
-    def wait_for(self, text):
-        """Waits until text arrives after the mark; moves the mark past it."""
-        waited = 0.0
-        while True:
-            at = self.received.find(text, self.mark)
-            if at >= 0:
-                self.mark = at + len(text)
-                return
-            if waited > DEADLINE or not self.pump(0.1):
-                raise RuntimeError(f"the door never sent {text!r}; last bytes: "
-                                   f"{self.received[-400:]!r}")
-            waited += 0.1
 
-    def send(self, text):
-        self.line.sendall(text)
-
-    def screen(self):
-        """What the caller's screen shows now: everything since the last clear."""
-        start = self.received.rfind(CLEAR, 0, self.mark)
-        return self.received[max(start, 0):self.mark].replace(b"\0", b"")
-
-    def finish(self):
-        """Answers every pause until the door ends; the exit code."""
-        while self.door.poll() is None:
-            if self.received.find(CONTINUE, self.mark) >= 0:
-                self.wait_for(CONTINUE)
-                self.send(b"\r")
-            if not self.pump(0.1):
-                break
-        self.line.close()
-        return self.door.wait(timeout=DEADLINE)
+def finish(call):
+    """Answers every pause until the door ends; the exit code."""
+    code = call.finish(pause=CONTINUE)
+    call.line.close()
+    return code
 
 
 def play_round(call, bet, rolls):
@@ -128,8 +76,8 @@ def play_round(call, bet, rolls):
 
 def start_call(binary, play_dir, name, minute):
     with open(os.path.join(play_dir, "DOOR.SYS"), "wb") as f:
-        f.write(door_sys(name))
-    call = Call(binary, play_dir, f"2026-06-01 20:{minute:02d}:00")
+        f.write(door_sys(name, port="COM1:", alias=name.split()[0]))
+    call = start_program(binary, play_dir, f"2026-06-01 20:{minute:02d}:00")
     call.wait_for(b"Press ")
     call.send(b"\r")
     call.wait_for(COMMAND_PROMPT)
@@ -138,7 +86,7 @@ def start_call(binary, play_dir, name, minute):
 
 def leave(call):
     call.send(b"Q")
-    code = call.finish()
+    code = finish(call)
     if code != 0:
         raise RuntimeError(f"the door ended with exit code {code}")
 
@@ -157,21 +105,21 @@ def pictured_call(binary, play_dir, minute):
     call.wait_for(COMMAND_PROMPT)
     call.send(b"R")
     call.wait_for(COMMAND_PROMPT)
-    pictures = {"play": call.screen()}
+    pictures = {"play": screen(call)}
 
     call.send(b"P")
     call.wait_for(CONTINUE)
-    pictures["payoff"] = call.screen()
+    pictures["payoff"] = screen(call)
     call.send(b"\r")
     call.wait_for(COMMAND_PROMPT)
 
     call.send(b"Q")
     while "topten" not in pictures:
         call.wait_for(CONTINUE)
-        if b"Top Ten Scores" in call.screen():
-            pictures["topten"] = call.screen()
+        if b"Top Ten Scores" in screen(call):
+            pictures["topten"] = screen(call)
         call.send(b"\r")
-    code = call.finish()
+    code = finish(call)
     if code != 0:
         raise RuntimeError(f"the door ended with exit code {code}")
     return pictures
@@ -197,7 +145,7 @@ def main():
         config = ["DOOR.SYS", "The Knuckle Board BBS", "Sam", "Sysop",
                   "0", "N", "10", "1000", "N", "NONE"]
         with open(os.path.join(play_dir, "door.cfg"), "wb") as f:
-            f.write("".join(line + "\r\n" for line in config).encode("ascii"))
+            f.write(crlf(config))
 
         for minute, (name, rounds) in enumerate(CALLERS):
             call = start_call(binary, play_dir, name, minute)
