@@ -4,6 +4,7 @@
 #include "bulletin/top_ten.h"
 #include "game/game.h"
 #include "services/number_text.h"
+#include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -11,13 +12,13 @@ namespace knbox {
 void Game::CommandLoop() {
   for (;;) {
     door.ClearInput(0);
-    door.Display("Mins. Left:", 2, 0, {.row = 21, .column = 3});
-    door.Display(NumberText(door.caller.MinutesLeftNow), 14, 0, {.row = 21, .column = 14});
-    door.Display("Enter Command ", 2, 0, {.row = 21, .column = 20});
-    door.LineInput({.max_length = 1, .timeout = 300, .fg = 15, .bg = 0,
+    door.Display("Mins. Left:", kGreen, kBlack, {.row = 21, .column = 3});
+    door.Display(NumberText(door.caller.MinutesLeftNow), kYellow, kBlack, {.row = 21, .column = 14});
+    door.Display("Enter Command ", kGreen, kBlack, {.row = 21, .column = 20});
+    door.LineInput({.max_length = 1, .timeout = 300, .fg = kWhite, .bg = kBlack,
                     .auto_return = state.HotKeys == 1, .prompt = "", .echo = true});
     state.Command = UpperCase(door.state.InputResult);
-    door.Display(" ", 0, 0, {.row = 21, .column = 34});
+    door.Display(" ", kBlack, kBlack, {.row = 21, .column = 34});
     DoCommand(state.Command);
   }
 }
@@ -29,7 +30,7 @@ void Game::DoCommand(const std::string& command) {
     LeaveGame();
   }
   if (door.caller.MinutesLeftNow < 5) {
-    door.Display("Less than 5 minutes left, (Q)uit soon to save your score.", 14, 0,
+    door.Display("Less than 5 minutes left, (Q)uit soon to save your score.", kYellow, kBlack,
                  {.blink = true, .row = 22, .centre = true});
   }
   const bool bet_placed = state.BetPlaced == "Y";
@@ -50,7 +51,7 @@ void Game::DoCommand(const std::string& command) {
     if (bet_placed) {
       PlayerRoll();
     } else {
-      PromptMessage("Enter A Bet First.. ", 12);
+      PromptMessage("Enter A Bet First.. ", kLightRed);
       Pause();
       ErasePrompt(19);
       EnterBet();
@@ -59,7 +60,7 @@ void Game::DoCommand(const std::string& command) {
     if (!bet_placed) SameBet();
   } else if (command == "T") {
     door.ShowScreenFile(AnsiBulletinName(), 1, 1);
-    door.ClearScreen(0);
+    door.ClearScreen(kBlack);
     ShowHallOfFame();
     RedrawPlay();
   }
@@ -69,19 +70,19 @@ void Game::LeaveGame() {
   SavePlayer();
   SaveJackpot();
   user_file_.reset();
-  door.Display("       UPDATING HIGH SCORES...", 11, 0, {.row = 21, .column = 20});
+  door.Display("       UPDATING HIGH SCORES...", kLightCyan, kBlack, {.row = 21, .column = 20});
   RecordCallerScore();
   state.PauseSeconds = 5;
   Pause();
   door.PressEnter();
   door.ShowScreenFile(AnsiBulletinName(), 1, 1);
-  door.ClearScreen(0);
+  door.ClearScreen(kBlack);
   ShowHallOfFame();
   if (UpperCase(state.ShowExitFile) == "Y" && UpperCase(state.ExitFile) != "NONE") {
     door.ShowRawFile(state.ExitFile, 1, 1);
-    door.ClearScreen(0);
+    door.ClearScreen(kBlack);
   }
-  door.ClearScreen(0);
+  door.ClearScreen(kBlack);
   door.EndCall(state.EndMode);
 }
 

@@ -151,7 +151,7 @@ class Game {
   // A big message of a round on row 17, blinking.
   void RoundMessage(const std::string& text, int fg, int column);
   void EraseRoundMessage(int column, int blanks);
-  // A ledger message: cleared screen, colour 14, centred on row 12.
+  // A ledger message: cleared screen, yellow, centred on row 12.
   void LedgerMessage(const std::string& text);
   void WinRound();
   void LoseRound();

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "services/dos.h"
 #include "services/number_text.h"
+#include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -52,9 +53,9 @@ void Game::CheckFameMonth() {
   check.Close();
 
   if (FilesOutOfDate(last, now)) {
-    door.ClearScreen(0);
-    door.Display("My files are severely outdated..", 10, 0, {.row = 12, .centre = true});
-    door.Display("Deleting old files.. please run me again.", 10, 0, {.row = 13, .centre = true});
+    door.ClearScreen(kBlack);
+    door.Display("My files are severely outdated..", kLightGreen, kBlack, {.row = 12, .centre = true});
+    door.Display("Deleting old files.. please run me again.", kLightGreen, kBlack, {.row = 13, .centre = true});
     for (const std::string& name : {std::string(kPlayerFile), BulletinName(), AnsiBulletinName(),
                                     TopTenName(), std::string(kFameFile),
                                     std::string(kFameCheckFile), std::string(kJackpotFile)}) {
@@ -71,8 +72,8 @@ void Game::CheckFameMonth() {
     return;
   }
 
-  door.ClearScreen(0);
-  door.Display("Performing Hall Of Fame Maintenance..", 10, 0, {.row = 12, .centre = true});
+  door.ClearScreen(kBlack);
+  door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
   {
     RecordFile fame(kFameFile, kFameRecordLength);
     RecordFile players(kPlayerFile, kPlayerRecordLength);
@@ -92,9 +93,9 @@ void Game::CheckFameMonth() {
 
 void Game::ShowHallOfFame() {
   RecordFile fame(kFameFile, kFameRecordLength);
-  door.Display(door.caller.BbsName, 9, 0, {.row = 1, .centre = true});
-  door.Display("KNUCKLEBOX HALL OF FAME", 14, 0, {.row = 2, .centre = true});
-  door.Display(std::string(52, '\xCD'), 10, 0, {.row = 3, .centre = true});
+  door.Display(door.caller.BbsName, kLightBlue, kBlack, {.row = 1, .centre = true});
+  door.Display("KNUCKLEBOX HALL OF FAME", kYellow, kBlack, {.row = 2, .centre = true});
+  door.Display(std::string(52, '\xCD'), kLightGreen, kBlack, {.row = 3, .centre = true});
   int row = 3;
   const int64_t count = fame.RecordCount();
   for (int64_t r = 1; r <= count; ++r) {
@@ -103,9 +104,9 @@ void Game::ShowHallOfFame() {
     if (++row > 22) {
       row = 2;
       door.PressEnter();
-      door.ClearScreen(0);
+      door.ClearScreen(kBlack);
     }
-    door.Display(line, 11, 0, {.row = row, .column = 15});
+    door.Display(line, kLightCyan, kBlack, {.row = row, .column = 15});
   }
   fame.Close();
   door.PressEnter();

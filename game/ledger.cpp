@@ -1,6 +1,7 @@
 // The player ledger: finding the caller in USER.DAT at start-up, with the
 // daily allowance, and writing the day's results back when he leaves.
 #include "game/game.h"
+#include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -66,8 +67,8 @@ void Game::SavePlayer() {
 }
 
 void Game::LedgerMessage(const std::string& text) {
-  door.ClearScreen(0);
-  door.Display(text, 14, 0, {.row = 12, .centre = true});
+  door.ClearScreen(kBlack);
+  door.Display(text, kYellow, kBlack, {.row = 12, .centre = true});
 }
 
 }  // namespace knbox

@@ -7,6 +7,8 @@
 
 #include "game/game.h"
 #include "services/number_text.h"
+#include "services/pc_colours.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 namespace {
@@ -57,8 +59,12 @@ constexpr std::array<std::pair<int, const char*>, 10> kCommandLabels = {{
     {12, "<{T{>op Scores"},
 }};
 
+// Frame style 2 is the double line; fill colours both black leave the
+// inside as it is; a shadow of -1 draws none.
 BoxRequest Panel(int top, int bottom, const std::string& title) {
-  return {top, 54, bottom, 75, 2, 1, 0, 0, 0, 32, -1, title, 1, 7};
+  return {.top = top, .left = 54, .bottom = bottom, .right = 75, .style = 2,
+          .frame_fg = kBlue, .frame_bg = kBlack, .fill_fg = kBlack, .fill_bg = kBlack, .fill_char = ' ',
+          .shadow = -1, .title = title, .title_fg = kBlue, .title_bg = kLightGrey};
 }
 
 // Blanks after a bet's text, enough to cover a longer bet shown before.
@@ -72,22 +78,25 @@ int BetTrailingBlanks(int32_t bet) {
 // longer text shown before.
 void ShowField(Door& door, const StatsField& field, std::string& shown, int64_t value, int blanks) {
   shown = NumberText(value);
-  door.Display(shown + std::string(static_cast<size_t>(blanks), ' '), 14, 0,
+  door.Display(shown + std::string(static_cast<size_t>(blanks), ' '), kYellow, kBlack,
                {.row = field.row, .column = field.column});
 }
 
 }  // namespace
 
 void Game::DrawPlayScreen() {
-  door.ClearScreen(0);
-  door.DrawBox({1, 1, 22, 80, 2, 15, 0, 0, 0, 32, -1, door.state.Title + door.state.Version, 1, 7});
+  door.ClearScreen(kBlack);
+  door.DrawBox({.top = 1, .left = 1, .bottom = 22, .right = kScreenColumns, .style = 2,
+                .frame_fg = kWhite, .frame_bg = kBlack, .fill_fg = kBlack, .fill_bg = kBlack, .fill_char = ' ',
+                .shadow = -1, .title = door.state.Title + door.state.Version, .title_fg = kBlue,
+                .title_bg = kLightGrey});
   door.DrawBox(Panel(2, 13, "COMMANDS"));
   for (const auto& [row, label] : kCommandLabels) {
-    door.Display(label, 2, 0, {.row = row, .column = 56, .codes = true});
+    door.Display(label, kGreen, kBlack, {.row = row, .column = 56, .codes = true});
     if (row == 6) ShowHotKeyState();
   }
-  door.Display("COMPUTER ROLLS...", 12, 0, {.row = 4, .column = 10});
-  door.Display("YOU ROLL.........", 12, 0, {.row = 12, .column = 10});
+  door.Display("COMPUTER ROLLS...", kLightRed, kBlack, {.row = 4, .column = 10});
+  door.Display("YOU ROLL.........", kLightRed, kBlack, {.row = 12, .column = 10});
   door.DrawBox(Panel(14, 20, "STATS"));
   const std::array<std::pair<StatsField, const std::string*>, 5> fields = {{
       {kGamesLeftField, &state.GamesLeftText},
@@ -97,27 +106,30 @@ void Game::DrawPlayScreen() {
       {kBetField, &state.BetText},
   }};
   for (const auto& [field, text] : fields) {
-    door.Display(field.label, 2, 0, {.row = field.row, .column = 56});
-    door.Display(*text, 14, 0, {.row = field.row, .column = field.column});
+    door.Display(field.label, kGreen, kBlack, {.row = field.row, .column = 56});
+    door.Display(*text, kYellow, kBlack, {.row = field.row, .column = field.column});
   }
 }
 
 void Game::ShowHotKeyState() {
-  door.Display(state.HotKeys == 1 ? "On " : "Off", 2, 0, {.row = 6, .column = 65});
+  door.Display(state.HotKeys == 1 ? "On " : "Off", kGreen, kBlack, {.row = 6, .column = 65});
 }
 
 void Game::DrawDie(int place, int face) {
   const DiePlace& box = kDiePlaces[static_cast<size_t>(place - 1)];
-  door.DrawBox({box.top, box.left, box.bottom, box.right, 0, 0, 0, 1, 1, kDieShade, -1, "", 0, 0});
+  // Style 0: no frame line, the whole block filled with the shade.
+  door.DrawBox({.top = box.top, .left = box.left, .bottom = box.bottom, .right = box.right, .style = 0,
+                .frame_fg = kBlack, .frame_bg = kBlack, .fill_fg = kBlue, .fill_bg = kBlue,
+                .fill_char = kDieShade, .shadow = -1, .title = "", .title_fg = kBlack, .title_bg = kBlack});
   for (const auto& [row, column] : kPips[static_cast<size_t>(face - 1)]) {
-    door.Display(std::string(1, kPipChar), 15, 1, {.row = box.top + row, .column = box.left + column});
+    door.Display(std::string(1, kPipChar), kWhite, kBlue, {.row = box.top + row, .column = box.left + column});
   }
   state.DrawnDice[static_cast<size_t>(place - 1)] = static_cast<int16_t>(face);
 }
 
 void Game::ClearDice() {
   for (int row : {2, 3, 4, 5, 6, 10, 11, 12, 13, 14}) {
-    door.Display(std::string(21, ' '), 0, 0, {.row = row, .column = 27});
+    door.Display(std::string(21, ' '), kBlack, kBlack, {.row = row, .column = 27});
   }
 }
 

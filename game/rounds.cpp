@@ -2,13 +2,14 @@
 // rolls, and the win or loss that ends it; and the dice, every pair of which
 // reseeds the generator from the time of day.
 #include "game/game.h"
+#include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 
 DicePair ClockDice::operator()() {
   const ClockReading now = clock_.Now();
-  const double seconds_of_day = (now.hour * 60 + now.minute) * 60 + now.second + now.hundredths / 100.0;
+  const double seconds_of_day = now.MinuteOfDay() * 60 + now.second + now.hundredths / 100.0;
   // Two pairs asked for within one hundredth of a second must still differ,
   // so the monotonic milliseconds and a count of pairs go into the fraction.
   const int64_t mix = (clock_.MonotonicMs() % 1000) * 1000 + pairs_rolled_++ % 1000;
@@ -30,25 +31,25 @@ void Game::EnterBet() {
   for (;;) {
     state.NeverBet = "N";
     if (state.Cash <= 0) {
-      PromptMessage("You're Out Of Money.. BYE! ", 12);
+      PromptMessage("You're Out Of Money.. BYE! ", kLightRed);
       Pause();
       ErasePrompt(26);
       LeaveGame();
     }
-    door.LineInput({.max_length = 0, .timeout = 300, .fg = 15, .bg = 8, .auto_return = false,
-                    .prompt = "Bet How Much? $(1 - 10000) ", .prompt_fg = 11, .prompt_bg = 0,
+    door.LineInput({.max_length = 0, .timeout = 300, .fg = kWhite, .bg = kDarkGrey, .auto_return = false,
+                    .prompt = "Bet How Much? $(1 - 10000) ", .prompt_fg = kLightCyan, .prompt_bg = kBlack,
                     .row = 21, .column = 20, .echo = true});
     ErasePrompt(40);
     BetCheck check = CheckBet(door.state.InputResult, state.MaxBet, state.Cash);
     if (check.answer == BetAnswer::kInvalid) {
-      PromptMessage("Invalid Bet Amount!                ", 12);
+      PromptMessage("Invalid Bet Amount!                ", kLightRed);
       state.PauseSeconds = 1;
       Pause();
       ErasePrompt(19);
       continue;
     }
     if (check.answer == BetAnswer::kTooMuch) {
-      PromptMessage("You don't have that much!           ", 12);
+      PromptMessage("You don't have that much!           ", kLightRed);
       Pause();
       ErasePrompt(25);
       continue;
@@ -67,7 +68,7 @@ void Game::SameBet() {
     state.BetPlaced = "Y";
     ChooseRolls();
   } else if (left_after < 0) {
-    PromptMessage("You don't have that much!           ", 12);
+    PromptMessage("You don't have that much!           ", kLightRed);
     Pause();
     ErasePrompt(25);
     EnterBet();
@@ -76,8 +77,8 @@ void Game::SameBet() {
 
 void Game::ChooseRolls() {
   for (;;) {
-    door.LineInput({.max_length = 1, .timeout = 300, .fg = 15, .bg = 8, .auto_return = false,
-                    .prompt = "How many rolls to match? (1-5) ", .prompt_fg = 11, .prompt_bg = 0,
+    door.LineInput({.max_length = 1, .timeout = 300, .fg = kWhite, .bg = kDarkGrey, .auto_return = false,
+                    .prompt = "How many rolls to match? (1-5) ", .prompt_fg = kLightCyan, .prompt_bg = kBlack,
                     .row = 21, .column = 20, .echo = true});
     ErasePrompt(37);
     if (auto rolls = RollsOf(door.state.InputResult)) {
@@ -86,7 +87,7 @@ void Game::ChooseRolls() {
       ShowRollsLeft();
       return;
     }
-    PromptMessage("Number must be from 1 to 5!       ", 12);
+    PromptMessage("Number must be from 1 to 5!       ", kLightRed);
     Pause();
     ErasePrompt(27);
   }
@@ -113,7 +114,7 @@ void Game::PlayerRoll() {
 }
 
 void Game::WinRound() {
-  RoundMessage("YOU WIN !!", 14, 35);
+  RoundMessage("YOU WIN !!", kYellow, 35);
   state.PauseSeconds = 1;
   Pause();
   EraseRoundMessage(35, 10);
@@ -127,7 +128,7 @@ void Game::WinRound() {
 }
 
 void Game::LoseRound() {
-  RoundMessage("GAME OVER...", 13, 32);
+  RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
   ShowGamesLeft();
   ShowRollsLeft();
@@ -142,7 +143,7 @@ void Game::LoseRound() {
   ShowJackpot();
   EraseRoundMessage(32, 12);
   if (state.Cash <= 0) {
-    RoundMessage("YOU ARE BROKE TODAY.. TRY AGAIN TOMORROW", 13, 12);
+    RoundMessage("YOU ARE BROKE TODAY.. TRY AGAIN TOMORROW", kLightMagenta, 12);
     LeaveGame();
   }
   if (state.GamesLeft <= 0) NoGamesLeft();
@@ -150,7 +151,7 @@ void Game::LoseRound() {
 }
 
 void Game::NoGamesLeft() {
-  RoundMessage("SORRY, NO GAMES LEFT...", 13, 27);
+  RoundMessage("SORRY, NO GAMES LEFT...", kLightMagenta, 27);
   LeaveGame();
 }
 
@@ -162,7 +163,7 @@ void Game::Payoff() {
     state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Jackpot) + state.Bet);
     state.Jackpot = kJackpotStart;
     jackpot_blanks = 6;
-    RoundMessage("YOU WIN THE JACKPOT!!", 14, 30);
+    RoundMessage("YOU WIN THE JACKPOT!!", kYellow, 30);
     Pause();
     EraseRoundMessage(30, 21);
   } else {
@@ -174,19 +175,19 @@ void Game::Payoff() {
 }
 
 void Game::PromptMessage(const std::string& text, int fg) {
-  door.Display(text, fg, 0, {.row = 21, .column = 20});
+  door.Display(text, fg, kBlack, {.row = 21, .column = 20});
 }
 
 void Game::ErasePrompt(int blanks) {
-  door.Display(std::string(static_cast<size_t>(blanks), ' '), 0, 0, {.row = 21, .column = 20});
+  door.Display(std::string(static_cast<size_t>(blanks), ' '), kBlack, kBlack, {.row = 21, .column = 20});
 }
 
 void Game::RoundMessage(const std::string& text, int fg, int column) {
-  door.Display(text, fg, 0, {.blink = true, .row = 17, .column = column});
+  door.Display(text, fg, kBlack, {.blink = true, .row = 17, .column = column});
 }
 
 void Game::EraseRoundMessage(int column, int blanks) {
-  door.Display(std::string(static_cast<size_t>(blanks), ' '), 0, 0, {.row = 17, .column = column});
+  door.Display(std::string(static_cast<size_t>(blanks), ' '), kBlack, kBlack, {.row = 17, .column = column});
 }
 
 }  // namespace knbox

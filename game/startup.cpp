@@ -5,6 +5,7 @@
 
 #include "game/game.h"
 #include "services/number_text.h"
+#include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -27,7 +28,7 @@ void Game::Play() {
   state.NeverBet = "Y";
   state.HotKeys = 1;
   if (door.caller.AnsiDetected != -1) {
-    door.Display("Sorry, this game requires ANSI capability...", 14, 0, {.row = 12, .centre = true});
+    door.Display("Sorry, this game requires ANSI capability...", kYellow, kBlack, {.row = 12, .centre = true});
     Pause();
     door.EndCall("Y");
   }
@@ -41,7 +42,7 @@ void Game::Play() {
   FindPlayer();
   LoadJackpot();
 
-  door.ClearScreen(0);
+  door.ClearScreen(kBlack);
   state.BetPlaced = "N";
   state.Bet = 0;
   state.RollsChosen = 0;

@@ -8,13 +8,16 @@
 #include <string>
 #include <utility>
 
+#include "services/pc_colours.h"
 #include "tests/game/game_fixture.h"
 
 namespace knbox::testing {
 namespace {
 
-constexpr uint8_t kWhite = 0x0F, kBlueOnBlack = 0x01, kTitle = 0x71, kGreen = 0x02,
-                  kYellow = 0x0E, kLightRed = 0x0C, kShade = 0x11, kPip = 0x1F;
+constexpr uint8_t kWhiteFrame = MakeAttr(kWhite, kBlack), kBlueOnBlack = MakeAttr(kBlue, kBlack),
+                  kTitle = MakeAttr(kBlue, kLightGrey), kGreenOnBlack = MakeAttr(kGreen, kBlack),
+                  kYellowOnBlack = MakeAttr(kYellow, kBlack), kLightRedOnBlack = MakeAttr(kLightRed, kBlack),
+                  kShade = MakeAttr(kBlue, kBlue), kPip = MakeAttr(kWhite, kBlue);
 
 void ExpectText(const ScreenModel& screen, int row, int column, const std::string& text, uint8_t attr,
                 const std::string& what) {
@@ -52,7 +55,7 @@ TEST(PlayScreen, FramePanelsLabelsAndFields) {
   f.game.DrawPlayScreen();
   const ScreenModel& s = f.CallerScreen();
 
-  ExpectDoubleFrame(s, 1, 1, 22, 80, kWhite, "KNUCKLEBOX v2.2b", "outer frame");
+  ExpectDoubleFrame(s, 1, 1, 22, 80, kWhiteFrame, "KNUCKLEBOX v2.2b", "outer frame");
   ExpectDoubleFrame(s, 2, 54, 13, 75, kBlueOnBlack, "COMMANDS", "commands panel");
   ExpectDoubleFrame(s, 14, 54, 20, 75, kBlueOnBlack, "STATS", "stats panel");
 
@@ -62,12 +65,12 @@ TEST(PlayScreen, FramePanelsLabelsAndFields) {
   for (const auto& [row, label] : commands) {
     EXPECT_EQ(RowPart(s, row, 56, static_cast<int>(label.size())), label) << "row " << row;
     size_t key = label.find('<') + 1;
-    EXPECT_EQ(AttrAt(s, row, 56 + static_cast<int>(key)), kYellow) << label << " key letter";
-    EXPECT_EQ(AttrAt(s, row, 56 + static_cast<int>(key) + 2), kGreen) << label << " after the key";
+    EXPECT_EQ(AttrAt(s, row, 56 + static_cast<int>(key)), kYellowOnBlack) << label << " key letter";
+    EXPECT_EQ(AttrAt(s, row, 56 + static_cast<int>(key) + 2), kGreenOnBlack) << label << " after the key";
   }
-  ExpectText(s, 6, 65, "On ", kGreen, "hot-key state");
-  ExpectText(s, 4, 10, "COMPUTER ROLLS...", kLightRed, "computer title");
-  ExpectText(s, 12, 10, "YOU ROLL.........", kLightRed, "player title");
+  ExpectText(s, 6, 65, "On ", kGreenOnBlack, "hot-key state");
+  ExpectText(s, 4, 10, "COMPUTER ROLLS...", kLightRedOnBlack, "computer title");
+  ExpectText(s, 12, 10, "YOU ROLL.........", kLightRedOnBlack, "player title");
 
   struct FieldCase {
     int row;
@@ -77,8 +80,8 @@ TEST(PlayScreen, FramePanelsLabelsAndFields) {
   } fields[] = {{15, "Games Left", 68, " 10"}, {16, "Rolls Left", 68, " "}, {17, "Cash", 63, " 1000"},
                 {18, "Jackpot", 63, " 1234"}, {19, "Current Bet", 68, " "}};
   for (const FieldCase& c : fields) {
-    ExpectText(s, c.row, 56, c.label, kGreen, c.label);
-    ExpectText(s, c.row, c.column, c.value, kYellow, std::string(c.label) + " value");
+    ExpectText(s, c.row, 56, c.label, kGreenOnBlack, c.label);
+    ExpectText(s, c.row, c.column, c.value, kYellowOnBlack, std::string(c.label) + " value");
   }
   // No dice yet.
   EXPECT_EQ(RowPart(s, 3, 30, 19), std::string(19, ' '));
