@@ -1,9 +1,13 @@
-// Framed boxes on both screens: frame, optional title and filling, and a
-// drop shadow that dims what lies under it.
+// Screen helpers on both screens: framed boxes (frame, optional title and
+// filling, and a drop shadow that dims what lies under it), clearing a line
+// to its end, and the local screen's image for putting it back after a
+// shell or a chat.
 #include <array>
 
+#include "door/colour_codes.h"
 #include "door/door.h"
-#include "services/dos.h"
+#include "services/pc_colours.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 namespace {
@@ -21,8 +25,6 @@ constexpr std::array<BoxStyle, 4> kStyles = {{
     {'\xD5', '\xB8', '\xD4', '\xBE', '\xB3', '\xCD', '\xB5', '\xC6'},  // double top and bottom
 }};
 constexpr BoxStyle kBlankStyle = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-
-constexpr int kLastTextRow = 23;
 
 const BoxStyle& StyleOf(int style) {
   return style >= 1 && style <= 4 ? kStyles[style - 1] : kBlankStyle;
@@ -88,5 +90,26 @@ void Door::DrawBox(const BoxRequest& box) {
 
   if (filling) Screen().SetAttr(static_cast<uint8_t>(MakeAttr(box.fill_fg, box.fill_bg)));
 }
+
+void Door::ClearToEol(int row, int column, int bg) {
+  if (row < 1 || row > kLastTextRow || column < 1 || column > kScreenColumns) return;
+  auto [fore, back] = AnsiColour(kWhite, bg, caller.AnsiGraphics != 0);
+  const std::string clear = fore + back + "\x1b[0K";
+
+  // No line end after the clear: at the bottom row of the window it would
+  // scroll the sysop's screen, and the cursor is placed again below anyway.
+  if (caller.ScreenDisplay == -1) {
+    Screen().SetCursor(row, column);
+    LocalWrite(clear);
+  }
+  if (caller.LocalMode == 0) {
+    Display("", 0, 0, {.row = row, .column = column});
+    Send(clear);
+  }
+  Display("", kWhite, 0);
+  Screen().SetCursor(state.Row, state.Column);
+}
+
+ScreenImage Door::SaveScreen() { return Screen().CopyScreen(); }
 
 }  // namespace knbox

@@ -1,15 +1,14 @@
 // Sysop chat (F10): a shared page on which sysop and caller type, ended by
 // the sysop's Escape; the interrupted input goes on afterwards and the
 // minutes spent chatting are given back to the caller.
-#include "door/chat_minutes.h"
 #include "door/door.h"
+#include "door/time_rules.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 namespace {
 
-constexpr uint8_t kLightGreyOnBlack = 0x07;
 
-int MinuteOfDay(const ClockReading& now) { return now.hour * 60 + now.minute; }
 
 }  // namespace
 
@@ -19,7 +18,7 @@ void Door::SysopChat() {
   const InterruptedInput interrupted = InterruptInput();
 
   ClearScreen(0);
-  int start_minute = MinuteOfDay(GetClock().Now());
+  int start_minute = GetClock().Now().MinuteOfDay();
   Display("Sysop CHAT active at " + ClockHhMm(), kWhite, 0, {.new_line = true});
 
   state.ChatActive = 1;
@@ -36,7 +35,7 @@ void Door::SysopChat() {
 
   state.InputResult.clear();
   NewLines(2);
-  int end_minute = MinuteOfDay(GetClock().Now());
+  int end_minute = GetClock().Now().MinuteOfDay();
   Display("Sysop CHAT ended at " + ClockHhMm(), kWhite, 0, {.new_line = true});
   state.TimeAdjust = static_cast<int16_t>(state.TimeAdjust - ChatMinutes(start_minute, end_minute));
   StatusLine();
@@ -45,7 +44,7 @@ void Door::SysopChat() {
   caller.ScreenDisplay = display_before;
   if (caller.ScreenDisplay == 0) {
     Screen().SetAttr(kLightGreyOnBlack);
-    Screen().SetWindow(1, 25);
+    Screen().SetWindow(1, kScreenRows);
     Screen().ClearWindow();
   }
 

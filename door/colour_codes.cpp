@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "door/door.h"
-
 namespace knbox {
 namespace {
 
@@ -54,7 +52,7 @@ int SpanColour(char ch) {
   return at == std::string_view::npos ? -1 : kCodeColours[at];
 }
 
-std::pair<std::string, std::string> Door::AnsiColour(int fg, int bg, bool graphics) {
+std::pair<std::string, std::string> AnsiColour(int fg, int bg, bool graphics) {
   if (!graphics) return {"\x1b[1;37;", "40m"};
   std::string fore = "\x1b[1;37;";
   if (fg >= 0 && fg <= 15) {
@@ -66,7 +64,7 @@ std::pair<std::string, std::string> Door::AnsiColour(int fg, int bg, bool graphi
 }
 
 std::string ColourPrefix(int fg, int bg, bool blink, bool graphics) {
-  auto [fore, back] = Door::AnsiColour(fg, bg, graphics);
+  auto [fore, back] = AnsiColour(fg, bg, graphics);
   std::string prefix = fore + back;
   if (!blink) return prefix;
   // The intensity digit becomes 5; a bright colour keeps its bold copy in
@@ -80,7 +78,7 @@ std::string ColourPrefix(int fg, int bg, bool blink, bool graphics) {
   return prefix;
 }
 
-void Door::StripCodes(std::string& text) {
+void StripCodes(std::string& text) {
   const size_t starting_length = text.size();
   for (size_t at = 0; at < starting_length; ++at) {
     if (at + 2 < text.size() && IsModifier(text[at]) && IsModifier(text[at + 1]) &&

@@ -6,8 +6,17 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace knbox {
+
+// The ANSI sequence pieces that set fg (and its intensity) and bg; without
+// graphics, bright white on black whatever is asked.
+std::pair<std::string, std::string> AnsiColour(int fg, int bg, bool graphics = true);
+
+// Removes the dim and blink modifiers ("*", "%", or both) together with the
+// code character they stand before.
+void StripCodes(std::string& text);
 
 // The colour a code character gives its span, or -1 for other characters.
 int SpanColour(char ch);

@@ -1,14 +1,15 @@
 #include "door/command_options.h"
 
+#include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
-#include "door/command_line.h"
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
+#include "services/number_text.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
 
@@ -16,6 +17,32 @@ namespace knbox {
 namespace {
 
 using Action = CommandOptions::Action;
+
+std::string FirstWord(std::string_view tail) {
+  std::string words = TrimLeft(tail);
+  return Trim(words.substr(0, words.find(' ')));
+}
+
+// The IRQ element is read only when the tail holds a "/" or a "*".
+int16_t IrqOf(std::string_view tail, std::string_view irq_env) {
+  const size_t slash = tail.find('/');
+  if (slash == std::string_view::npos && !Contains(tail, "*")) return 0;
+  if (Contains(tail, "%IRQ%")) return ToInt16(LeadingNumber(irq_env));
+  if (slash != std::string_view::npos) return ToInt16(LeadingNumber(tail.substr(slash + 1, 2)));
+  return ToInt16(LeadingNumber(tail.substr(0, 2)));
+}
+
+struct PathToken {
+  std::string_view token;
+  const char* variable;
+};
+
+constexpr std::array<PathToken, 4> kTokens = {{
+    {"%PCBDRIVE%", "PCBDRIVE"},
+    {"%PCBDIR%", "PCBDIR"},
+    {"%PCBNODE%", "PCBNODE"},
+    {"%WCNODEID%", "WCNODEID"},
+}};
 
 void Refuse(CommandOptions& options, std::string problem) {
   options.Wanted = Action::kRefuse;
@@ -178,6 +205,24 @@ bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
   if (options.Local) return false;
   if (Contains(UpperCase(options.Tail), "/FD") || options.Handle) return true;
   return SelectDropFile(DropFileOf(options, env)) == kDoor32Sys;
+}
+
+CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env) {
+  CommandLineOptions options;
+  options.ConfigPath = FirstWord(upper_tail);
+  options.Local = Contains(upper_tail, "LOCAL");
+  options.Fossil = Contains(upper_tail, "/FD");
+  options.IrqNumber = IrqOf(upper_tail, irq_env);
+  return options;
+}
+
+std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env) {
+  std::string path = Trim(UpperCase(config_line));
+  for (const PathToken& t : kTokens) {
+    const size_t at = path.find(t.token);
+    if (at != std::string::npos) path.replace(at, t.token.size(), env(t.variable));
+  }
+  return path;
 }
 
 }  // namespace knbox

@@ -2,17 +2,42 @@
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
 // name>, -S <sysop name>, -U (or --utf8), --help and --version. The words
 // that are not options make up the original command line and keep their
-// own meaning (configuration file, LOCAL, /FD, the IRQ).
+// own meaning (configuration file, LOCAL, /FD, the IRQ). Here too the
+// reading of that original command line, and the drop-file path of the
+// configuration file's first line that both lead to.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "door/drop_path.h"
-
 namespace knbox {
+
+using EnvLookup = std::function<std::string(const char* name)>;
+
+// The original command line as the BBS gives it: the configuration file's
+// path, LOCAL for the sysop's test call, /FD for a line through a FOSSIL
+// driver, and the IRQ of a directly driven UART ("/" and two characters,
+// or %IRQ% for the IRQ environment variable).
+struct CommandLineOptions {
+  std::string ConfigPath;  // the first word; empty when none was given
+  bool Local = false;
+  bool Fossil = false;
+  int16_t IrqNumber = 0;
+};
+
+// upper_tail is the command tail already upper-cased; irq_env the value of
+// the IRQ environment variable. A number too large for the IRQ is error 6.
+CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env);
+
+// The drop-file path of the configuration file's first line: upper-cased,
+// trimmed, and the first occurrence of each of %PCBDRIVE%, %PCBDIR%,
+// %PCBNODE% and %WCNODEID%, in that order, replaced whole by its variable's
+// value (an absent variable gives an empty text).
+std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env);
 
 struct CommandOptions {
   enum class Action { kRun, kHelp, kVersion, kRefuse };

@@ -7,13 +7,11 @@
 #include "door/door.h"
 #include "services/dos.h"
 #include "services/number_text.h"
+#include "services/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
-
-constexpr int kLastTextRow = 23;
-constexpr int kLastColumn = 80;
 
 void ApplyCase(std::string& text, int text_case) {
   if (text_case == 1) text = UpperCase(text);
@@ -29,13 +27,13 @@ Copies MakeCopies(const std::string& text, int fg, int bg, const DisplayOptions&
                   bool raw_output, bool graphics) {
   Copies copies{ColourPrefix(fg, bg, options.blink, graphics) + text, text};
   if (!options.codes) return copies;
-  if (text.find_first_of("*%") != std::string::npos) Door::StripCodes(copies.plain);
+  if (text.find_first_of("*%") != std::string::npos) StripCodes(copies.plain);
   if (!raw_output) ConvertSpans(copies.coloured, copies.plain, fg, bg, options.blink, graphics);
   return copies;
 }
 
 int CentredColumn(size_t length) {
-  int spare = kLastColumn - static_cast<int>(length);
+  int spare = kScreenColumns - static_cast<int>(length);
   return spare > 1 ? spare / 2 : 1;
 }
 
@@ -65,8 +63,8 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
       MakeCopies(text, fg, bg, options, state.RawOutput == 1, caller.AnsiGraphics != 0);
 
   state.Row = static_cast<int16_t>(std::clamp<int>(state.Row, 1, kLastTextRow));
-  state.Column = static_cast<int16_t>(std::clamp<int>(state.Column, 1, kLastColumn));
-  if (options.centre && copies.plain.size() <= kLastColumn) {
+  state.Column = static_cast<int16_t>(std::clamp<int>(state.Column, 1, kScreenColumns));
+  if (options.centre && copies.plain.size() <= kScreenColumns) {
     state.Column = static_cast<int16_t>(CentredColumn(copies.plain.size()));
   }
 
@@ -85,7 +83,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   }
 
   state.Column = static_cast<int16_t>(
-      std::min<size_t>(kLastColumn, static_cast<size_t>(state.Column) + copies.plain.size()));
+      std::min<size_t>(kScreenColumns, static_cast<size_t>(state.Column) + copies.plain.size()));
   if (options.new_line) NewLines(1);
   Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, 0)));
   state.RawOutput = 0;

@@ -8,7 +8,6 @@
 namespace knbox {
 namespace {
 
-constexpr uint8_t kLightGreyOnBlack = 0x07;
 // A missing or short drop file is shown for this many delay units.
 constexpr unsigned kNoticeDelay = 4;
 

@@ -6,6 +6,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/number_text.h"
+#include "services/screen_size.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
 
@@ -21,7 +22,7 @@ constexpr int kCarrierNoticeRow = 10, kCarrierNoticeColumn = 20;
 // by half the room its upper-case form leaves, halves to the even number.
 std::string Indent(const std::string& upper_text) {
   const std::string text = Left(upper_text, kFarewellWidth);
-  return std::string(ToInt16((80.0 - static_cast<double>(text.size())) / 2), ' ');
+  return std::string(ToInt16((kScreenColumns - static_cast<double>(text.size())) / 2), ' ');
 }
 
 void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::string& upper_text,

@@ -1,6 +1,9 @@
-// The error trap's report: the failure in large letters on the sysop's
-// screen, one line appended to PORTICO.ERR, and the end of the program with
-// exit code 0, the drop file left as the BBS wrote it.
+// The framework's error trap around the program's entry, and its report:
+// the failure in large letters on the sysop's screen, one line appended to
+// PORTICO.ERR, and the end of the program with exit code 0, the drop file
+// left as the BBS wrote it.
+#include "door/error_trap.h"
+
 #include <array>
 #include <string_view>
 
@@ -53,10 +56,8 @@ constexpr std::array<ErrorEntry, 31> kErrorTexts = {{
 }};
 
 constexpr const char* kErrorLog = "PORTICO.ERR";
-constexpr uint8_t kLightGreyOnBlack = 0x07;
 const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));     // blinking white on red
 const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));  // blinking light red
-const uint8_t kWhiteOnBlack = static_cast<uint8_t>(MakeAttr(15, 0));
 constexpr unsigned kReportDelay = 2;
 
 // Failures at these locations are shown to the sysop only: nothing more
@@ -72,11 +73,19 @@ std::string LogLine(int16_t code, int16_t location, const ClockReading& now) {
 
 }  // namespace
 
-std::string Door::ErrorText(int code) {
+std::string ErrorText(int code) {
   for (const ErrorEntry& entry : kErrorTexts) {
     if (entry.code == code) return std::string(entry.text);
   }
   return "Undefined error";
+}
+
+void Door::RunTrapped(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const RuntimeFailure& failure) {
+    ReportError(failure.location, failure.code);
+  }
 }
 
 void Door::ShowErrorLetters() {

@@ -9,17 +9,17 @@
 
 #include "door/door.h"
 #include "door/time_rules.h"
+#include "services/pc_keys.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 namespace {
 
-constexpr int kBackspace = 8, kEnter = 13;
-constexpr int kLastRow = 23, kLastColumn = 80;
 // A character typed at this column or later starts a new line.
 constexpr int kWrapColumn = 79;
 constexpr size_t kMaxWrappedLines = 20;
 // Twenty full lines and one more bound what one input can hold.
-constexpr size_t kMaxInputLength = kMaxWrappedLines * 80 + 80;
+constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenColumns;
 // A waiting input wakes at least this often.
 constexpr int64_t kMaxWaitMs = 50;
 constexpr int32_t kStatusRefreshSeconds = 30;
@@ -37,7 +37,7 @@ void StepBack(int16_t& row, int16_t& column) {
     --column;
   } else if (row > 1) {
     --row;
-    column = kLastColumn;
+    column = kScreenColumns;
   }
 }
 
@@ -82,8 +82,8 @@ class LineEditor {
     RefreshStatus(now);
     const int byte = ReadCallerByte();
     const std::string key = door_.Console().ReadKey();
-    if (byte == kBackspace || key == "\b") Backspace();
-    if (byte == kEnter || key == "\r") return Outcome::kEnded;
+    if (byte == kBackspaceKey || key == "\b") Backspace();
+    if (byte == kEnterKey || key == "\r") return Outcome::kEnded;
     TakeCharacter(byte, key);
     if (AutoReturnReached()) return Outcome::kEnded;
     if (!key.empty() && SysopEndsInput(key)) return Outcome::kReturnNow;
@@ -257,40 +257,40 @@ void Door::ClearInput(int which) {
 }
 
 void Door::PressEnter() {
-  if (state.Row == kLastRow) NewLines(1);
+  if (state.Row == kLastTextRow) NewLines(1);
   const bool ansi = caller.AnsiDetected == -1;
   const int16_t row = state.Row, column = state.Column;
   if (ansi) {
-    ClearToEol(kLastRow, 1, 0);
+    ClearToEol(kLastTextRow, 1, 0);
     Display(" Press (%}ENTER}) to Continue ", kLightRed, 0,
-            {.row = kLastRow, .column = 1, .centre = true, .codes = true});
+            {.row = kLastTextRow, .column = 1, .centre = true, .codes = true});
   } else {
-    if (state.Row < kLastRow) NewLines(1);
+    if (state.Row < kLastTextRow) NewLines(1);
     Display(std::string(27, ' ') + " Press (ENTER) to Continue ", kWhite, 0);
   }
   state.KeepLine = 1;
   LineInput(
       {.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan, .echo = false});
   if (ansi) {
-    ClearToEol(kLastRow, 1, 0);
+    ClearToEol(kLastTextRow, 1, 0);
     state.Row = row;
     state.Column = column;
   }
 }
 
 void Door::PressEnterOrExit() {
-  if (state.Row == kLastRow) {
+  if (state.Row == kLastTextRow) {
     NewLines(1);
   } else {
-    ClearToEol(kLastRow, 1, 0);
+    ClearToEol(kLastTextRow, 1, 0);
   }
   const bool ansi = caller.AnsiDetected == -1;
   const int16_t row = state.Row, column = state.Column;
   if (ansi) {
     Display(" Press (%}ENTER}) to Continue or (%}E}) to Exit ", kLightRed, 0,
-            {.row = kLastRow, .column = 1, .centre = true, .codes = true});
+            {.row = kLastTextRow, .column = 1, .centre = true, .codes = true});
   } else {
-    if (state.Row < kLastRow) NewLines(1);
+    if (state.Row < kLastTextRow) NewLines(1);
     Display(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", kWhite, 0,
             {.new_line = true});
   }
@@ -303,7 +303,7 @@ void Door::PressEnterOrExit() {
              .prompt_fg = kLightCyan,
              .echo = false});
   if (ansi) {
-    ClearToEol(kLastRow, 1, 0);
+    ClearToEol(kLastTextRow, 1, 0);
     state.Row = row;
     state.Column = column;
   }

@@ -14,10 +14,8 @@
 namespace knbox {
 namespace {
 
-constexpr uint8_t kWhiteOnBlack = 0x0F;
 constexpr int kLinesPerPage = 21;
 constexpr size_t kRawPiece = 256;
-constexpr int kLastTextRow = 23;
 constexpr unsigned kNotFoundDelay = 2;
 
 constexpr std::string_view kNotFound = "File not found!";

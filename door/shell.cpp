@@ -1,8 +1,24 @@
 // The sysop's shell (F5), run inside a waiting input: the caller is told,
 // the console terminal gets the shell, and the input goes on afterwards.
+// Here too the interrupting of a waiting input and its return, which the
+// shell and the chat share.
 #include "door/door.h"
+#include "services/screen_size.h"
 
 namespace knbox {
+
+InterruptedInput Door::InterruptInput() {
+  return {SaveScreen(), state.Row, state.Column, state.InputResult};
+}
+
+void Door::ResumeInput(const InterruptedInput& input) {
+  PressEnter();
+  RedrawSavedScreen(input.screen);
+  state.Row = input.row;
+  state.Column = input.column;
+  Display("", kWhite, 0, {.row = input.row, .column = input.column});
+  state.InputResult = input.typed;
+}
 
 void Door::ShellToDos() {
   // The shell runs on the console terminal only: without one there is no F5.
@@ -16,11 +32,11 @@ void Door::ShellToDos() {
 
   ScreenModel& screen = Screen();
   state.WideWindow = true;
-  screen.SetWindow(1, 25);
+  screen.SetWindow(1, kScreenRows);
   screen.ClearWindow();
   Console().RunShell();
   screen.ClearWindow();
-  screen.SetWindow(1, 23);
+  screen.SetWindow(1, kLastTextRow);
   state.WideWindow = false;
   // The caller waited for the sysop, not the other way round.
   state.LastActivity = SecondsNow();

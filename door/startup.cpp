@@ -2,14 +2,14 @@
 // file fill the caller record; then the status line is drawn and, for a
 // remote call, the serial line opened. DetectTerminal then asks the
 // caller's terminal whether it speaks ANSI.
+#include "door/startup.h"
+
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "door/command_line.h"
+#include "door/command_options.h"
 #include "door/door.h"
-#include "door/drop_path.h"
-#include "door/inherited_line.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/number_text.h"
@@ -17,6 +17,9 @@
 
 namespace knbox {
 namespace {
+
+constexpr int16_t kLocalComm = 0;
+constexpr int16_t kSerialComm = 1;
 
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
@@ -43,7 +46,7 @@ void RefuseOldDos(Door& door) {
 void StartClock(Door& door) {
   const ClockReading now = door.GetClock().Now();
   door.state.TimeAdjust = 0;
-  door.state.DoorStartMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  door.state.DoorStartMinute = static_cast<int16_t>(now.MinuteOfDay());
   door.state.LastActivity = door.SecondsNow();
   door.state.Row = 1;
   door.state.Column = 1;
@@ -63,7 +66,7 @@ void FillLocalTestCall(Door& door) {
   c.NodeNumber = 1;
   c.ScreenDisplay = -1;
   c.LogonTime = door.ClockHhMm();
-  c.LogonMinute = static_cast<int16_t>(now.hour * 60 + now.minute);
+  c.LogonMinute = static_cast<int16_t>(now.MinuteOfDay());
   c.LastCallDate = Left(date, 2) + Mid(date, 4, 2) + Right(date, 2);
   c.BaudRate = "LOCAL";
   c.LockedRate = "LOCAL";
@@ -162,6 +165,19 @@ bool AwaitProbeAnswer(Door& door) {
 }
 
 }  // namespace
+
+std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
+                                                 std::optional<int> handle_option, bool stdio) {
+  if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
+  // A BBS that relays the caller through standard input and output may
+  // still leave its own socket open to the door: that one stays the BBS's.
+  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kLocalComm) return std::nullopt;
+  // Comm types beyond the three named are taken for telnet, the kind every
+  // BBS of today writes.
+  const InheritedLine kind =
+      caller.Door32CommType == kSerialComm ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
+  return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
+}
 
 void Door::DoorStartup(const std::string& command_tail) {
   if (DosVersion().major < 3) RefuseOldDos(*this);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "dropfiles/drop_files.h"
 #include "services/number_text.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 namespace {
@@ -38,7 +40,7 @@ void PutMinutes(StatusRow& row, int minutes) {
 }  // namespace
 
 bool PcboardDropFile(const CallerRecord& caller) {
-  return caller.DropFileType == 1 || caller.DropFileType == 2;
+  return caller.DropFileType == kPcboardSys || caller.DropFileType == kUsersSys;
 }
 
 std::string MinutesField(int minutes) {
@@ -88,8 +90,8 @@ void PutStatusRows(ScreenModel& screen, const StatusRows& rows) {
   for (int column = 1; column <= ScreenModel::kColumns; ++column) {
     const ScreenCell& top = rows.top[column - 1];
     const ScreenCell& bottom = rows.bottom[column - 1];
-    screen.PutCell(24, column, top.ch, top.attr);
-    screen.PutCell(25, column, bottom.ch, bottom.attr);
+    screen.PutCell(kStatusRow, column, top.ch, top.attr);
+    screen.PutCell(kScreenRows, column, bottom.ch, bottom.attr);
   }
 }
 

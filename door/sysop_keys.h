@@ -1,11 +1,13 @@
-// What a local key does to the caller record and the door's state, decided
-// apart from the screen: the sysop key handler applies the change here and
-// then runs the step it is told to.
+// The sysop's keys: what a local key does to the caller record and the
+// door's state is decided apart from the screen (ApplySysopKey, a pure
+// table); Door::SysopKey applies the change and then runs the step it is
+// told to.
 #pragma once
 
 #include <cstdint>
 
-#include "door/door.h"
+#include "door/door_state.h"
+#include "dropfiles/caller_record.h"
 
 namespace knbox {
 

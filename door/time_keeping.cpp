@@ -33,7 +33,7 @@ int32_t Door::SecondsNow() { return SecondsOfDay(clock_.Now()); }
 
 void Door::TimeAccounting() {
   const ClockReading now = clock_.Now();
-  const TimeFigures figures = AccountTime({.minute_of_day = now.hour * 60 + now.minute,
+  const TimeFigures figures = AccountTime({.minute_of_day = now.MinuteOfDay(),
                                            .door_start_minute = state.DoorStartMinute,
                                            .logon_minute = caller.LogonMinute,
                                            .minutes_left = caller.MinutesLeft,

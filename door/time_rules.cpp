@@ -36,6 +36,11 @@ std::string KeyboardTimeoutMessage(int32_t timeout_seconds) {
          std::to_string(timeout_seconds % 60 * 100 / 60) + " minutes . . .";
 }
 
+int ChatMinutes(int start_minute, int end_minute) {
+  int length = end_minute - start_minute;
+  return length < 0 ? length + kMinutesPerDay : length;
+}
+
 int64_t MsToNextSecond(const ClockReading& now) {
   const int hundredths_left = now.hundredths < 50 ? 50 - now.hundredths : 150 - now.hundredths;
   return hundredths_left * 10;

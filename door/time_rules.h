@@ -1,6 +1,7 @@
 // The clock arithmetic of a call, as pure functions of the values it uses:
 // the minutes used and left, the caller's idle time, the idle windows in
-// which the serial line is reset, and the keyboard time-out's message.
+// which the serial line is reset, the keyboard time-out's message, and the
+// length of a sysop chat.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,11 @@ bool InLineResetWindow(int32_t idle_seconds);
 
 // "Keyboard timeout after 5.0 minutes . . ." for 300 seconds.
 std::string KeyboardTimeoutMessage(int32_t timeout_seconds);
+
+// How many minutes a sysop chat took, from the minutes of the day at which
+// it began and ended; a chat that runs past midnight is counted across the
+// day boundary.
+int ChatMinutes(int start_minute, int end_minute);
 
 // Milliseconds until SecondsOfDay next changes (it rounds the hundredths).
 int64_t MsToNextSecond(const ClockReading& now);

@@ -6,25 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "door/chat_minutes.h"
 #include "services/local_console.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/door/sysop_fixture.h"
 
 namespace knbox {
 namespace {
-
-TEST(ChatMinutes, LengthOfAChat) {
-  const struct {
-    int start, end, minutes;
-  } cases[] = {
-      {10 * 60 + 58, 11 * 60 + 3, 5},
-      {600, 600, 0},
-      {23 * 60 + 58, 3, 5},  // across midnight
-      {0, 23 * 60 + 59, 1439},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ChatMinutes(c.start, c.end), c.minutes) << "from " << c.start << " to " << c.end;
-}
 
 // What the caller reads: the bytes sent without the ANSI sequences.
 std::string Plain(const std::string& sent) {
@@ -49,14 +35,11 @@ size_t Count(const std::string& text, const std::string& part) {
 // A Door in a game prompt. Each wait of the door while a chat runs plays the
 // next step of the test's script; once the chat has ended every wait with
 // nothing to read answers Enter, for the pause and the interrupted input.
-class ChatTest : public ::testing::Test, public testing::DoorFixture {
+class ChatTest : public testing::SysopConsoleTest {
  protected:
   void SetUp() override {
-    RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.20";
-    door.state.Row = 10;
-    door.state.Column = 20;
+    SysopConsoleTest::SetUp();
+    WaitingAt(10, 20);
     clock.on_advance = [this](int64_t) { OnWait(); };
   }
 

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "door/door.h"
-
 namespace knbox {
 namespace {
 
@@ -29,7 +27,7 @@ TEST(AnsiColour, GivesTheForegroundAndBackgroundPieces) {
       {28, 0, true, "\x1b[1;37;", "40m"},  {4, 1, false, "\x1b[1;37;", "40m"},
   };
   for (const AnsiColourCase& c : cases) {
-    auto [fore, back] = Door::AnsiColour(c.fg, c.bg, c.graphics);
+    auto [fore, back] = AnsiColour(c.fg, c.bg, c.graphics);
     EXPECT_EQ(fore, c.fore) << "fg " << c.fg << " bg " << c.bg << " graphics " << c.graphics;
     EXPECT_EQ(back, c.back) << "fg " << c.fg << " bg " << c.bg << " graphics " << c.graphics;
   }
@@ -74,7 +72,7 @@ TEST(StripCodes, RemovesModifiersWithTheirCodeCharacter) {
   };
   for (const StripCase& c : cases) {
     std::string text = c.text;
-    Door::StripCodes(text);
+    StripCodes(text);
     EXPECT_EQ(text, c.stripped) << "case " << c.name;
   }
 }
@@ -113,7 +111,7 @@ TEST(ConvertSpans, TurnsPairedSpansIntoColourSequences) {
   for (const SpanCase& c : cases) {
     std::string coloured = ColourPrefix(c.fg, 0, c.blink, true) + c.text;
     std::string plain = c.text;
-    if (c.text.find_first_of("*%") != std::string::npos) Door::StripCodes(plain);
+    if (c.text.find_first_of("*%") != std::string::npos) StripCodes(plain);
     ConvertSpans(coloured, plain, c.fg, 0, c.blink, true);
     EXPECT_EQ(coloured, c.coloured) << "case " << c.name;
     EXPECT_EQ(plain, c.plain) << "case " << c.name;
@@ -124,7 +122,7 @@ TEST(ConvertSpans, ShowsTheGameSPromptInBlinkingWhite) {
   std::string text = " Press (%}ENTER}) to Continue ";
   std::string coloured = ColourPrefix(12, 0, false, true) + text;
   std::string plain = text;
-  Door::StripCodes(plain);
+  StripCodes(plain);
   ConvertSpans(coloured, plain, 12, 0, false, true);
   EXPECT_EQ(coloured,
             "\x1b[1;31;40m Press (\x1b[0m\x1b[1;37;40m\x1b[5;37;40mENTER\x1b[0m\x1b[1;31;40m) "

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "door/error_trap.h"
 #include "services/dos.h"
 #include "tests/fakes/door_fixture.h"
 
@@ -36,7 +37,7 @@ TEST(ErrorText, NamesTheListedCodesOnly) {
       {76, "Path not found"},       {0, "Undefined error"},        {8, "Undefined error"},
       {27, "Undefined error"},      {77, "Undefined error"},       {-53, "Undefined error"},
   };
-  for (const ErrorTextCase& c : cases) EXPECT_EQ(Door::ErrorText(c.code), c.text) << "code " << c.code;
+  for (const ErrorTextCase& c : cases) EXPECT_EQ(ErrorText(c.code), c.text) << "code " << c.code;
 }
 
 TEST_F(ErrorTrapTest, LogsTheFailureAndEndsWithExitCodeZero) {

@@ -4,21 +4,16 @@
 #include <string>
 
 #include "services/local_console.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/door/sysop_fixture.h"
 
 namespace knbox {
 namespace {
 
-class ShellTest : public ::testing::Test, public testing::DoorFixture {
+class ShellTest : public testing::SysopConsoleTest {
  protected:
   void SetUp() override {
-    RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.20";
-    door.state.DoorStartMinute = 600;
-    door.caller.LogonMinute = 600;
-    door.state.Row = 7;
-    door.state.Column = 15;
+    SysopConsoleTest::SetUp();
+    WaitingAt(7, 15);
     door.state.InputResult = "50";
     console.Screen().WriteDevice("\x1b[3;1HYOUR BET");
   }

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
-#include "door/sysop_key_action.h"
+#include "door/sysop_keys.h"
 #include "services/local_console.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/door/sysop_fixture.h"
 
 namespace knbox {
 namespace {
@@ -120,16 +120,11 @@ TEST(ApplySysopKey, EveryKey) {
   }
 }
 
-class SysopKeyTest : public ::testing::Test, public testing::DoorFixture {
+class SysopKeyTest : public testing::SysopConsoleTest {
  protected:
   void SetUp() override {
-    RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.20";
-    door.state.DoorStartMinute = 600;
-    door.caller.LogonMinute = 600;
-    door.state.Row = 4;
-    door.state.Column = 9;
+    SysopConsoleTest::SetUp();
+    WaitingAt(4, 9);
   }
   void Key(int scan_code) {
     door.state.LastKeyCode = Ext(scan_code);

@@ -80,6 +80,19 @@ TEST(MsToNextSecond, WhereTheRoundedSecondChanges) {
   }
 }
 
+TEST(ChatMinutes, LengthOfAChat) {
+  const struct {
+    int start, end, minutes;
+  } cases[] = {
+      {10 * 60 + 58, 11 * 60 + 3, 5},
+      {600, 600, 0},
+      {23 * 60 + 58, 3, 5},  // across midnight
+      {0, 23 * 60 + 59, 1439},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ChatMinutes(c.start, c.end), c.minutes) << "from " << c.start << " to " << c.end;
+}
+
 TEST(SecondsNow, RoundsTheHundredths) {
   const struct {
     int hour, minute, second, hundredths;

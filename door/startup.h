@@ -1,7 +1,9 @@
-// Which descriptor, if any, the BBS says holds the caller's connection: -H
-// names a telnet socket; a DOOR32.SYS names a socket (comm type 2) or a
-// serial device (comm type 1) by its comm handle, unless /FD says the
-// connection is standard input and output.
+// The start-up rules that are pure functions of what start-up has read
+// (Door::DoorStartup and Door::OpenLine apply them): which descriptor, if
+// any, the BBS says holds the caller's connection. -H names a telnet
+// socket; a DOOR32.SYS names a socket (comm type 2) or a serial device
+// (comm type 1) by its comm handle, unless /FD says the connection is
+// standard input and output.
 #pragma once
 
 #include <optional>
