@@ -1,6 +1,6 @@
 // The dice of the play screen as the caller's terminal shows them: the four
 // die places and the pips of each face, reading a face back, and what a
-// match of two sums pays.
+// match of two sums pays by the payoff table.
 #pragma once
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/screen_model.h"
+#include "tests/support/payoff_table.h"
 
 namespace knbox::e2e {
 
@@ -50,24 +51,11 @@ inline int FaceAt(const ScreenModel& screen, int place) {
   return 0;
 }
 
-// The payoff table's row for the sum both pairs of dice show.
-inline int PayoffRow(int sum) {
-  const int distance = sum < 7 ? 7 - sum : sum - 7;  // 2 and 12 are 5 away
-  return distance <= 1 ? 4 : 5 - distance;
-}
-
 // What a match pays per unit bet with rolls (1 to 5) chosen; 0 for the
 // jackpot, which a single roll on 2 or 12 wins instead.
-inline int Multiplier(int sum, int rolls) {
-  static const int kTable[5][5] = {{0, 80, 60, 40, 20},
-                                   {100, 60, 40, 20, 15},
-                                   {80, 40, 20, 10, 8},
-                                   {60, 20, 10, 8, 5},
-                                   {40, 15, 8, 5, 2}};
-  return kTable[PayoffRow(sum)][rolls - 1];
-}
+inline int Multiplier(int sum, int rolls) { return testing::PayoffRowOf(sum).multipliers[rolls - 1]; }
 
 // Games a single-roll match adds.
-inline int BonusGames(int sum) { return 5 - PayoffRow(sum); }
+inline int BonusGames(int sum) { return testing::PayoffRowOf(sum).bonus_games; }
 
 }  // namespace knbox::e2e
