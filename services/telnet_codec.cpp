@@ -16,6 +16,12 @@ const telnet_telopt_t kOptions[] = {
     {-1, 0, 0},
 };
 
+// Longer than any terminal type, window size or environment a client sends.
+constexpr size_t kLongestSubnegotiation = 4096;
+
+constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
+
+
 }  // namespace
 
 TelnetCodec::TelnetCodec() : telnet_(telnet_init(kOptions, OnEvent, 0, this)) {
@@ -38,7 +44,8 @@ std::string TelnetCodec::Greeting() {
 void TelnetCodec::Receive(std::string_view raw, std::string& data, std::string& reply) {
   data_ = &data;
   out_ = &reply;
-  telnet_recv(telnet_, raw.data(), raw.size());
+  const std::string kept = CutLongSubnegotiation(raw);
+  telnet_recv(telnet_, kept.data(), kept.size());
   data_ = nullptr;
   out_ = nullptr;
 }
@@ -49,6 +56,61 @@ std::string TelnetCodec::Encode(std::string_view data) {
   telnet_send(telnet_, data.data(), data.size());
   out_ = nullptr;
   return out;
+}
+
+// Follows the stream byte by byte the way libtelnet does and leaves out a
+// sub-negotiation's body bytes past the longest one kept, so libtelnet never
+// collects them (its own overflow would hand them to the game as data). An
+// IAC in such a body waits for the next byte: IAC IAC is body and goes, any
+// other command ends the sub-negotiation and passes on.
+std::string TelnetCodec::CutLongSubnegotiation(std::string_view raw) {
+  std::string kept;
+  kept.reserve(raw.size());
+  const auto after_iac = [](unsigned char b) {
+    if (b == kSb) return Place::kSubOption;
+    if (b >= kWill && b <= kDont) return Place::kOption;
+    return Place::kData;
+  };
+  for (char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool cut = sub_length_ >= kLongestSubnegotiation;
+    switch (place_) {
+      case Place::kData:
+        if (b == kIac) place_ = Place::kIac;
+        break;
+      case Place::kIac:
+        place_ = after_iac(b);
+        break;
+      case Place::kOption:
+        place_ = Place::kData;
+        break;
+      case Place::kSubOption:
+        place_ = Place::kSub;
+        sub_length_ = 0;
+        break;
+      case Place::kSub:
+        if (b == kIac) {
+          place_ = Place::kSubIac;
+          if (cut) continue;
+        } else {
+          if (cut) continue;
+          ++sub_length_;
+        }
+        break;
+      case Place::kSubIac:
+        if (b == kIac) {
+          place_ = Place::kSub;
+          if (cut) continue;
+          ++sub_length_;
+        } else {
+          if (cut) kept += static_cast<char>(kIac);
+          place_ = b == kSe ? Place::kData : after_iac(b);
+        }
+        break;
+    }
+    kept += c;
+  }
+  return kept;
 }
 
 // Negotiation, sub-negotiation and commands are libtelnet's business: it

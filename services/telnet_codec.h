@@ -3,8 +3,10 @@
 // and offers to echo and to suppress go-ahead, as a BBS does; every other
 // option the caller proposes is refused. Negotiation and sub-negotiation
 // never reach the game, CR NUL and CR LF from the caller arrive as CR, and
-// a 0xFF byte the door sends goes out doubled. No descriptors here: the
-// codec only turns bytes into bytes.
+// a 0xFF byte the door sends goes out doubled. A sub-negotiation is kept to
+// its first 4 KB, the rest dropped as it arrives, so no input makes the
+// codec hold more. No descriptors here: the codec only turns bytes into
+// bytes.
 #pragma once
 
 #include <string>
@@ -38,6 +40,12 @@ class TelnetCodec {
   std::string* data_ = nullptr;  // where Receive puts the caller's data
   std::string* out_ = nullptr;   // where libtelnet's bytes for the socket go
   bool after_cr_ = false;
+
+  // Where the caller's raw stream stands, as libtelnet reads it.
+  enum class Place { kData, kIac, kOption, kSubOption, kSub, kSubIac };
+  std::string CutLongSubnegotiation(std::string_view raw);
+  Place place_ = Place::kData;
+  size_t sub_length_ = 0;  // body bytes of the sub-negotiation so far
 };
 
 }  // namespace knbox

@@ -1,7 +1,9 @@
 #include "services/telnet_codec.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,17 @@ TEST(TelnetCodecReceiveTest, TheGameSeesOnlyTheCallersKeys) {
       {"refusing the offered echo needs no reply", {"\xFF\xFE\x01" "e"}, "e", ""},
       {"echo agreed and then refused is acknowledged",
        {"\xFF\xFD\x01", "\xFF\xFE\x01" "e"}, "e", "\xFF\xFC\x01"},
+      {"a long sub-negotiation is dropped to its end",
+       {"a\xFF\xFA\x18", std::string(20000, 'x'), "\xFF\xF0" "b"}, "ab", ""},
+      {"a doubled IAC does not end a long sub-negotiation",
+       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xFF" "yy", "\xFF\xF0" "c"}, "c", ""},
+      {"an IAC cut off a long sub-negotiation waits for its command",
+       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF", "\xFF", "yy\xFF", "\xF0" "d"}, "d", ""},
+      {"a negotiation ends a long sub-negotiation and is answered",
+       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xFB\x18" "e"}, "e", "\xFF\xFE\x18"},
+      {"the sub-negotiation after a long one is read as usual",
+       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xF0",
+        "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "f"s}, "f", ""},
   };
   for (const ReceiveCase& c : cases) {
     TelnetCodec codec;
@@ -79,6 +92,28 @@ TEST_F(TelnetCodecTest, EveryByteValueButIacPassesAsData) {
   }
   codec_.Receive(all, data_, reply_);
   EXPECT_EQ(data_, all);
+  EXPECT_EQ(reply_, "");
+}
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A caller who opens a sub-negotiation and never ends it: 10 MB of body in
+// the pieces a socket delivers, without the codec holding on to any of it.
+TEST_F(TelnetCodecTest, ATenMegabyteSubnegotiationLeavesResidentMemoryAlone) {
+  const std::string piece(64 * 1024, 'x');
+  codec_.Receive("\xFF\xFA\x18", data_, reply_);
+  codec_.Receive(piece, data_, reply_);
+  const long before = ResidentKb();
+  for (int k = 1; k < 160; ++k) codec_.Receive(piece, data_, reply_);
+  const long after = ResidentKb();
+  codec_.Receive("\xFF\xF0" "z", data_, reply_);
+  EXPECT_LT(after - before, 300) << "resident KB before " << before << ", after " << after;
+  EXPECT_TRUE(data_ == "z") << data_.size() << " bytes of data";
   EXPECT_EQ(reply_, "");
 }
 

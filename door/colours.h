@@ -1,1 +1,0 @@
-#include "services/pc_colours.h"
