@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "services/dos.h"
 #include "services/dos_path.h"
+#include "services/screen_size.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
 
@@ -122,7 +123,7 @@ void Door::ShowRawFile(const std::string& name, int pause, int no_stop) {
   const std::string file = Trim(name);
   if (FileExists(file) == 0) return FileNotFound(*this, file);
   // The file may draw over the status rows.
-  Screen().SetWindow(1, 25);
+  Screen().SetWindow(1, kScreenRows);
   state.WideWindow = true;
 
   // Every byte of the file is sent, the last one included.

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/local_console.h"
+#include "services/pc_keys.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/sysop_keys.h"
-#include "services/local_console.h"
+#include "services/pc_keys.h"
 #include "tests/door/sysop_fixture.h"
 
 namespace knbox {
