@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dropfiles/drop_file_code.h"
+
 namespace knbox {
 
 struct CallerRecord {
@@ -67,7 +69,7 @@ struct CallerRecord {
 
   // Drop-file bookkeeping.
   std::string DropFilePath, SavedDropPath;
-  int16_t DropFileType = 0;
+  int16_t DropFileType = 0;  // a DropFileCode
   std::string PcbDatPath, UsersFilePath, CallerLogPath;
   int16_t UsersSysVersion = 0;
   int16_t LogoffRequested = 0;

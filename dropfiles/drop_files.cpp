@@ -65,7 +65,7 @@ constexpr Format kFormats[] = {
     {kUsersSys, ReadUsersSys, WriteUsersSys},
     {kDoorSys, ReadDoorSys, WriteDoorSys},
     {kCallInfoBbs, ReadCallInfo, WriteCallInfo},
-    {5, nullptr, WriteNothing},
+    {kUnusedDropFile, nullptr, WriteNothing},
     {kDorInfoDef, ReadDorInfo, WriteDorInfo},
     {kSfDoorsDat, ReadSfDoors, WriteSfDoors},
     {kUserInfoDat, ReadUserInfoCall, WriteUserInfoCall},

@@ -7,22 +7,10 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "dropfiles/drop_file_code.h"
 #include "dropfiles/drop_file_host.h"
 
 namespace knbox {
-
-enum DropFileCode : int16_t {
-  kPcboardSys = 1,
-  kUsersSys = 2,
-  kDoorSys = 3,
-  kCallInfoBbs = 4,
-  kDorInfoDef = 6,
-  kSfDoorsDat = 7,
-  kUserInfoDat = 8,
-  kGtUserBbs = 9,
-  kTriBbsSys = 10,
-  kDoor32Sys = 11,
-};
 
 // The code chosen by how the (upper-cased) path ends, or 0 when none.
 int16_t SelectDropFile(const std::string& drop_file_path);

@@ -42,21 +42,22 @@ std::optional<std::string> WriteLastCall(const R& rec, DropFileHost&) {
 }
 
 const RecordField kFields[] = {
-    {25, 24, K::kText, &R::City, kAccount},
-    {61, 13, K::kText, &R::DataPhone, kAccount},
-    {74, 13, K::kText, &R::HomePhone, kAccount},
-    {87, 6, K::kText, &R::LastCallDate, kBoth, 0, {}, ReadLastCall, WriteLastCall},
-    {98, 1, K::kBytes, &R::ExpertMode, kAccount},
-    {99, 1, K::kBytes, &R::Protocol, kAccount},
-    {101, 6, K::kBytes, &R::LastScanDate, kBoth},
-    {107, 1, K::kByteValue, &R::SecurityLevel, kAccount},
-    {108, 2, K::kInt16, &R::TimesOn, kAccount},
-    {110, 1, K::kByteValue, &R::PageLength, kAccount},
-    {111, 2, K::kInt16, &R::Uploads, kAccount},
-    {113, 2, K::kInt16, &R::Downloads, kAccount},
-    {123, 30, K::kBytes, &R::Comment, kAccount},
-    {183, 2, K::kInt16, &R::TimeUsedToday, kReadByPcboardSys},
-    {185, 6, K::kBytes, &R::ExpirationDate, kBoth},
+    {.offset = 25, .width = 24, .kind = K::kText, .field = &R::City, .uses = kAccount},
+    {.offset = 61, .width = 13, .kind = K::kText, .field = &R::DataPhone, .uses = kAccount},
+    {.offset = 74, .width = 13, .kind = K::kText, .field = &R::HomePhone, .uses = kAccount},
+    {.offset = 87, .width = 6, .kind = K::kText, .field = &R::LastCallDate, .uses = kBoth,
+     .read = ReadLastCall, .write = WriteLastCall},
+    {.offset = 98, .width = 1, .kind = K::kBytes, .field = &R::ExpertMode, .uses = kAccount},
+    {.offset = 99, .width = 1, .kind = K::kBytes, .field = &R::Protocol, .uses = kAccount},
+    {.offset = 101, .width = 6, .kind = K::kBytes, .field = &R::LastScanDate, .uses = kBoth},
+    {.offset = 107, .width = 1, .kind = K::kByteValue, .field = &R::SecurityLevel, .uses = kAccount},
+    {.offset = 108, .width = 2, .kind = K::kInt16, .field = &R::TimesOn, .uses = kAccount},
+    {.offset = 110, .width = 1, .kind = K::kByteValue, .field = &R::PageLength, .uses = kAccount},
+    {.offset = 111, .width = 2, .kind = K::kInt16, .field = &R::Uploads, .uses = kAccount},
+    {.offset = 113, .width = 2, .kind = K::kInt16, .field = &R::Downloads, .uses = kAccount},
+    {.offset = 123, .width = 30, .kind = K::kBytes, .field = &R::Comment, .uses = kAccount},
+    {.offset = 183, .width = 2, .kind = K::kInt16, .field = &R::TimeUsedToday, .uses = kReadByPcboardSys},
+    {.offset = 185, .width = 6, .kind = K::kBytes, .field = &R::ExpirationDate, .uses = kBoth},
 };
 
 void AppendLogLine(RecordFile& log, const std::string& text) {

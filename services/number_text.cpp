@@ -224,16 +224,4 @@ std::string FormatTemplate(std::string_view tmpl, double value) {
   return std::string(tmpl.size() - text.size(), ' ') + text;
 }
 
-std::string IntToTwoBytes(int16_t value) {
-  auto bits = static_cast<uint16_t>(value);
-  return {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-}
-
-int16_t TwoBytesToInt(std::string_view bytes) {
-  if (bytes.size() < 2) Fail(kIllegalFunctionCall);
-  auto low = static_cast<uint8_t>(bytes[0]);
-  auto high = static_cast<uint8_t>(bytes[1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
-}
-
 }  // namespace knbox

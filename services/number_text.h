@@ -41,8 +41,4 @@ double LeadingNumber(std::string_view text);
 // wide is written in full after "%".
 std::string FormatTemplate(std::string_view tmpl, double value);
 
-// 16-bit integer as a 2-byte string (little-endian) and back.
-std::string IntToTwoBytes(int16_t value);
-int16_t TwoBytesToInt(std::string_view bytes);
-
 }  // namespace knbox

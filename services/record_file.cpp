@@ -129,9 +129,6 @@ uint8_t GetByte(std::string_view record, size_t offset) {
 float GetSingle(std::string_view record, size_t offset) {
   return std::bit_cast<float>(static_cast<uint32_t>(GetLittleEndian(record, offset, 4)));
 }
-double GetDouble(std::string_view record, size_t offset) {
-  return std::bit_cast<double>(GetLittleEndian(record, offset, 8));
-}
 
 std::string GetText(std::string_view record, size_t offset, size_t width) {
   CheckField(record, offset, width);
@@ -148,15 +145,18 @@ void PutByte(std::string& record, size_t offset, uint8_t value) { PutLittleEndia
 void PutSingle(std::string& record, size_t offset, float value) {
   PutLittleEndian(record, offset, 4, std::bit_cast<uint32_t>(value));
 }
-void PutDouble(std::string& record, size_t offset, double value) {
-  PutLittleEndian(record, offset, 8, std::bit_cast<uint64_t>(value));
-}
 
 void PutText(std::string& record, size_t offset, size_t width, std::string_view text) {
   CheckField(record, offset, width);
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
   record.replace(offset, width, field);
+}
+
+std::string IntToTwoBytes(int16_t value) {
+  std::string bytes(2, '\0');
+  PutInt16(bytes, 0, value);
+  return bytes;
 }
 
 }  // namespace knbox

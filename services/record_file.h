@@ -1,8 +1,8 @@
 // Fixed-length record files and the little-endian fields inside records.
 // Record r (from 1) starts at (r - 1) x L. A read past the end fills the
 // missing bytes with zeros; a write stores only the bytes given. Opening
-// creates a missing file, empty. Fields are read and written with memcpy
-// helpers, never pointer casts.
+// creates a missing file, empty. Fields are read and written byte by byte,
+// never through pointer casts.
 #pragma once
 
 #include <cstdint>
@@ -51,14 +51,14 @@ int16_t GetInt16(std::string_view record, size_t offset);
 int32_t GetInt32(std::string_view record, size_t offset);
 uint8_t GetByte(std::string_view record, size_t offset);
 float GetSingle(std::string_view record, size_t offset);
-double GetDouble(std::string_view record, size_t offset);
 std::string GetText(std::string_view record, size_t offset, size_t width);
 void PutInt16(std::string& record, size_t offset, int16_t value);
 void PutInt32(std::string& record, size_t offset, int32_t value);
 void PutByte(std::string& record, size_t offset, uint8_t value);
 void PutSingle(std::string& record, size_t offset, float value);
-void PutDouble(std::string& record, size_t offset, double value);
 // Left-aligned, padded with spaces to width or cut to it.
 void PutText(std::string& record, size_t offset, size_t width, std::string_view text);
+// A 16-bit field on its own: the two bytes PutInt16 stores.
+std::string IntToTwoBytes(int16_t value);
 
 }  // namespace knbox

@@ -196,26 +196,5 @@ TEST(NumberTextTest, Templates) {
   }
 }
 
-TEST(NumberTextTest, TwoByteStrings) {
-  struct Case {
-    int16_t value;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {0, std::string("\x00\x00", 2)},
-      {1, std::string("\x01\x00", 2)},
-      {-1, "\xFF\xFF"},
-      {258, std::string("\x02\x01", 2)},
-      {32767, "\xFF\x7F"},
-      {-32768, std::string("\x00\x80", 2)},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(IntToTwoBytes(c.value), c.bytes) << "case " << c.value;
-    EXPECT_EQ(TwoBytesToInt(c.bytes), c.value) << "case " << c.value;
-    EXPECT_EQ(TwoBytesToInt(c.bytes + "junk"), c.value) << "case " << c.value;
-  }
-  EXPECT_EQ(FailureCode([] { TwoBytesToInt("x"); }), kIllegalFunctionCall);
-}
-
 }  // namespace
 }  // namespace knbox

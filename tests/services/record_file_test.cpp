@@ -171,8 +171,6 @@ TEST(RecordFieldsTest, LittleEndianFieldsLeaveTheirNeighboursAlone) {
        [](const std::string& r) { return GetSingle(r, kOffset) == 1.0f; }},
       {"single -2.5", [](std::string& r) { PutSingle(r, kOffset, -2.5f); }, std::string("\0\0\x20\xC0", 4),
        [](const std::string& r) { return GetSingle(r, kOffset) == -2.5f; }},
-      {"double", [](std::string& r) { PutDouble(r, kOffset, 1.0); }, std::string("\0\0\0\0\0\0\xF0\x3F", 8),
-       [](const std::string& r) { return GetDouble(r, kOffset) == 1.0; }},
       {"text padded", [](std::string& r) { PutText(r, kOffset, 6, "AB"); }, "AB    ",
        [](const std::string& r) { return GetText(r, kOffset, 6) == "AB    "; }},
       {"text cut", [](std::string& r) { PutText(r, kOffset, 3, "ABCDEF"); }, "ABC",
@@ -199,12 +197,33 @@ TEST(RecordFieldsTest, FieldsOutsideTheRecordFail) {
       {"put int32 at 1", [&] { PutInt32(record, 1, 1); }},
       {"get int16 at 3", [&] { GetInt16(record, 3); }},
       {"get byte at 4", [&] { GetByte(record, 4); }},
-      {"get double", [&] { GetDouble(record, 0); }},
+      {"get int32 at 1", [&] { GetInt32(record, 1); }},
       {"put text past the end", [&] { PutText(record, 2, 3, "x"); }},
       {"get text far away", [&] { GetText(record, SIZE_MAX, 2); }},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureCode(c.operation), kIllegalFunctionCall) << "case " << c.name;
   EXPECT_EQ(record, std::string(4, '\0'));
+}
+
+TEST(RecordFieldsTest, TwoByteStrings) {
+  struct Case {
+    int16_t value;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0, std::string("\x00\x00", 2)},
+      {1, std::string("\x01\x00", 2)},
+      {-1, "\xFF\xFF"},
+      {258, std::string("\x02\x01", 2)},
+      {32767, "\xFF\x7F"},
+      {-32768, std::string("\x00\x80", 2)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IntToTwoBytes(c.value), c.bytes) << "case " << c.value;
+    EXPECT_EQ(GetInt16(c.bytes, 0), c.value) << "case " << c.value;
+    EXPECT_EQ(GetInt16(c.bytes + "junk", 0), c.value) << "case " << c.value;
+  }
+  EXPECT_EQ(FailureCode([] { GetInt16("x", 0); }), kIllegalFunctionCall);
 }
 
 }  // namespace
