@@ -21,7 +21,6 @@ constexpr size_t kLongestSubnegotiation = 4096;
 
 constexpr unsigned char kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDont = 254;
 
-
 }  // namespace
 
 TelnetCodec::TelnetCodec() : telnet_(telnet_init(kOptions, OnEvent, 0, this)) {

@@ -104,4 +104,13 @@ void NameCase(std::string& name) {
   name = name.substr(0, last_space + 1) + UpperCase(name.substr(last_space + 1));
 }
 
+std::string ControlsToBlanks(std::string_view text) {
+  std::string plain(text);
+  for (char& c : plain) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = ' ';
+  }
+  return plain;
+}
+
 }  // namespace knbox

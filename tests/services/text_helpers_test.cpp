@@ -148,5 +148,22 @@ TEST(TextHelpersTest, NameCaseWritesNamesInProperCase) {
   }
 }
 
+TEST(TextHelpersTest, ControlsToBlanksLeavesOnlyPrintableBytes) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text, plain;
+  } cases[] = {
+      {"John Doe", "John Doe"},
+      {"", ""},
+      {"\x1B[2JBob", " [2JBob"},
+      {"\x1B]0;pwned\x07" "Eve", " ]0;pwned Eve"},
+      {"\x1BP$q\x1B\\x", " P$q \\x"},
+      {"a\0b\tc\rd\ne\x7F" "f"s, "a b c d e f"},
+      {"\x01\x1F\x20\x7E", "  \x20\x7E"},
+      {"\x80\x9B\xCD\xFF", "\x80\x9B\xCD\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ControlsToBlanks(c.text), c.plain) << "case \"" << c.text << "\"";
+}
+
 }  // namespace
 }  // namespace knbox
