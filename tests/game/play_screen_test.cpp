@@ -4,20 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <set>
 #include <string>
 #include <utility>
 
-#include "services/pc_colours.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/pip_table.h"
 
 namespace knbox::testing {
 namespace {
 
-constexpr uint8_t kWhiteFrame = MakeAttr(kWhite, kBlack), kBlueOnBlack = MakeAttr(kBlue, kBlack),
-                  kTitle = MakeAttr(kBlue, kLightGrey), kGreenOnBlack = MakeAttr(kGreen, kBlack),
-                  kYellowOnBlack = MakeAttr(kYellow, kBlack), kLightRedOnBlack = MakeAttr(kLightRed, kBlack),
-                  kShade = MakeAttr(kBlue, kBlue), kPip = MakeAttr(kWhite, kBlue);
+// Attribute bytes: background in the high nibble, foreground in the low.
+constexpr uint8_t kWhiteFrame = 0x0F, kBlueOnBlack = 0x01, kTitle = 0x71, kGreenOnBlack = 0x02,
+                  kYellowOnBlack = 0x0E, kLightRedOnBlack = 0x0C, kShade = 0x11, kPip = 0x1F;
 
 void ExpectText(const ScreenModel& screen, int row, int column, const std::string& text, uint8_t attr,
                 const std::string& what) {
@@ -100,16 +98,6 @@ TEST(PlayScreen, HotKeyCommandShowsTheNewState) {
   EXPECT_EQ(RowPart(f.CallerScreen(), 6, 65, 3), "On ");
 }
 
-// The pips of a face inside the die's 3 x 7 block, as row and column offsets.
-const std::array<std::set<std::pair<int, int>>, 6> kFacePips = {{
-    {{2, 4}},
-    {{1, 1}, {3, 7}},
-    {{1, 1}, {2, 4}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{2, 4}, {1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}, {2, 1}, {2, 7}},
-}};
-
 void ExpectDie(const ScreenModel& s, int top, int left, int face, const std::string& what) {
   for (int r = 0; r <= 4; ++r) {
     for (int c = 0; c <= 8; ++c) {
@@ -118,7 +106,7 @@ void ExpectDie(const ScreenModel& s, int top, int left, int face, const std::str
       if (r == 0 || r == 4 || c == 0 || c == 8) {
         EXPECT_EQ(cell.ch, ' ') << at << " margin";
         EXPECT_EQ(cell.attr & 0x70, 0) << at << " margin background";
-      } else if (kFacePips[static_cast<size_t>(face - 1)].count({r, c})) {
+      } else if (IsPip(face, r, c)) {
         EXPECT_EQ(cell.ch, 0xFE) << at << " pip";
         EXPECT_EQ(cell.attr, kPip) << at << " pip";
       } else {

@@ -8,24 +8,14 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/payoff_table.h"
+
 namespace knbox {
 namespace {
 
 TEST(PayoffTable, EverySumAndNumberOfRolls) {
-  // Multipliers by rolls chosen 1 to 5; 0 in the first column is the jackpot.
-  struct Row {
-    int sums[3];
-    int32_t multipliers[5];
-    int16_t bonus_games;
-  } rows[] = {
-      {{2, 12, 0}, {0, 80, 60, 40, 20}, 5},
-      {{3, 11, 0}, {100, 60, 40, 20, 15}, 4},
-      {{4, 10, 0}, {80, 40, 20, 10, 8}, 3},
-      {{5, 9, 0}, {60, 20, 10, 8, 5}, 2},
-      {{6, 7, 8}, {40, 15, 8, 5, 2}, 1},
-  };
   int sums_seen = 0;
-  for (const Row& row : rows) {
+  for (const testing::PayoffRow& row : testing::kPayoffTable) {
     for (int sum : row.sums) {
       if (sum == 0) continue;
       ++sums_seen;
