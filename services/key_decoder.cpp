@@ -10,7 +10,6 @@
 namespace knbox {
 namespace {
 
-constexpr uint32_t kEscapeCode = 27;
 constexpr uint32_t kDeleteCode = 127;
 
 std::string Extended(int scan_code) { return std::string(1, '\0') + static_cast<char>(scan_code); }
@@ -72,7 +71,7 @@ std::string KeyDecoder::Decode(TerminalInput input) {
     case TerminalInput::Kind::kKeyCode:
       return FromKeyCode(input.code);
     case TerminalInput::Kind::kCharacter:
-      if (input.code == kEscapeCode) {
+      if (input.code == kEscapeKey) {
         escape_pending_ = true;
         return "";
       }

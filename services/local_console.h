@@ -5,7 +5,6 @@
 // the model is kept, nothing is drawn and no key arrives.
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 

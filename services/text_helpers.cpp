@@ -30,7 +30,7 @@ std::string TwoDigits(int value) {
 // Seconds since midnight rounded from the hundredths; the last half second
 // of the day stays in the day, so a time never runs ahead of its date.
 int32_t RoundedSeconds(const ClockReading& now) {
-  int32_t seconds = now.hour * 3600 + now.minute * 60 + now.second + (now.hundredths >= 50 ? 1 : 0);
+  int32_t seconds = now.MinuteOfDay() * 60 + now.second + (now.hundredths >= 50 ? 1 : 0);
   return std::min(seconds, kSecondsPerDay - 1);
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "services/local_console.h"
+#include "services/pc_keys.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox {

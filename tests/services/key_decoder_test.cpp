@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/local_console.h"
+#include "services/pc_keys.h"
 
 namespace knbox {
 namespace {
