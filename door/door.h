@@ -13,9 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "door/door_state.h"
@@ -51,7 +49,7 @@ class Door : public DropFileHost {
   TextReader* ConfigStream() { return config_.get(); }
   void CloseConfig() { config_.reset(); }
   bool LocalTestCall() const;  // "LOCAL" or -L on the command line
-  // Opens the serial line as start-up step 13 does (also for the line reset).
+  // Opens the serial line as start-up does (also for the line reset).
   void OpenLine();
 
   // --- Screen output (display.cpp) ---

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dropfiles/drop_files.h"
 #include "services/number_text.h"
 #include "services/screen_size.h"
 
