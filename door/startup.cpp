@@ -2,11 +2,10 @@
 // file fill the caller record; then the status line is drawn and, for a
 // remote call, the serial line opened. DetectTerminal then asks the
 // caller's terminal whether it speaks ANSI.
-#include "door/startup.h"
-
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "door/command_options.h"
 #include "door/door.h"
@@ -164,8 +163,16 @@ bool AwaitProbeAnswer(Door& door) {
   }
 }
 
-}  // namespace
+struct InheritedLinePlan {
+  int fd;
+  InheritedLine kind;
+};
 
+// Which descriptor, if any, the BBS says holds the caller's connection. -H
+// (handle_option) names a telnet socket and wins over everything else; a
+// DOOR32.SYS names a socket (comm type 2) or a serial device (comm type 1)
+// by its comm handle, unless /FD (stdio) says the connection is standard
+// input and output.
 std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
                                                  std::optional<int> handle_option, bool stdio) {
   if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
@@ -178,6 +185,8 @@ std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
       caller.Door32CommType == kSerialComm ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
   return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
 }
+
+}  // namespace
 
 void Door::DoorStartup(const std::string& command_tail) {
   if (DosVersion().major < 3) RefuseOldDos(*this);
