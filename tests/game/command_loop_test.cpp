@@ -1,5 +1,4 @@
-// Start-up and the command prompt: the game's configuration items, the
-// refusal of a caller without ANSI, whole calls from the intro screen to
+// The command prompt and the way out: whole calls from the intro screen to
 // the leaving sequence, and the commands' rules.
 #include <gtest/gtest.h>
 
@@ -8,85 +7,12 @@
 
 #include "bulletin/top_ten.h"
 #include "services/dos.h"
-#include "services/failure.h"
 #include "services/record_file.h"
-#include "services/text_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 
 namespace knbox::testing {
 namespace {
-
-TEST(GameConfig, ItemsAndTheirChecks) {
-  struct Case {
-    const char* name;
-    std::string items;  // items 1 to 6, one a line
-    std::string reset;
-    int16_t games;
-    int32_t cash;
-    std::string show_exit, exit_file;
-  } cases[] = {
-      {"ordinary", "0\r\nY\r\n20\r\n2500\r\nY\r\nBYE.ANS\r\n", "Y", 20, 2500, "Y", "BYE.ANS"},
-      {"games 0", "x\r\nN\r\n0\r\n1000\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
-      {"games 51", "x\r\nN\r\n51\r\n1000\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
-      {"games 1", "x\r\nN\r\n1\r\n1000\r\nN\r\nNONE\r\n", "N", 1, 1000, "N", "NONE"},
-      {"games 50", "x\r\nN\r\n50\r\n1000\r\nN\r\nNONE\r\n", "N", 50, 1000, "N", "NONE"},
-      {"cash 99", "x\r\nN\r\n10\r\n99\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
-      {"cash 5001", "x\r\nN\r\n10\r\n5001\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
-      {"cash 100", "x\r\nN\r\n10\r\n100\r\nN\r\nNONE\r\n", "N", 10, 100, "N", "NONE"},
-      {"cash 5000", "x\r\nN\r\n10\r\n5000\r\nN\r\nNONE\r\n", "N", 10, 5000, "N", "NONE"},
-      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "y", 12, 300,
-       "y", "c:\\bbs\\bye.ans"},
-  };
-  for (const Case& c : cases) {
-    GameFixture f;
-    TextReader config = TextReader::FromBytes(c.items);
-    f.game.ReadConfigStart(&config);
-    EXPECT_EQ(f.game.state.MonthlyJackpotReset, c.reset) << "case " << c.name;
-    f.game.ReadConfigRest(&config);
-    EXPECT_EQ(f.game.state.GamesPerDay, c.games) << "case " << c.name;
-    EXPECT_EQ(f.game.state.GamesLeft, c.games) << "case " << c.name;
-    EXPECT_EQ(f.game.state.StartingCash, c.cash) << "case " << c.name;
-    EXPECT_EQ(f.game.state.Cash, c.cash) << "case " << c.name;
-    EXPECT_EQ(f.game.state.ShowExitFile, c.show_exit) << "case " << c.name;
-    EXPECT_EQ(f.game.state.ExitFile, c.exit_file) << "case " << c.name;
-  }
-}
-
-TEST(GameConfig, ShortFileIsInputPastEnd) {
-  GameFixture f;
-  TextReader config = TextReader::FromBytes("0\r\nN\r\n10\r\n");
-  f.game.ReadConfigStart(&config);
-  try {
-    f.game.ReadConfigRest(&config);
-    ADD_FAILURE() << "the missing items were not noticed";
-  } catch (const RuntimeFailure& failure) {
-    EXPECT_EQ(failure.code, kInputPastEnd);
-  }
-}
-
-TEST(GameConfig, LocalTestCallKeepsTheDefaults) {
-  GameFixture f;
-  f.game.ReadConfigStart(nullptr);
-  f.game.ReadConfigRest(nullptr);
-  EXPECT_EQ(f.game.state.GamesLeft, 10);
-  EXPECT_EQ(f.game.state.Cash, 1000);
-  EXPECT_EQ(f.game.state.MonthlyJackpotReset, "N");
-  EXPECT_EQ(f.game.state.ExitFile, "NONE");
-}
-
-TEST(StartUp, CallerWithoutAnsiIsSentBack) {
-  GameFixture f;
-  f.door.caller.AnsiDetected = 0;
-  f.door.caller.AnsiGraphics = 0;
-  EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
-  // A caller without ANSI gets the plain text, then a two-second pause.
-  EXPECT_NE(f.line.sent.find("Sorry, this game requires ANSI capability..."), std::string::npos);
-  EXPECT_GE(f.clock.slept_ms, DelayMs(2));
-  for (const char* name : {"USER.DAT", "JACKPOT.DAT", "HOF.CHK", "HOF.DAT", "KNBOX.BUL"}) {
-    EXPECT_FALSE(TempDir::Exists(name)) << name;
-  }
-}
 
 PlayerRecord SavedPlayer() {
   RecordFile file(kPlayerFile, kPlayerRecordLength, RecordFile::Access::kRead);

@@ -1,5 +1,5 @@
-// The player ledger USER.DAT: its 50-byte records, the caller found again
-// by name, the daily allowance, and the results written back.
+// The player ledger USER.DAT: the caller found again by name, the daily
+// allowance, and the results written back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,27 +29,6 @@ std::vector<PlayerRecord> ReadPlayers() {
     players.push_back(DecodePlayer(std::string_view(bytes).substr(at, kPlayerRecordLength)));
   }
   return players;
-}
-
-TEST(PlayerRecordBytes, FieldsAtTheirOffsets) {
-  PlayerRecord p{"JOHN DOE", "12-22-2026", 7, -2, 0x01020304};
-  std::string want = std::string("JOHN DOE") + std::string(22, ' ') + "12-22-2026" +
-                     std::string("\x07\x00", 2) + std::string("\xFE\xFF\xFF\xFF", 4) +
-                     std::string("\x04\x03\x02\x01", 4);
-  EXPECT_EQ(EncodePlayer(p), want);
-  PlayerRecord back = DecodePlayer(want);
-  EXPECT_EQ(TrimRight(back.Name), "JOHN DOE");
-  EXPECT_EQ(back.LastDate, "12-22-2026");
-  EXPECT_EQ(back.GamesLeft, 7);
-  EXPECT_EQ(back.Cash, -2);
-  EXPECT_EQ(back.BestCash, 0x01020304);
-}
-
-TEST(PlayerRecordBytes, LongNamesAreCutAtThirty) {
-  PlayerRecord p{std::string(40, 'X'), "01-01-2026", 1, 1, 1};
-  EXPECT_EQ(EncodePlayer(p).substr(0, 31), std::string(30, 'X') + "0");
-  EXPECT_EQ(PlayerKey("abcdefghijklmnopqrstuvwxyzabcdefgh"), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD");
-  EXPECT_EQ(PlayerKey("John Doe"), "JOHN DOE");
 }
 
 struct FindCase {

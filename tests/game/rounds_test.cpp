@@ -287,12 +287,6 @@ TEST(Commands, BetAndSameBetWhileABetIsPlacedDoNothing) {
   EXPECT_EQ(f.game.state.RollsLeft, 4);
 }
 
-}  // namespace
-}  // namespace knbox::testing
-
-namespace knbox::testing {
-namespace {
-
 TEST(ClockDice, EveryFaceComesUpAndPairsAtOneInstantDiffer) {
   // The fake clock stands still: only the monotonic mix and the pair count
   // separate the seeds.
