@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile("door.cfg", parts[0]);
   fuzz::WriteFile("DOOR.SYS", door_sys);
   fuzz::FuzzDoor f;
-  Game game(f.door);
+  Game game(f.door, ClockDice(f.clock));
   fuzz::Expected([&] {
     f.door.RunTrapped([&] {
       f.door.DoorStartup("door.cfg " + parts[1]);
