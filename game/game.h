@@ -91,12 +91,13 @@ class ClockDice {
 
 class Game {
  public:
+  // Every pair a round rolls comes from dice (startup.cpp).
   Game(Door& door, DiceSource dice);
 
   Door& door;
   GameState state;
 
-  // --- Start-up and the command loop (startup.cpp, command_loop.cpp) ---
+  // --- Start-up (startup.cpp) ---
   // The whole program for one call: names the door, starts it and plays.
   void Run(const std::string& command_tail);
   // Everything after terminal detection: the ANSI check, the configuration,
@@ -106,11 +107,13 @@ class Game {
   // Without a configuration (a local test call) the defaults stay.
   void ReadConfigStart(TextReader* config);
   void ReadConfigRest(TextReader* config);
+  void Pause();
+
+  // --- Command loop (command_loop.cpp) ---
   [[noreturn]] void CommandLoop();
-  // Carries out one upper-cased command (steps 5 to 7 of a prompt).
+  // Carries out one upper-cased command typed at the prompt.
   void DoCommand(const std::string& command);
   [[noreturn]] void LeaveGame();
-  void Pause();
 
   // --- Player ledger (ledger.cpp) ---
   void FindPlayer();
@@ -145,19 +148,23 @@ class Game {
   void ShowHallOfFame();
 
  private:
+  // --- Rounds (rounds.cpp) ---
   // A message in the prompt area (row 21, column 20) and its erasure.
   void PromptMessage(const std::string& text, int fg);
   void ErasePrompt(int blanks);
   // A big message of a round on row 17, blinking.
   void RoundMessage(const std::string& text, int fg, int column);
   void EraseRoundMessage(int column, int blanks);
-  // A ledger message: cleared screen, yellow, centred on row 12.
-  void LedgerMessage(const std::string& text);
   void WinRound();
   void LoseRound();
   [[noreturn]] void NoGamesLeft();
-  // The caller's cash into the top-ten list, and the names of its files
-  // (command_loop.cpp).
+
+  // --- Player ledger (ledger.cpp) ---
+  // A ledger message: cleared screen, yellow, centred on row 12.
+  void LedgerMessage(const std::string& text);
+
+  // --- Command loop (command_loop.cpp) ---
+  // The caller's cash into the top-ten list, and the names of its files.
   void RecordCallerScore();
   std::string TopTenName() const;
   std::string BulletinName() const;
