@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/local_console.h"
+#include "services/pc_keys.h"
 #include "tests/door/sysop_fixture.h"
 
 namespace knbox {
