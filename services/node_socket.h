@@ -1,0 +1,36 @@
+// The node's socket: `.knbox-node<N>.sock` in the play directory, on which a
+// running door serves the sysop's `knbox --attach N` and `knbox --who`. It
+// is a Unix-domain stream socket of mode 0600 whose descriptors are
+// close-on-exec; only a peer of the door's own user, or root, is served.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace knbox {
+
+std::string NodeSocketName(int node);
+// The node a file name is the socket of; nothing for any other name.
+std::optional<int> NodeOfSocketName(std::string_view name);
+
+struct NodeSocketClaim {
+  enum class Outcome { kListening, kInUse, kFailed };
+  Outcome outcome = Outcome::kFailed;
+  int fd = -1;  // kListening: the listening socket, non-blocking
+  std::string why;
+};
+
+// Listens on path. A socket file that nobody answers on is what a door that
+// died left behind, and is replaced; one that answers belongs to a door that
+// is running on the node (kInUse). Anything but a socket there is left alone.
+NodeSocketClaim ListenOnNodeSocket(const std::string& path);
+
+// A connection to a door's socket; -1 with errno set when none (EAGAIN:
+// the door is not taking connections now).
+int ConnectNodeSocket(const std::string& path);
+
+// The peer of a connection is of this process's user, or root.
+bool PeerMayConnect(int fd);
+
+}  // namespace knbox
