@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace knbox {
 
@@ -29,8 +30,13 @@ enum ErrorCode : int16_t {
 };
 
 struct RuntimeFailure {
+  RuntimeFailure(int16_t code_in, int16_t location_in = 0, std::string subject_in = {})
+      : code(code_in), location(location_in), subject(std::move(subject_in)) {}
+
   int16_t code;
   int16_t location = 0;
+  // The file or device the failure is about, when one is known.
+  std::string subject;
 };
 
 struct ProgramEnd {
@@ -43,8 +49,8 @@ int16_t ErrorCodeFromErrno(int err);
 // too is 76 (path not found) rather than 53.
 int16_t ErrorCodeForPath(int err, const std::string& path);
 
-[[noreturn]] inline void Fail(int16_t code, int16_t location = 0) {
-  throw RuntimeFailure{code, location};
+[[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {}) {
+  throw RuntimeFailure{code, location, std::move(subject)};
 }
 
 }  // namespace knbox

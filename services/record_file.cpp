@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <limits>
+#include <utility>
 
 #include "services/dos_path.h"
 #include "services/failure.h"
@@ -58,13 +59,14 @@ RecordFile::RecordFile(const std::string& name, int record_length, Access access
   if (record_length < 1) Fail(kIllegalFunctionCall);
   length_ = record_length;
   access_ = access;
-  fd_ = OpenFile(ResolveDosPath(name), FlagsFor(access)).Release();
+  path_ = ResolveDosPath(name);
+  fd_ = OpenFile(path_, FlagsFor(access)).Release();
 }
 
 RecordFile::~RecordFile() { Close(); }
 
 RecordFile::RecordFile(RecordFile&& other) noexcept
-    : fd_(other.fd_), length_(other.length_), access_(other.access_) {
+    : fd_(other.fd_), length_(other.length_), access_(other.access_), path_(std::move(other.path_)) {
   other.fd_ = -1;
 }
 
@@ -74,6 +76,7 @@ RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
     fd_ = other.fd_;
     length_ = other.length_;
     access_ = other.access_;
+    path_ = std::move(other.path_);
     other.fd_ = -1;
   }
   return *this;
@@ -110,6 +113,37 @@ void RecordFile::Write(int64_t r, std::string_view bytes) {
   CheckCanWrite();
   CheckRecordNumber(r);
   WriteAt(fd_, (r - 1) * length_, bytes.substr(0, static_cast<size_t>(length_)));
+}
+
+std::string RecordFile::Bytes() const {
+  CheckCanRead();
+  std::string bytes(static_cast<size_t>(SizeOf(fd_)), '\0');
+  bytes.resize(ReadAt(fd_, 0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
+FileLock RecordFile::Lock(ByteRange range, Clock& clock) const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  return FileLock::Wait(fd_, path_, range, clock);
+}
+
+std::optional<FileLock> RecordFile::TryLock(ByteRange range) const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  return FileLock::Try(fd_, path_, range);
+}
+
+bool RecordFile::StillNamed() const { return fd_ >= 0 && knbox::StillNamed(fd_, path_); }
+
+// Each round waits at most kLockWaitMs, and so do the rounds together: a
+// name that never stays put is the same failure as a lock never granted.
+LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, ByteRange range) {
+  const int64_t until = clock.MonotonicMs() + kLockWaitMs;
+  for (;;) {
+    RecordFile file(name, record_length);
+    FileLock lock = file.Lock(range, clock);
+    if (file.StillNamed()) return {std::move(file), std::move(lock)};
+    if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, ResolveDosPath(name));
+  }
 }
 
 void RecordFile::Close() {

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "services/clock.h"
+#include "services/file_lock.h"
 
 namespace knbox {
 
@@ -35,8 +39,17 @@ class RecordFile {
   std::string ReadBlock(int64_t r, int64_t count) const;
   // Stores bytes (at most L) at record r.
   void Write(int64_t r, std::string_view bytes);
+  // The whole file's bytes.
+  std::string Bytes() const;
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+
+  // Locks on this open of the file (file_lock.h): a wait bounded by
+  // kLockWaitMs, and a lock taken only if it is free now.
+  FileLock Lock(ByteRange range, Clock& clock) const;
+  std::optional<FileLock> TryLock(ByteRange range) const;
+  // True while the file's name still stands for this open file.
+  bool StillNamed() const;
 
  private:
   void CheckCanRead() const;
@@ -45,7 +58,18 @@ class RecordFile {
   int fd_ = -1;
   int length_ = 128;
   Access access_ = Access::kReadWrite;
+  std::string path_;
 };
+
+// A shared file opened for reading and writing with a range locked. A file
+// deleted or replaced while the lock was awaited is let go and the name
+// opened again, so the lock always holds the file the name stands for.
+struct LockedFile {
+  RecordFile file;
+  FileLock lock;
+};
+LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock,
+                      ByteRange range = {});
 
 int16_t GetInt16(std::string_view record, size_t offset);
 int32_t GetInt32(std::string_view record, size_t offset);
