@@ -116,6 +116,9 @@ class Door : public DropFileHost {
   void Send(std::string_view bytes);
   // A step boundary: runs CarrierLost when the event is raised and delivery is on.
   void DeliverEvents();
+  // Sends what the kit has collected, then delivers the events: every wait
+  // starts here, so one screen goes out in one write.
+  void FlushLine();
   // Delay n x 18 ticks.
   void Delay(unsigned n);
   // The same wait, ended early by a local key.

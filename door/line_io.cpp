@@ -1,5 +1,6 @@
 // The door's glue to the line, the local screen and the clock: sending with
-// event delivery, waits that keep the sysop's view drawn, and the program's end.
+// event delivery, waits that send what has collected and keep the sysop's
+// view drawn, and the program's end.
 #include <algorithm>
 #include <array>
 
@@ -26,12 +27,20 @@ void Door::DeliverEvents() {
   if (state.CarrierEventEnabled && line_.CarrierLostEventRaised()) CarrierLost();
 }
 
+void Door::FlushLine() {
+  if (!line_.IsOpen()) return;
+  line_.CommFlush();
+  DeliverEvents();
+}
+
 void Door::Delay(unsigned n) {
+  FlushLine();
   console_.Refresh();
   knbox::Delay(clock_, n);
 }
 
 void Door::DelayOrKey(unsigned n) {
+  FlushLine();
   console_.Refresh();
   const int64_t deadline = clock_.MonotonicMs() + DelayMs(n);
   const std::array<int, 1> fds = {console_.PollFd()};
@@ -43,6 +52,7 @@ void Door::DelayOrKey(unsigned n) {
 }
 
 void Door::WaitForInput(int64_t ms) {
+  FlushLine();
   console_.Refresh();
   const std::array<int, 2> fds = {line_.PollFd(), console_.PollFd()};
   clock_.WaitReadable(fds, ms);
@@ -54,6 +64,7 @@ void Door::LocalWrite(std::string_view bytes) {
 
 void Door::EndProgram(int code) {
   CloseConfig();
+  if (line_.IsOpen()) line_.CommFlush();
   // The last words (the farewell, "Returning you to DOS", a lost carrier)
   // reach the sysop's screen before the view is closed.
   console_.Refresh();

@@ -34,6 +34,7 @@ void Door::ShellToDos() {
   state.WideWindow = true;
   screen.SetWindow(1, kScreenRows);
   screen.ClearWindow();
+  FlushLine();
   Console().RunShell();
   screen.ClearWindow();
   screen.SetWindow(1, kLastTextRow);

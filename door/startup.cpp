@@ -154,6 +154,7 @@ bool AwaitProbeAnswer(Door& door) {
   Clock& clock = door.GetClock();
   const int64_t deadline = clock.MonotonicMs() + DelayMs(kProbeDelay);
   const std::array<int, 1> fds = {door.Line().PollFd()};
+  door.FlushLine();
   door.Console().Refresh();
   for (;;) {
     if (TakeProbeAnswer(door)) return true;

@@ -1,6 +1,8 @@
 // The byte stream under the serial kit, whatever carries it: a serial
 // device, the BBS's standard input and output, or a telnet socket. Reads
-// never block; sends go out whole unless the connection is gone.
+// never block and take in blocks; what has arrived is counted without
+// looking at the line again; sends go out whole unless the connection is
+// gone.
 #pragma once
 
 #include <cstddef>
@@ -11,13 +13,20 @@ namespace knbox {
 class Connection {
  public:
   virtual ~Connection() = default;
-  // Takes in what has arrived; gives the number of bytes waiting.
+  // Takes in what has arrived when nothing is waiting (one read at most);
+  // gives the number of bytes waiting.
   virtual size_t Fill() = 0;
+  // Bytes taken in and not yet read, without looking at the line.
+  virtual size_t Waiting() const = 0;
   // The next byte, or 0 when none is waiting.
   virtual int ReadByte() = 0;
   // Drops the buffer and whatever has arrived but not been read.
   virtual void Purge() = 0;
+  // Looks at the line only when nothing is waiting: bytes the caller sent
+  // before going are read first.
   virtual bool CarrierGone() = 0;
+  // Already found gone, known without looking at the line.
+  virtual bool KnownGone() const = 0;
   // Sends every byte in order; false when the connection went away first.
   virtual bool Send(std::string_view bytes) = 0;
   // Fails quietly where the descriptor has no modem lines.

@@ -13,7 +13,9 @@
 namespace knbox {
 namespace {
 
-constexpr size_t kReceiveBufferSize = 4096;
+// As much as one read takes in: more than a pseudo-terminal or a serial
+// device holds, a good part of what a socket does.
+constexpr size_t kReceiveBlockSize = 16384;
 // A caller whose line takes nothing for this long is treated as gone.
 constexpr int64_t kSendStallLimitMs = 60'000;
 // While a send waits, the carrier is looked at this often.
@@ -28,26 +30,25 @@ LineConnection::LineConnection(int in_fd, int out_fd, bool modem_lines)
     : in_fd_(in_fd), out_fd_(out_fd), modem_lines_(modem_lines) {}
 
 size_t LineConnection::Fill() {
-  if (next_ == buffer_.size()) {
-    buffer_.clear();
-    next_ = 0;
-  }
-  char chunk[kReceiveBufferSize];
-  while (!gone_ && Waiting() < kReceiveBufferSize) {
-    ssize_t got = read(in_fd_, chunk, kReceiveBufferSize - Waiting());
-    if (got > 0) {
-      buffer_.append(chunk, static_cast<size_t>(got));
-      continue;
-    }
-    if (got == 0 || !(WouldBlock(errno) || errno == EINTR)) gone_ = true;
-    break;
-  }
+  if (Waiting() > 0 || gone_) return Waiting();
+  buffer_.resize(kReceiveBlockSize);
+  next_ = 0;
+  ssize_t got = read(in_fd_, buffer_.data(), kReceiveBlockSize);
+  buffer_.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  if (got == 0 || (got < 0 && !(WouldBlock(errno) || errno == EINTR))) gone_ = true;
   return Waiting();
 }
 
 int LineConnection::ReadByte() {
   if (Waiting() == 0 && Fill() == 0) return 0;
   return static_cast<unsigned char>(buffer_[next_++]);
+}
+
+std::string LineConnection::TakeAll() {
+  std::string all = next_ == 0 ? std::move(buffer_) : buffer_.substr(next_);
+  buffer_.clear();
+  next_ = 0;
+  return all;
 }
 
 void LineConnection::Purge() {
@@ -60,9 +61,11 @@ void LineConnection::Purge() {
 
 bool LineConnection::CarrierGone() {
   if (HangupSignalled()) return true;
-  if (!gone_ && (PeerHungUp() || CarrierDetectLow())) gone_ = true;
+  if (!gone_ && Waiting() == 0 && (PeerHungUp() || CarrierDetectLow())) gone_ = true;
   return gone_;
 }
+
+bool LineConnection::KnownGone() const { return gone_ || HangupSignalled(); }
 
 // A hang-up or error on either descriptor, or a socket the peer shut down.
 // (An end of file alone is found by the next read.)

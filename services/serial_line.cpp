@@ -1,7 +1,10 @@
 #include "services/serial_line.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,10 @@
 
 namespace knbox {
 namespace {
+
+// Output collects up to this much before it goes out unasked; a text
+// this long goes out as it is.
+constexpr size_t kOutputBlockSize = 65536;
 
 // COM<n> names the device of port n; else the n-th standard serial port.
 std::string DevicePath(int port) {
@@ -76,6 +83,7 @@ class SerialKit : public SerialLine {
     if (!Carries(fd, kind)) return false;
     Borrow(fd);
     if (kind == InheritedLine::kTelnetSocket) {
+      SendWithoutDelay(fd);
       // The same socket opened again (after the idle line reset) keeps its
       // telnet state, so the negotiation is neither repeated nor cut short.
       const bool fresh = !telnet_ || telnet_fd_ != fd;
@@ -93,7 +101,10 @@ class SerialKit : public SerialLine {
 
   void CommClose() override {
     if (!connection_) return;
+    CommFlush();
     connection_.reset();
+    for (auto [fd, value] : saved_nodelay_) setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value);
+    saved_nodelay_.clear();
     for (auto it = saved_modes_.rbegin(); it != saved_modes_.rend(); ++it) RestoreMode(it->first, it->second);
     for (auto it = saved_flags_.rbegin(); it != saved_flags_.rend(); ++it) fcntl(it->first, F_SETFL, it->second);
     saved_modes_.clear();
@@ -106,10 +117,11 @@ class SerialKit : public SerialLine {
     if (connection_) connection_->Purge();
   }
 
+  // Bytes already taken in are counted without a look at the line.
   int CommBytesWaiting() override {
     if (!connection_) return 0;
     size_t waiting = connection_->Fill();
-    if (connection_->CarrierGone()) {
+    if (connection_->KnownGone() || (waiting == 0 && connection_->CarrierGone())) {
       event_ = true;
       return 0;
     }
@@ -121,11 +133,31 @@ class SerialKit : public SerialLine {
   bool CommCarrierLost() override { return connection_ && connection_->CarrierGone(); }
 
   void CommSetDtr(bool raised) override {
-    if (connection_) connection_->SetDtr(raised);
+    if (!connection_) return;
+    CommFlush();
+    connection_->SetDtr(raised);
   }
 
+  // A line already found dead takes nothing more; otherwise the bytes wait
+  // for CommFlush, and the loss is found then.
   void CommSendText(std::string_view bytes) override {
-    if (connection_ && !connection_->Send(bytes)) event_ = true;
+    if (!connection_) return;
+    if (connection_->KnownGone()) {
+      event_ = true;
+      return;
+    }
+    if (unsent_.size() + bytes.size() > kOutputBlockSize) CommFlush();
+    if (bytes.size() >= kOutputBlockSize) {
+      Deliver(bytes);
+    } else {
+      unsent_.append(bytes);
+    }
+  }
+
+  void CommFlush() override {
+    if (unsent_.empty()) return;
+    if (connection_) Deliver(unsent_);
+    unsent_.clear();
   }
 
   bool IsOpen() const override { return connection_ != nullptr; }
@@ -133,6 +165,21 @@ class SerialKit : public SerialLine {
   int PollFd() const override { return connection_ ? connection_->InFd() : -1; }
 
  private:
+  // What a dead line would have taken is lost with it.
+  void Deliver(std::string_view bytes) {
+    if (!connection_->Send(bytes)) event_ = true;
+  }
+
+  // A TCP socket sends each flush at once instead of holding a short one
+  // back for the Nagle delay; the BBS gets its own setting back at close.
+  void SendWithoutDelay(int fd) {
+    int value = 0;
+    socklen_t length = sizeof value;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) != 0) return;
+    const int on = 1;
+    if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) == 0) saved_nodelay_.emplace_back(fd, value);
+  }
+
   // The BBS's connection: a socket, a pipe pair or a terminal. It stays
   // open when the door is done with it.
   void OpenDescriptors(int in_fd, int out_fd, uint16_t& status, bool fossil) {
@@ -141,6 +188,7 @@ class SerialKit : public SerialLine {
     if (!usable) return;
     Borrow(in_fd);
     Borrow(out_fd);
+    if (IsSocket(out_fd)) SendWithoutDelay(out_fd);
     KeepMode(in_fd, FlowControl::kNone);
     if (!SameFile(in_fd, out_fd)) KeepMode(out_fd, FlowControl::kNone);
     connection_ = std::make_unique<LineConnection>(in_fd, out_fd, false);
@@ -176,6 +224,8 @@ class SerialKit : public SerialLine {
   int device_fd_ = -1;
   std::vector<std::pair<int, termios>> saved_modes_;
   std::vector<std::pair<int, int>> saved_flags_;
+  std::vector<std::pair<int, int>> saved_nodelay_;
+  std::string unsent_;
   bool event_ = false;
 };
 

@@ -8,6 +8,9 @@
 // CarrierLostEvent is a flag the kit raises when it finds the carrier gone
 // while sending or counting waiting bytes (and on SIGHUP or SIGTERM); the
 // framework delivers it at its next step boundary, never inside a kit call.
+// Received bytes are read in blocks and counted without a system call while
+// any are waiting; the carrier is looked at when none are. A TCP socket is
+// set to send without the Nagle delay while the door has it.
 #pragma once
 
 #include <cstdint>
@@ -44,8 +47,14 @@ class SerialLine {
   // Nonzero when the carrier is gone; 0 when no line is open.
   virtual bool CommCarrierLost() = 0;
   virtual void CommSetDtr(bool raised) = 0;
-  // Sends the bytes in order; stops and raises the event when the carrier is gone.
+  // Sends the bytes in order: they collect in the kit and go out at the
+  // next CommFlush (or once a large block has collected). A line already
+  // found dead takes nothing and raises the event.
   virtual void CommSendText(std::string_view bytes) = 0;
+  // Sends what has collected, in as few writes as the line takes; raises
+  // the event when the carrier is gone (the bytes are lost with the line).
+  // CommClose and a DTR change flush first.
+  virtual void CommFlush() = 0;
 
   virtual bool IsOpen() const = 0;
   virtual bool CarrierLostEventRaised() const = 0;

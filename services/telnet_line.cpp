@@ -7,20 +7,22 @@ TelnetConnection::TelnetConnection(int fd, TelnetCodec& codec, bool greet)
   if (greet) raw_.Send(codec_.Greeting());
 }
 
+// A block that was all negotiation leaves nothing waiting; the next Fill
+// reads again.
 size_t TelnetConnection::Fill() {
-  if (next_ == data_.size()) {
-    data_.clear();
-    next_ = 0;
-  }
-  const size_t arrived = raw_.Fill();
-  if (arrived == 0) return Waiting();
-  std::string raw;
-  raw.reserve(arrived);
-  for (size_t k = 0; k < arrived; ++k) raw += static_cast<char>(raw_.ReadByte());
-  std::string reply;
-  codec_.Receive(raw, data_, reply);
-  if (!reply.empty()) raw_.Send(reply);
+  if (Waiting() > 0) return Waiting();
+  data_.clear();
+  next_ = 0;
+  TakeBlock();
   return Waiting();
+}
+
+bool TelnetConnection::TakeBlock() {
+  if (raw_.Fill() == 0) return false;
+  std::string reply;
+  codec_.Receive(raw_.TakeAll(), data_, reply);
+  if (!reply.empty()) raw_.Send(reply);
+  return true;
 }
 
 int TelnetConnection::ReadByte() {
@@ -34,7 +36,7 @@ void TelnetConnection::Purge() {
   do {
     data_.clear();
     next_ = 0;
-  } while (Fill() > 0);
+  } while (TakeBlock());
 }
 
 }  // namespace knbox

@@ -19,16 +19,19 @@ class TelnetConnection : public Connection {
   TelnetConnection(int fd, TelnetCodec& codec, bool greet);
 
   size_t Fill() override;
+  size_t Waiting() const override { return data_.size() - next_; }
   int ReadByte() override;
   void Purge() override;
-  bool CarrierGone() override { return raw_.CarrierGone(); }
+  bool CarrierGone() override { return Waiting() > 0 ? raw_.KnownGone() : raw_.CarrierGone(); }
+  bool KnownGone() const override { return raw_.KnownGone(); }
   bool Send(std::string_view bytes) override { return raw_.Send(codec_.Encode(bytes)); }
   // A socket has no DTR.
   void SetDtr(bool) override {}
   int InFd() const override { return raw_.InFd(); }
 
  private:
-  size_t Waiting() const { return data_.size() - next_; }
+  // Reads one block from the socket and decodes it; false when none came.
+  bool TakeBlock();
 
   LineConnection raw_;
   TelnetCodec& codec_;

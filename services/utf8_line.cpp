@@ -30,24 +30,29 @@ class Utf8Line : public SerialLine {
     Forget();
   }
 
+  // More is decoded only once the text decoded so far has been read, and
+  // only what was waiting then, so a caller who never stops typing cannot
+  // keep this call from returning.
   int CommBytesWaiting() override {
-    const int waiting = line_->CommBytesWaiting();
-    // Only what was waiting now, so a caller who never stops typing
-    // cannot keep this call from returning.
-    for (int k = 0; k < waiting; ++k) decoder_.Take(static_cast<uint8_t>(line_->CommReadByte()), typed_);
-    return typed_.size() > INT_MAX ? INT_MAX : static_cast<int>(typed_.size());
+    if (next_ == typed_.size()) {
+      typed_.clear();
+      next_ = 0;
+      const int waiting = line_->CommBytesWaiting();
+      for (int k = 0; k < waiting; ++k) decoder_.Take(static_cast<uint8_t>(line_->CommReadByte()), typed_);
+    }
+    const size_t left = typed_.size() - next_;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
   }
 
   int CommReadByte() override {
-    if (typed_.empty() && CommBytesWaiting() == 0) return 0;
-    const auto byte = static_cast<unsigned char>(typed_.front());
-    typed_.erase(0, 1);
-    return byte;
+    if (next_ == typed_.size() && CommBytesWaiting() == 0) return 0;
+    return static_cast<unsigned char>(typed_[next_++]);
   }
 
   bool CommCarrierLost() override { return line_->CommCarrierLost(); }
   void CommSetDtr(bool raised) override { line_->CommSetDtr(raised); }
   void CommSendText(std::string_view bytes) override { line_->CommSendText(Cp437ToUtf8(bytes)); }
+  void CommFlush() override { line_->CommFlush(); }
   bool IsOpen() const override { return line_->IsOpen(); }
   bool CarrierLostEventRaised() const override { return line_->CarrierLostEventRaised(); }
   int PollFd() const override { return line_->PollFd(); }
@@ -55,12 +60,14 @@ class Utf8Line : public SerialLine {
  private:
   void Forget() {
     typed_.clear();
+    next_ = 0;
     decoder_.Reset();
   }
 
   std::unique_ptr<SerialLine> line_;
   Utf8Decoder decoder_;
-  std::string typed_;  // CP437 decoded but not yet read
+  std::string typed_;  // CP437 decoded; from next_ on not yet read
+  size_t next_ = 0;
 };
 
 }  // namespace

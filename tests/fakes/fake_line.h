@@ -1,6 +1,8 @@
 // A scripted serial line for unit tests: bytes the caller "sends" are queued
-// with Feed, everything the door sends is collected in sent, and the carrier
-// can be dropped. Records the kit calls made.
+// with Feed, everything the door sends is collected in sent (at once, as if
+// unbuffered), and the carrier can be dropped. Records the kit calls made;
+// flushes counts the flushes that had bytes to send, the writes a real line
+// would make.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +64,12 @@ class FakeLine : public SerialLine {
     }
     sent.append(bytes);
     writes++;
+    unflushed += bytes.size();
+  }
+  void CommFlush() override {
+    if (unflushed == 0) return;
+    flushes++;
+    unflushed = 0;
   }
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
@@ -70,6 +78,8 @@ class FakeLine : public SerialLine {
   std::deque<char> input;
   std::string sent;
   int writes = 0;
+  int flushes = 0;
+  size_t unflushed = 0;
   std::vector<std::string> calls;
   bool open = false;
   bool carrier = true;

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
@@ -138,6 +139,7 @@ TEST_F(TelnetLineTest, TheDoorReadsOnlyKeysAndTheClientGetsItsAnswers) {
 
 TEST_F(TelnetLineTest, SendsIacDoubledAndEverythingElseAsIs) {
   line_->CommSendText("\xCD\xFF\r\n\x1B[0m");
+  line_->CommFlush();
   EXPECT_EQ(ReadFromPeer(pair_.caller, 9), "\xCD\xFF\xFF\r\n\x1B[0m");
 }
 
@@ -156,8 +158,28 @@ TEST_F(TelnetLineTest, ReopeningTheSameSocketDoesNotGreetAgain) {
   EXPECT_NE(fcntl(pair_.door, F_GETFD), -1) << "the socket stays open";
   ASSERT_TRUE(line_->CommOpenInherited(pair_.door, InheritedLine::kTelnetSocket));
   line_->CommSendText("k");
+  line_->CommFlush();
   EXPECT_EQ(ReadFromPeer(pair_.caller, 1), "k");
   EXPECT_EQ(Pending(pair_.caller), "");
+}
+
+int NoDelay(int fd) {
+  int value = -1;
+  socklen_t length = sizeof value;
+  getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length);
+  return value;
+}
+
+// Output goes out only when flushed, so a short one must not then wait for
+// the Nagle delay; the BBS gets its socket back as it left it.
+TEST_F(TelnetLineTest, SendsWithoutTheNagleDelayWhileTheDoorHasTheSocket) {
+  EXPECT_NE(NoDelay(pair_.door), 0);
+  line_->CommSendText("held");
+  EXPECT_EQ(Pending(pair_.caller), "") << "nothing goes before the flush";
+  line_->CommFlush();
+  EXPECT_EQ(ReadFromPeer(pair_.caller, 4), "held");
+  line_->CommClose();
+  EXPECT_EQ(NoDelay(pair_.door), 0);
 }
 
 // How a caller's telnet connection ends.
@@ -227,6 +249,7 @@ TEST(InheritedLineTest, SerialDeviceCarriesBytesUnchanged) {
   auto line = MakeSerialLine();
   ASSERT_TRUE(line->CommOpenInherited(slave, InheritedLine::kSerialDevice));
   line->CommSendText("\xFF\xCD\r\n");
+  line->CommFlush();
   EXPECT_EQ(ReadFromPeer(master, 4), "\xFF\xCD\r\n");
   WriteToPeer(master, std::string("\xFF\xFB\x18\r\0", 5));
   EXPECT_EQ(ReadFromLine(*line, 5), std::string("\xFF\xFB\x18\r\0", 5));

@@ -109,6 +109,7 @@ TEST_F(DeviceLineTest, CarriesEveryByteUnchangedBothWays) {
 
   std::string to_caller = "abc\n\r\t\x1b[2J" + AllBytes(600);
   line->CommSendText(to_caller);
+  line->CommFlush();
   EXPECT_EQ(ReadFromPeer(master_, to_caller.size()), to_caller);
   EXPECT_FALSE(line->CommCarrierLost());
   EXPECT_FALSE(line->CarrierLostEventRaised());
@@ -119,6 +120,7 @@ TEST_F(DeviceLineTest, DtrChangesOnADeviceWithoutModemLinesLeaveTheLineWorking) 
   line->CommSetDtr(false);
   line->CommSetDtr(true);
   line->CommSendText("ATH1\r\n");
+  line->CommFlush();
   EXPECT_EQ(ReadFromPeer(master_, 6), "ATH1\r\n");
   EXPECT_FALSE(line->CommCarrierLost());
 }
@@ -158,6 +160,7 @@ TEST_F(DeviceLineTest, ReopeningAfterCloseGivesAFreshLine) {
   line->CommOpen(2, status, false);
   ASSERT_TRUE(line->IsOpen());
   line->CommSendText("again");
+  line->CommFlush();
   EXPECT_EQ(ReadFromPeer(master_, 5), "again");
   WriteToPeer(master_, "ok");
   EXPECT_EQ(ReadFromLine(*line, 2), "ok");
@@ -281,6 +284,7 @@ TEST_F(DescriptorLineTest, OpensWithTheFossilSignature) {
 TEST_F(DescriptorLineTest, CarriesEveryByteUnchangedBothWays) {
   std::string text = AllBytes(2048);
   line_->CommSendText(text);
+  line_->CommFlush();
   EXPECT_EQ(ReadFromPeer(peer_, text.size()), text);
   WriteToPeer(peer_, text);
   EXPECT_EQ(ReadFromLine(*line_, text.size()), text);
@@ -334,6 +338,58 @@ TEST_F(DescriptorLineTest, CloseRestoresTheDescriptorAndLeavesItOpen) {
   pollfd in{door_, POLLIN, 0};
   ASSERT_EQ(poll(&in, 1, kPollSliceMs * kDeadlineSlices), 1);
   EXPECT_EQ(read(door_, &byte, 1), 1);
+}
+
+// Output collects in the kit: nothing reaches the caller before the flush,
+// and then all of it in one write (one packet of a packet socket each).
+TEST(LineOutputTest, CollectsUntilTheFlushAndGoesOutInOneWrite) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+  auto line = MakeDescriptorLine(pair[1], pair[1]);
+  uint16_t status = 0;
+  line->CommOpen(1, status, true);
+  line->CommSendText("\x1b[2J");
+  line->CommSendText("one screen");
+  pollfd in{pair[0], POLLIN, 0};
+  EXPECT_EQ(poll(&in, 1, 0), 0) << "sent before the flush";
+  line->CommFlush();
+  char packet[256];
+  ssize_t got = recv(pair[0], packet, sizeof packet, 0);
+  EXPECT_EQ(std::string(packet, got > 0 ? static_cast<size_t>(got) : 0), "\x1b[2Jone screen");
+  line->CommSendText("last words");
+  line->CommClose();
+  got = recv(pair[0], packet, sizeof packet, MSG_DONTWAIT);
+  EXPECT_EQ(std::string(packet, got > 0 ? static_cast<size_t>(got) : 0), "last words") << "the close flushes";
+  close(pair[0]);
+  close(pair[1]);
+}
+
+// A dead line is found when what collected is sent: the event is raised
+// then, and the bytes go with the line.
+TEST_F(DescriptorLineTest, FlushToAClosedPeerRaisesTheEvent) {
+  InstallSignalHandlers();
+  line_->CommSendText("nobody reads this");
+  close(peer_);
+  peer_ = -1;
+  line_->CommFlush();
+  EXPECT_TRUE(line_->CarrierLostEventRaised());
+  EXPECT_TRUE(line_->CommCarrierLost());
+}
+
+// What the caller typed before hanging up is read before the hang-up is.
+TEST_F(DescriptorLineTest, KeysSentBeforeTheHangUpAreReadFirst) {
+  InstallSignalHandlers();
+  WriteToPeer(peer_, "Q\r");
+  close(peer_);
+  peer_ = -1;
+  AwaitLineEvent(*line_);
+  EXPECT_EQ(line_->CommBytesWaiting(), 2);
+  EXPECT_FALSE(line_->CommCarrierLost());
+  EXPECT_EQ(line_->CommReadByte(), 'Q');
+  EXPECT_EQ(line_->CommReadByte(), '\r');
+  EXPECT_EQ(line_->CommBytesWaiting(), 0);
+  EXPECT_TRUE(line_->CommCarrierLost());
+  EXPECT_TRUE(line_->CarrierLostEventRaised());
 }
 
 TEST_F(DescriptorLineTest, PeerCloseLosesTheCarrier) {
@@ -469,6 +525,7 @@ TEST_P(StdioLineTest, FossilModeUsesStandardInputAndOutput) {
   line->CommOpen(1, status, true);
   bool cloexec = CloseOnExec(STDIN_FILENO) && CloseOnExec(STDOUT_FILENO);
   line->CommSendText("one\ntwo\r\n");
+  line->CommFlush();
   std::string to_caller = ReadFromPeer(peer, 9);
   WriteToPeer(peer, "\r\x03q");
   std::string from_caller = ReadFromLine(*line, 3);
