@@ -1,14 +1,14 @@
 // The dice of the play screen as the caller's terminal shows them: the four
-// die places and the pips of each face, reading a face back, and what a
+// die places, reading a face back by the shared pip table, and what a
 // match of two sums pays by the payoff table.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "services/screen_model.h"
 #include "tests/support/payoff_table.h"
+#include "tests/support/pip_table.h"
 
 namespace knbox::e2e {
 
@@ -16,24 +16,6 @@ constexpr uint8_t kShadeChar = 0xB2, kPipChar = 0xFE;
 
 // Top-left corner of each die place: the computer's two, then the caller's.
 constexpr std::array<std::array<int, 2>, 4> kDiePlaces = {{{2, 30}, {2, 40}, {10, 30}, {10, 40}}};
-
-// Pips by face as row and column offsets from the place's corner.
-inline const std::vector<std::vector<std::array<int, 2>>> kPips = {
-    {},
-    {{2, 4}},
-    {{1, 1}, {3, 7}},
-    {{1, 1}, {2, 4}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{2, 4}, {1, 1}, {3, 1}, {1, 7}, {3, 7}},
-    {{1, 1}, {3, 1}, {1, 7}, {3, 7}, {2, 1}, {2, 7}},
-};
-
-inline bool IsPip(int face, int row, int column) {
-  for (const auto& at : kPips[face]) {
-    if (at[0] == row && at[1] == column) return true;
-  }
-  return false;
-}
 
 // The face shown in a die place (1 to 4): the one whose pips stand exactly
 // on the block of shade characters; 0 when the place shows no die.
@@ -43,7 +25,7 @@ inline int FaceAt(const ScreenModel& screen, int place) {
     bool fits = true;
     for (int r = 1; r <= 3 && fits; ++r) {
       for (int c = 1; c <= 7 && fits; ++c) {
-        fits = screen.Cell(top + r, left + c).ch == (IsPip(face, r, c) ? kPipChar : kShadeChar);
+        fits = screen.Cell(top + r, left + c).ch == (testing::IsPip(face, r, c) ? kPipChar : kShadeChar);
       }
     }
     if (fits) return face;

@@ -127,7 +127,9 @@ class Picture {
     for (int r = 1; r <= 3; ++r) {
       for (int c = 1; c <= 7; ++c) Put(top + r, left + c, kShadeChar, kShade);
     }
-    for (const auto& at : kPips[face]) Put(top + at[0], left + at[1], kPipChar, kPip);
+    for (const auto& [row, column] : testing::kFacePips[static_cast<size_t>(face - 1)]) {
+      Put(top + row, left + column, kPipChar, kPip);
+    }
   }
 
   std::array<std::array<ScreenCell, 80>, 22> cells_{};
