@@ -1,0 +1,349 @@
+// Many nodes on one play directory, pressing keys at the same moment: new
+// players, the first calls of a month, a jackpot and a top ten played for
+// by ten at once, one player on two nodes, a caller who hangs up, and a
+// node killed in the middle of its call.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <csignal>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "services/screen_model.h"
+#include "services/text_helpers.h"
+#include "tests/e2e/call.h"
+#include "tests/e2e/fault_support.h"
+#include "tests/e2e/game_files.h"
+#include "tests/e2e/nodes.h"
+
+namespace knbox::e2e {
+namespace {
+
+using fault::Players;
+using fault::StoredJackpot;
+using fault::StoredPlayer;
+
+const char* kFast = "@2026-12-22 10:00:00 x10";
+const char* kToday = "12-22-2026";
+const char* kOnAnotherNode = "You are already playing on another node!";
+
+std::vector<std::string> Callers(int count) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= count; ++i) names.push_back("Player " + std::to_string(100 + i).substr(1));
+  return names;
+}
+
+// The first command prompt on every node, the nodes released from the
+// intro screen together.
+void EnterTogether(Nodes& nodes) {
+  ASSERT_TRUE(nodes.AllAtIntro());
+  nodes.SendAll("\r");
+  std::string why;
+  ASSERT_TRUE(nodes.AllShow(CommandPrompt(), why)) << why;
+}
+
+// "Q" on every node at once and the three pauses of the way out.
+void QuitTogether(Nodes& nodes) {
+  nodes.SendAll("Q");
+  std::string why;
+  for (int pause = 0; pause < 3; ++pause) {
+    ASSERT_TRUE(nodes.AllShow(") to Continue", why)) << why;
+    nodes.SendAll("\r");
+  }
+  for (int code : nodes.WaitAll()) EXPECT_EQ(code, 0);
+}
+
+// The ten places of KNBOX.BUL as read back: score and name.
+std::vector<Score> ListedPlaces(const PlayDir& dir) {
+  std::vector<Score> places;
+  const std::vector<std::string> lines = LinesOfFile(dir.Read("KNBOX.BUL"));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const size_t comma = lines[i].find(',');
+    places.push_back({std::stoi(lines[i].substr(0, comma)), lines[i].substr(comma + 1)});
+  }
+  return places;
+}
+
+std::string Names(const std::vector<StoredPlayer>& players) {
+  std::string names;
+  for (const StoredPlayer& p : players) names += p.name + ";";
+  return names;
+}
+
+TEST(SharedDirectory, TwelveNewPlayersAtOneMomentEachGetARecordOfTheirOwn) {
+  PlayDir dir;
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  const std::vector<std::string> callers = Callers(12);
+  Nodes nodes(dir, callers, kFast);
+  EnterTogether(nodes);
+  if (::testing::Test::HasFatalFailure()) return;
+  QuitTogether(nodes);
+
+  std::vector<StoredPlayer> players = Players(dir);
+  ASSERT_EQ(players.size(), 12u) << Names(players);
+  std::set<std::string> names;
+  for (const StoredPlayer& p : players) {
+    names.insert(p.name);
+    // "Q" as the first command costs a game.
+    EXPECT_EQ(p.date, kToday) << p.name;
+    EXPECT_EQ(p.games, 9) << p.name;
+    EXPECT_EQ(p.cash, 1000) << p.name;
+    EXPECT_EQ(p.best, 1000) << p.name;
+  }
+  for (const std::string& caller : callers) EXPECT_EQ(names.count(UpperCase(caller)), 1u) << caller;
+  // Ten of the twelve are listed, each once, with the 1000 they left with.
+  std::set<std::string> listed;
+  for (const Score& place : ListedPlaces(dir)) {
+    EXPECT_EQ(place.score, 1000) << place.name;
+    EXPECT_EQ(names.count(UpperCase(place.name)), 1u) << place.name;
+    listed.insert(place.name);
+  }
+  EXPECT_EQ(listed.size(), 10u);
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+TEST(SharedDirectory, AMonthChangeOnEightNodesCrownsOneChampion) {
+  PlayDir dir;
+  dir.Write("HOF.CHK", FameCheck(11, 26));
+  dir.Write("HOF.DAT", FameRecord(10, 26, "MARY MAJOR", 2000));
+  dir.Write("USER.DAT", PlayerRecord("ANN ARBOR", "11-02-2026", 0, 300, 1500) +
+                            PlayerRecord("BOB SMITH", "11-20-2026", 4, 900, 2500));
+  dir.Write("KNBOX.BUL", TopTenList({{2500, "Bob Smith"}, {1500, "Ann Arbor"}}));
+  const std::vector<std::string> callers = Callers(8);
+  Nodes nodes(dir, callers, kFast);
+  EnterTogether(nodes);
+  if (::testing::Test::HasFatalFailure()) return;
+  int maintained = 0;
+  for (size_t i = 0; i < nodes.Count(); ++i) {
+    maintained += nodes[i].Received().find("Performing Hall Of Fame Maintenance..") != std::string::npos;
+  }
+  EXPECT_EQ(maintained, 1) << "nodes that ran the maintenance";
+  QuitTogether(nodes);
+
+  EXPECT_EQ(dir.Read("HOF.DAT"), FameRecord(10, 26, "MARY MAJOR", 2000) + FameRecord(11, 26, "BOB SMITH", 2500));
+  EXPECT_EQ(dir.Read("HOF.CHK"), FameCheck(12, 26));
+  std::vector<StoredPlayer> players = Players(dir);
+  std::set<std::string> names;
+  for (const StoredPlayer& p : players) names.insert(p.name);
+  EXPECT_EQ(players.size(), 8u) << Names(players);
+  for (const std::string& caller : callers) EXPECT_EQ(names.count(UpperCase(caller)), 1u) << caller;
+  // Last month's list went with the month: the eight are listed alone.
+  std::set<std::string> listed;
+  for (const Score& place : ListedPlaces(dir)) {
+    if (place.name != "NO NAME") listed.insert(UpperCase(place.name));
+  }
+  EXPECT_EQ(listed, names);
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+// One node's round, judged by the round's end message.
+struct NodeRound {
+  int bet = 0;
+  bool over = false;
+  bool lost = false;
+};
+
+TEST(SharedDirectory, TenPlayersAtOnceKeepEveryLostBetInTheJackpotAndAllAreListed) {
+  PlayDir dir;
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  Nodes nodes(dir, Callers(10), kFast);
+  EnterTogether(nodes);
+  if (::testing::Test::HasFatalFailure()) return;
+  int32_t lost_bets = 0;
+  std::string why;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<NodeRound> rounds(nodes.Count());
+    nodes.SendAll("B");
+    ASSERT_TRUE(nodes.AllShow("Bet How Much? $(1 - 10000) ", why)) << why;
+    for (size_t i = 0; i < nodes.Count(); ++i) {
+      rounds[i].bet = static_cast<int>(10 * (i + 1) + round);
+      nodes[i].Send(std::to_string(rounds[i].bet) + "\r");
+    }
+    ASSERT_TRUE(nodes.AllShow("How many rolls to match? (1-5) ", why)) << why;
+    // Two rolls: only a single roll can win the jackpot.
+    nodes.SendAll("2\r");
+    ASSERT_TRUE(nodes.AllShow(CommandPrompt(), why)) << why;
+    for (int roll = 0; roll < 2; ++roll) {
+      std::vector<size_t> from(nodes.Count());
+      for (size_t i = 0; i < nodes.Count(); ++i) {
+        from[i] = nodes[i].Received().size();
+        if (!rounds[i].over) nodes[i].Send("R");
+      }
+      for (size_t i = 0; i < nodes.Count(); ++i) {
+        if (rounds[i].over) continue;
+        ASSERT_TRUE(nodes[i].WaitFor(CommandPrompt())) << "node " << i + 1;
+        const std::string& seen = nodes[i].Received();
+        const bool win = seen.find("YOU WIN !!", from[i]) != std::string::npos;
+        const bool loss = seen.find("GAME OVER...", from[i]) != std::string::npos;
+        rounds[i].over = win || loss;
+        rounds[i].lost = loss;
+      }
+    }
+    for (const NodeRound& r : rounds) {
+      EXPECT_TRUE(r.over);
+      if (r.lost) lost_bets += r.bet;
+    }
+  }
+  QuitTogether(nodes);
+
+  EXPECT_EQ(StoredJackpot(dir), 100 + lost_bets);
+  const std::vector<StoredPlayer> players = Players(dir);
+  ASSERT_EQ(players.size(), 10u) << Names(players);
+  std::map<std::string, int32_t> cash;
+  for (const StoredPlayer& p : players) cash[p.name] = p.cash;
+  const std::vector<Score> places = ListedPlaces(dir);
+  ASSERT_EQ(places.size(), 10u);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const std::string name = UpperCase(places[i].name);
+    ASSERT_EQ(cash.count(name), 1u) << places[i].name << " is listed";
+    EXPECT_EQ(places[i].score, cash[name]) << name;
+    if (i > 0) {
+      EXPECT_GE(places[i - 1].score, places[i].score) << "place " << i + 1;
+    }
+    cash.erase(name);
+  }
+  EXPECT_TRUE(cash.empty()) << cash.size() << " players not listed";
+}
+
+TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  dir.Write("USER.DAT", PlayerRecord("JANE ROE", "12-22-2026", 4, 800, 900));
+  dir.Write("JACKPOT.DAT", JackpotFile(1000));
+  std::unique_ptr<Call> first = StartNode(dir, 1, "John Doe", kFast);
+  ASSERT_TRUE(first->EnterGame()) << first->Received();
+  const std::string user_dat = dir.Read("USER.DAT");
+  ASSERT_EQ(user_dat.size(), 100u);
+
+  std::unique_ptr<Call> second = StartNode(dir, 2, "JOHN DOE", kFast);
+  ASSERT_TRUE(second->AnswerProbe());
+  ASSERT_TRUE(second->WaitFor("Press "));
+  second->Send("\r");
+  EXPECT_TRUE(second->WaitFor(kOnAnotherNode));
+  EXPECT_EQ(second->Wait(), 0);
+  // Centred on row 12 in yellow, as the ledger's other messages.
+  const ScreenModel refused = CallerScreen(second->Received());
+  const std::string row = refused.RowText(12);
+  const size_t column = row.find(kOnAnotherNode);
+  ASSERT_NE(column, std::string::npos) << row;
+  const int right = 80 - static_cast<int>(column + std::string(kOnAnotherNode).size());
+  EXPECT_LE(std::abs(static_cast<int>(column) - right), 1) << row;
+  EXPECT_EQ(refused.Cell(12, static_cast<int>(column) + 1).attr, 0x0E);
+  EXPECT_EQ(dir.Read("USER.DAT"), user_dat);
+  EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(1000));
+  EXPECT_FALSE(dir.Exists("KNBOX.BUL")) << "the second node entered no score";
+
+  // The first node's call goes on and saves as usual.
+  first->Send("Q");
+  for (int pause = 0; pause < 3; ++pause) {
+    ASSERT_TRUE(first->WaitFor(") to Continue"));
+    first->Send("\r");
+  }
+  EXPECT_EQ(first->Wait(), 0);
+  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", "12-22-2026", 4, 800, 900) +
+                                      PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000));
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+// A stats field as shown: from its column to the panel's right frame.
+std::string Field(const ScreenModel& screen, int row, int column) {
+  return Trim(screen.RowText(row).substr(column - 1, 75 - column));
+}
+
+struct CutShort {
+  const char* name;
+  int signal;        // 0: the caller hangs up
+  int minutes_left;  // 2: the call runs out of time (at one minute left)
+};
+
+TEST(SharedDirectory, ACallCutShortOnANewDayKeepsTheGamesAndCashItHad) {
+  const CutShort endings[] = {
+      {"hang-up", 0, 60}, {"SIGHUP", SIGHUP, 60}, {"SIGTERM", SIGTERM, 60}, {"time limit", 0, 2}};
+  for (const CutShort& ending : endings) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    dir.Write("HOF.CHK", FameCheck(12, 26));
+    // Yesterday's call used everything up.
+    dir.Write("USER.DAT", PlayerRecord("JOHN DOE", "12-21-2026", 0, 0, 1500));
+    std::unique_ptr<Call> call = StartNode(dir, 1, "John Doe", kFast, ending.minutes_left);
+    ASSERT_TRUE(call->EnterGame()) << ending.name << "\n" << call->Received();
+    call->Send("B");
+    ASSERT_TRUE(call->WaitFor("Bet How Much? $(1 - 10000) ")) << ending.name;
+    call->Send("100\r");
+    ASSERT_TRUE(call->WaitFor("How many rolls to match? (1-5) ")) << ending.name;
+    call->Send("5\r");
+    ASSERT_TRUE(call->WaitFor(CommandPrompt())) << ending.name;
+    call->Send("R");
+    ASSERT_TRUE(call->WaitFor(CommandPrompt())) << ending.name;
+    const ScreenModel screen = CallerScreen(call->Received());
+    const std::string games = Field(screen, 15, 68), cash = Field(screen, 17, 63);
+    if (ending.minutes_left == 2) {
+      // The time check ends the call at one minute left.
+    } else if (ending.signal) {
+      call->Signal(ending.signal);
+    } else {
+      call->HangUp();
+    }
+    EXPECT_EQ(call->Wait(Call::Ms(60000)), 0) << ending.name;
+    const std::vector<StoredPlayer> players = Players(dir);
+    ASSERT_EQ(players.size(), 1u) << ending.name;
+    EXPECT_EQ(players[0].date, kToday) << ending.name;
+    EXPECT_EQ(std::to_string(players[0].games), games) << ending.name;
+    EXPECT_EQ(std::to_string(players[0].cash), cash) << ending.name;
+    EXPECT_EQ(players[0].best, std::max(1500, players[0].cash)) << ending.name;
+    const std::vector<Score> places = ListedPlaces(dir);
+    ASSERT_FALSE(places.empty()) << ending.name;
+    EXPECT_EQ(places[0].name, "John Doe") << ending.name;
+    EXPECT_EQ(std::to_string(places[0].score), cash) << ending.name;
+
+    // The next call of the day goes on from there.
+    std::unique_ptr<Call> again = StartNode(dir, 1, "John Doe", kFast);
+    ASSERT_TRUE(again->EnterGame()) << ending.name << "\n" << again->Received();
+    EXPECT_NE(again->Received().find("WELCOME BACK!! "), std::string::npos) << ending.name;
+    const ScreenModel next = CallerScreen(again->Received());
+    EXPECT_EQ(Field(next, 15, 68), games) << ending.name;
+    EXPECT_EQ(Field(next, 17, 63), cash) << ending.name;
+    again->HangUp();
+    EXPECT_EQ(again->Wait(), 0) << ending.name;
+    EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << ending.name << ": " << dir.Read("PORTICO.ERR");
+  }
+}
+
+TEST(SharedDirectory, ANodeKilledInItsCallHoldsNothingBack) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  std::unique_ptr<Call> killed = StartNode(dir, 1, "John Doe", kFast);
+  std::unique_ptr<Call> other = StartNode(dir, 2, "Jane Roe", kFast);
+  ASSERT_TRUE(killed->EnterGame()) << killed->Received();
+  ASSERT_TRUE(other->EnterGame()) << other->Received();
+  killed->Signal(SIGKILL);
+  EXPECT_EQ(killed->Wait(), 128 + SIGKILL);
+
+  // The same player on another node is let in at once: the record the
+  // killed node held is free, and holds what its start-up wrote.
+  std::unique_ptr<Call> again = StartNode(dir, 3, "John Doe", kFast);
+  ASSERT_TRUE(again->EnterGame()) << again->Received();
+  EXPECT_NE(again->Received().find("WELCOME BACK!! "), std::string::npos);
+  EXPECT_EQ(again->Received().find(kOnAnotherNode), std::string::npos);
+  // The other node plays and leaves as usual.
+  other->Send("Q");
+  again->Send("Q");
+  for (Call* call : {other.get(), again.get()}) {
+    for (int pause = 0; pause < 3; ++pause) {
+      ASSERT_TRUE(call->WaitFor(") to Continue"));
+      call->Send("\r");
+    }
+    EXPECT_EQ(call->Wait(), 0);
+  }
+  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000) +
+                                      PlayerRecord("JANE ROE", kToday, 9, 1000, 1000));
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
+}  // namespace
+}  // namespace knbox::e2e
