@@ -129,7 +129,7 @@ void BM_RecordScore(benchmark::State& state) {
   BigFiles::Get().LinkInto("HOF.DAT", knbox::kFameFile);
   const knbox::ScoreContext context{"John Doe", "KNBOX", "KNUCKLEBOX", b.clock.Now()};
   int32_t score = 1000;
-  for (auto _ : state) knbox::RecordScore(score++, context);
+  for (auto _ : state) knbox::RecordScore(score++, context, b.clock);
 }
 BENCHMARK(BM_RecordScore)->Unit(benchmark::kMicrosecond);
 

@@ -2,6 +2,7 @@
 
 #include "services/dos.h"
 #include "services/number_text.h"
+#include "services/record_file.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
 
@@ -30,15 +31,9 @@ std::string TopTenFileName(std::string_view short_name) { return Trim(short_name
 
 std::string FreshBulletinPath(std::string_view short_name) { return Trim(short_name) + ".BLT"; }
 
-TopTenList LoadTopTen(std::string_view short_name) {
-  const std::string name = TopTenFileName(short_name);
-  if (FileExists(name) && ReadFileBytes(name).size() < kSmallestList) DeleteFile(name);
-  if (!FileExists(name)) {
-    TextWriter fresh;
-    fresh.Raw(FreshTopTenText(short_name));
-    fresh.ReplaceFile(name);
-  }
-  TextReader reader = TextReader::Open(name);
+TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name) {
+  TextReader reader = TextReader::FromBytes(bytes.size() < kSmallestList ? FreshTopTenText(short_name)
+                                                                          : std::string(bytes));
   TopTenList list;
   list.BulletinPath = reader.ReadLine();
   for (ScoreEntry& entry : list.Entries) entry = ParseEntry(reader.ReadLine());
@@ -77,12 +72,23 @@ void WriteTopTen(const TopTenList& list, const ScoreContext& context) {
   top_ten.Raw(TopTenText(list));
   ansi.Raw(AnsiBulletinText(list, context));
   plain.ReplaceFile(list.BulletinPath);
-  top_ten.ReplaceFile(TopTenFileName(context.short_name));
   ansi.ReplaceFile(AnsiBulletinPath(list.BulletinPath));
+  top_ten.ReplaceFile(TopTenFileName(context.short_name));
 }
 
-void RecordScore(int32_t score, const ScoreContext& context) {
-  TopTenList list = LoadTopTen(context.short_name);
+void RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {
+  const LockedFile locked = OpenLocked(TopTenFileName(context.short_name), 1, clock);
+  TopTenList list = ReadTopTen(locked.file.Bytes(), context.short_name);
+  EnterScore(list, score, context.full_name);
+  WriteTopTen(list, context);
+}
+
+void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock) {
+  const std::string list_name = TopTenFileName(context.short_name);
+  const LockedFile locked = OpenLocked(list_name, 1, clock);
+  const std::string bulletin = FreshBulletinPath(context.short_name);
+  for (const std::string& name : {bulletin, AnsiBulletinPath(bulletin), list_name}) DeleteFile(name);
+  TopTenList list = ReadTopTen("", context.short_name);
   EnterScore(list, score, context.full_name);
   WriteTopTen(list, context);
 }

@@ -8,6 +8,11 @@
 // a rewritten entry is the score's number text, one space, "," and the name.
 // Each of the three files is written whole under a temporary name and then
 // renamed over the old one, so another node never reads a half-written file.
+//
+// Many nodes enter scores: a score is read, placed and written as one step
+// under the lock of the list file (file_lock.h). The list file is renamed
+// last, so the lock, which stays with the old file, covers every write; a
+// node waiting for it finds the file replaced and locks the new one.
 #pragma once
 
 #include <array>
@@ -43,16 +48,20 @@ std::string TopTenFileName(std::string_view short_name);
 std::string FreshBulletinPath(std::string_view short_name);
 
 // Enters the caller with the score and rewrites the list and both bulletins,
-// whether the list changed or not.
-void RecordScore(int32_t score, const ScoreContext& context);
+// whether the list changed or not. Lock waits run on clock.
+void RecordScore(int32_t score, const ScoreContext& context, Clock& clock);
+// A new month's list: the plain and ANSI bulletins of a fresh list and the
+// list file are deleted, then the caller is entered into a fresh list, all
+// under the list's lock, so no score of the old month lands in the new one.
+void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock);
 
-// Reads the list, first replacing a missing or nearly empty (under 10 bytes)
-// file by a fresh one. A list of fewer than 11 lines is error 62.
-TopTenList LoadTopTen(std::string_view short_name);
+// The list in a list file's bytes; a missing or nearly empty (under 10
+// bytes) file is a fresh list. A list of fewer than 11 lines is error 62.
+TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name);
 // The caller with the score: listed at most once, below an entry he ties
 // with; a better score of his own leaves the list as it is.
 void EnterScore(TopTenList& list, int32_t score, const std::string& full_name);
-// Writes the plain bulletin, the list file and the ANSI bulletin.
+// Writes the plain bulletin, the ANSI bulletin and the list file.
 void WriteTopTen(const TopTenList& list, const ScoreContext& context);
 
 // The texts of the three files.

@@ -1,9 +1,11 @@
 // KNBOX.BUL: a score entered into the list the input gives, and the list and
 // both bulletins rewritten.
 #include <cstring>
+#include <memory>
 
 #include "bulletin/top_ten.h"
 #include "fuzz/fuzz_support.h"
+#include "services/clock.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(&score, data, sizeof score);
   ScoreContext context{parts[1].empty() ? "JOHN DOE" : parts[1].substr(0, 40), "KNBOX", "KNUCKLEBOX",
                        {2026, 12, 22, 10, 0, 0, 0}};
-  fuzz::Expected([&] { RecordScore(score, context); });
+  static const std::unique_ptr<Clock> clock = MakeSystemClock();
+  fuzz::Expected([&] { RecordScore(score, context, *clock); });
   return 0;
 }

@@ -87,7 +87,8 @@ void Game::LeaveGame() {
 }
 
 void Game::RecordCallerScore() {
-  RecordScore(state.Cash, {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()});
+  RecordScore(state.Cash, {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()},
+              door.GetClock());
 }
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }

@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "services/failure.h"
+#include "services/file_lock.h"
+#include "services/record_file.h"
+#include "tests/fakes/fake_clock.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox {
 namespace {
 
+using testing::FakeClock;
 using testing::TempDir;
 
 const std::string kFresh = "KNBOX.BLT\r\n" + [] {
@@ -43,20 +48,22 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
   } cases[] = {{"missing", false, ""}, {"empty", true, ""}, {"nine bytes", true, "KNBOX.BL\n"}};
   for (const Case& c : cases) {
     TempDir dir;
+    FakeClock clock;
     if (c.exists) TempDir::Write("KNBOX.BUL", c.bytes);
-    TopTenList list = LoadTopTen("KNBOX");
-    EXPECT_EQ(TempDir::Read("KNBOX.BUL"), kFresh) << "case " << c.name;
+    // A score of 0 enters nothing: the fresh list is written back.
+    RecordScore(0, Context("JOHN DOE"), clock);
+    EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
+    TopTenList list = ReadTopTen(c.bytes, "KNBOX");
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
     for (const ScoreEntry& e : list.Entries) EXPECT_EQ(e, (ScoreEntry{0, "NO NAME"})) << "case " << c.name;
   }
 }
 
 TEST(TopTenFile, EntryLinesAsWritten) {
-  TempDir dir;
-  TempDir::Write("KNBOX.BUL",
-                 "C:\\BBS\\GEN\\TOPS.BLT\r\n 1500 ,Smith, John\r\nno comma here\r\n  -20 ,Neg\r\n 7,\r\n"
-                 "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n");
-  TopTenList list = LoadTopTen(" KNBOX ");
+  TopTenList list = ReadTopTen(
+      "C:\\BBS\\GEN\\TOPS.BLT\r\n 1500 ,Smith, John\r\nno comma here\r\n  -20 ,Neg\r\n 7,\r\n"
+      "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n",
+      " KNBOX ");
   EXPECT_EQ(list.BulletinPath, "C:\\BBS\\GEN\\TOPS.BLT");
   EXPECT_EQ(list.Entries[0], (ScoreEntry{1500, "Smith, John"}));
   EXPECT_EQ(list.Entries[1], (ScoreEntry{0, ""}));
@@ -67,10 +74,8 @@ TEST(TopTenFile, EntryLinesAsWritten) {
 }
 
 TEST(TopTenFile, FewerThanElevenLinesIsInputPastEnd) {
-  TempDir dir;
-  TempDir::Write("KNBOX.BUL", "KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n");
   try {
-    LoadTopTen("KNBOX");
+    ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", "KNBOX");
     ADD_FAILURE() << "a short list was read";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.code, kInputPastEnd);
@@ -161,7 +166,8 @@ TEST(Bulletins, AnsiBytes) {
 
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
-  RecordScore(1000, Context("JOHN DOE"));
+  FakeClock clock;
+  RecordScore(1000, Context("JOHN DOE"), clock);
   TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 28), "KNBOX.BLT\r\n 1000 ,John Doe\r\n");
@@ -171,9 +177,47 @@ TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   // A score that changes nothing still rewrites the date line.
   ScoreContext later = Context("JOHN DOE");
   later.now.hour = 11;
-  RecordScore(10, later);
+  RecordScore(10, later, clock);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_NE(TempDir::Read("KNBOX.BLT").find("at 11:05"), std::string::npos);
+}
+
+// Another node holds the list while it replaces it with its own score;
+// the score goes into the list that node left, not the one first opened.
+TEST(Bulletins, RecordScoreWaitsForTheListAndEntersIntoTheNewOne) {
+  TempDir dir;
+  FakeClock clock;
+  TempDir::Write("KNBOX.BUL", kFresh);
+  RecordFile other_node("KNBOX.BUL", 1);
+  std::optional<FileLock> held = other_node.TryLock({0, 0});
+  ASSERT_TRUE(held);
+  clock.on_advance = [&](int64_t) {
+    if (!held) return;
+    WriteTopTen(ListOf({{900, "Ann"}}), Context("ANN"));
+    held.reset();
+  };
+  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_GT(clock.MonotonicMs(), 0) << "waited for the other node";
+  const TopTenList want = ListOf({{1000, "John Doe"}, {900, "Ann"}});
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
+  EXPECT_EQ(TempDir::Read("KNBOXG.BLT"), AnsiBulletinText(want, Context("JOHN DOE")));
+}
+
+TEST(Bulletins, ANewMonthsListHoldsTheCallerAlone) {
+  TempDir dir;
+  FakeClock clock;
+  std::filesystem::create_directory("gen");
+  std::string old = TopTenText(ListOf({{2500, "Bob Smith"}}));
+  old.replace(0, 9, "gen/TOPSCORE.BLT");
+  TempDir::Write("KNBOX.BUL", old);
+  TempDir::Write("KNBOX.BLT", "old plain");
+  TempDir::Write("KNBOXG.BLT", "old ansi");
+  StartTopTenAfresh(1000, Context("JOHN DOE"), clock);
+  const TopTenList want = ListOf({{1000, "John Doe"}});
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
+  EXPECT_EQ(TempDir::Read("KNBOX.BLT"), PlainBulletinText(want, Context("JOHN DOE")));
+  EXPECT_EQ(TempDir::Read("KNBOXG.BLT"), AnsiBulletinText(want, Context("JOHN DOE")));
+  EXPECT_FALSE(TempDir::Exists("gen/TOPSCORE.BLT")) << "the fresh list names the usual bulletin";
 }
 
 TEST(Bulletins, EditedBulletinPathIsKept) {
@@ -182,7 +226,8 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   std::string list = kFresh;
   list.replace(0, 9, "gen/TOPSCORE.BLT");
   TempDir::Write("KNBOX.BUL", list);
-  RecordScore(700, Context("ANN"));
+  FakeClock clock;
+  RecordScore(700, Context("ANN"), clock);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 18), "gen/TOPSCORE.BLT\r\n");
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
