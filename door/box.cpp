@@ -39,7 +39,7 @@ void DimCells(Door& door, int row, int first, int last, int at, int shadow_bg) {
   if (row < 1 || row > kLastTextRow) return;
   std::string chars;
   int last_fg = 0;
-  for (int column = first; column <= last && column <= ScreenModel::kColumns; ++column) {
+  for (int column = first; column <= last && column <= kScreenColumns; ++column) {
     ScreenCell cell = door.Screen().Cell(row, column);
     chars += static_cast<char>(cell.ch);
     last_fg = cell.attr & 0x0F;

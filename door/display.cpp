@@ -43,7 +43,7 @@ int CentredColumn(size_t length) {
 void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
   const int top = screen.WindowTop();
   const int bottom = screen.WindowBottom();
-  screen.SetWindow(top, ScreenModel::kRows);
+  screen.SetWindow(top, kScreenRows);
   screen.WriteDevice(bytes);
   screen.SetWindow(top, bottom);
 }

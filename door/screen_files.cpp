@@ -34,7 +34,7 @@ void NameMissingFileLocally(Door& door, const std::string& file) {
   const uint8_t attr = screen.Cell(row, static_cast<int>(at) + 1).attr;
   int column = static_cast<int>(at + kNotFound.size()) + 1;
   for (char ch : " (" + ResolveDosPath(file) + ")") {
-    if (column > ScreenModel::kColumns) break;
+    if (column > kScreenColumns) break;
     screen.PutCell(row, column++, static_cast<uint8_t>(ch), attr);
   }
 }
@@ -146,8 +146,8 @@ void Door::RedrawSavedScreen(const ScreenImage& cells) {
   CellColours current = ColoursOf(cells[0]);
   for (int row = 1; row <= kLastTextRow; ++row) {
     std::string run;
-    for (int column = 1; column <= ScreenModel::kColumns; ++column) {
-      uint16_t cell = cells[(row - 1) * ScreenModel::kColumns + (column - 1)];
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      uint16_t cell = cells[(row - 1) * kScreenColumns + (column - 1)];
       std::string ch(1, static_cast<char>(cell & 0xFF));
       CellColours colours = ColoursOf(cell);
       if (colours == current) {

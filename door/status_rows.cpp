@@ -20,7 +20,7 @@ StatusRow BlankRow() {
 // column after the last character.
 int Put(StatusRow& row, int column, const std::string& text, uint8_t attr = kStatusAttr) {
   for (unsigned char ch : text) {
-    if (column >= 1 && column <= ScreenModel::kColumns) row[column - 1] = ScreenCell{ch, attr};
+    if (column >= 1 && column <= kScreenColumns) row[column - 1] = ScreenCell{ch, attr};
     ++column;
   }
   return column;
@@ -86,7 +86,7 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
 }
 
 void PutStatusRows(ScreenModel& screen, const StatusRows& rows) {
-  for (int column = 1; column <= ScreenModel::kColumns; ++column) {
+  for (int column = 1; column <= kScreenColumns; ++column) {
     const ScreenCell& top = rows.top[column - 1];
     const ScreenCell& bottom = rows.bottom[column - 1];
     screen.PutCell(kStatusRow, column, top.ch, top.attr);

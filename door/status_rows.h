@@ -8,10 +8,11 @@
 
 #include "dropfiles/caller_record.h"
 #include "services/screen_model.h"
+#include "services/screen_size.h"
 
 namespace knbox {
 
-using StatusRow = std::array<ScreenCell, ScreenModel::kColumns>;
+using StatusRow = std::array<ScreenCell, kScreenColumns>;
 
 struct StatusRows {
   StatusRow top;     // screen row 24

@@ -89,7 +89,7 @@ struct FuzzDoor {
     SetUpRemoteAnsiCaller(door, line);
     door.caller.BbsName = "Test BBS";
     // A type outside the write-back table: the end of a call writes nothing.
-    door.caller.DropFileType = 5;
+    door.caller.DropFileType = kUnusedDropFile;
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;
     clock.on_advance = [this](int64_t) {

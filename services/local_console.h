@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "services/pc_keys.h"  // until door/ includes it itself
 #include "services/screen_model.h"
 
 namespace knbox {

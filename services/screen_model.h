@@ -28,10 +28,6 @@ using ScreenImage = std::array<uint16_t, kScreenRows * kScreenColumns>;
 
 class ScreenModel {
  public:
-  // Old names of kScreenRows and kScreenColumns, until door/ and the tests use those.
-  static constexpr int kRows = kScreenRows;
-  static constexpr int kColumns = kScreenColumns;
-
   ScreenModel();
 
   // All positions are 1-based; positions outside the screen are ignored.

@@ -167,7 +167,7 @@ TEST(EndCall, AnUnknownDropFileTypeShowsTheNoticeAndStillEnds) {
 TEST(EndCall, APendingErrorIsLogged) {
   testing::DoorFixture f;
   Caller(f, -1);
-  f.door.caller.DropFileType = 5;
+  f.door.caller.DropFileType = kUnusedDropFile;
   f.door.state.PendingErrorCode = 57;
   f.door.state.PendingErrorLine = 3;
   TempDir::Write("PORTICO.ERR", "earlier line\r\n");

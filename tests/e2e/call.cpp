@@ -102,7 +102,7 @@ ScreenModel CallerScreen(std::string_view bytes) {
     if (ch != '\0') shown += ch;
   }
   ScreenModel screen;
-  screen.SetWindow(1, ScreenModel::kRows);
+  screen.SetWindow(1, kScreenRows);
   screen.WriteDevice(shown);
   return screen;
 }

@@ -100,7 +100,7 @@ TEST(ConsoleGone, TheCallGoesOnHeadlessAndEndsNormally) {
 
 std::string ScreenText(const ScreenModel& screen) {
   std::string text;
-  for (int row = 1; row <= ScreenModel::kRows; ++row) text += screen.RowText(row) + "\n";
+  for (int row = 1; row <= kScreenRows; ++row) text += screen.RowText(row) + "\n";
   return text;
 }
 

@@ -35,7 +35,7 @@ struct GameFixture : DoorFixture {
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;
     // A drop-file type that writes nothing back, so any end of call ends cleanly.
-    door.caller.DropFileType = 5;
+    door.caller.DropFileType = kUnusedDropFile;
     clock.on_advance = [this](int64_t) { TypeWhenAsked(); };
   }
 
