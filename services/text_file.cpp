@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "services/dos_path.h"
+#include "services/clock.h"
 #include "services/failure.h"
+#include "services/file_lock.h"
 #include "services/file_io.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
@@ -162,17 +165,24 @@ void TextWriter::ReplaceFile(const std::string& name) const {
 
 // Text after the mark was never part of the text, so the file is cut at the
 // mark before the new lines go in; otherwise old bytes behind a short
-// append would reappear as text.
+// append would reappear as text. Many nodes append to the same logs: the
+// text goes in one write at the end (O_APPEND), and the look for the mark
+// and the cut happen under the file's lock, so a cut never takes another
+// node's line with it.
 void TextWriter::AppendTo(const std::string& name) const {
-  FileDescriptor file = OpenFile(ResolveDosPath(name), O_RDWR | O_CREAT);
+  const std::string path = ResolveDosPath(name);
+  FileDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND);
+  const std::unique_ptr<Clock> clock = MakeSystemClock();
+  const FileLock lock = FileLock::Wait(file.Get(), path, {}, *clock);
   int64_t size = SizeOf(file.Get());
   int64_t window = std::min(size, kMarkWindow);
   std::string last(static_cast<size_t>(window), '\0');
   last.resize(ReadAt(file.Get(), size - window, last.data(), last.size()));
   size_t mark = last.find(kEndOfText);
-  int64_t at = mark == std::string::npos ? size : size - window + static_cast<int64_t>(mark);
-  if (at < size && ftruncate(file.Get(), at) != 0) Fail(ErrorCodeFromErrno(errno));
-  WriteAt(file.Get(), at, text_);
+  if (mark != std::string::npos && ftruncate(file.Get(), size - window + static_cast<int64_t>(mark)) != 0) {
+    Fail(ErrorCodeFromErrno(errno), 0, path);
+  }
+  WriteAll(file.Get(), text_);
 }
 
 std::string ReadFileBytes(const std::string& name) {

@@ -68,7 +68,8 @@ class TextWriter {
   // directory).
   void ReplaceFile(const std::string& name) const;
   // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
-  // end; creates the file when missing.
+  // end, in one write; creates the file when missing. Appends of many
+  // processes never interleave.
   void AppendTo(const std::string& name) const;
 
  private:

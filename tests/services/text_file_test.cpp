@@ -1,8 +1,12 @@
 #include "services/text_file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,51 @@ TEST_F(TextFileTest, AppendStartsAtTheEndOfTextMark) {
     writer.AppendTo("PORTICO.ERR");
     EXPECT_EQ(TempDir::Read("PORTICO.ERR"), c.after) << "case " << c.name;
   }
+}
+
+// Eight nodes log at once, one of them cutting a mark away first: every
+// line arrives whole, each once.
+TEST_F(TextFileTest, AppendsOfManyProcessesNeverInterleave) {
+  constexpr int kProcesses = 8, kLines = 200;
+  TempDir::Write("PORTICO.ERR", "OLD\r\n\x1A");
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < kLines; ++i) {
+        TextWriter writer;
+        writer.Line("Portico: node " + std::to_string(p) + " line " + std::to_string(i) + " " +
+                    std::string(static_cast<size_t>(40 + i % 50), '.'));
+        writer.AppendTo("PORTICO.ERR");
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string log = TempDir::Read("PORTICO.ERR");
+  ASSERT_EQ(log.substr(0, 5), "OLD\r\n");
+  std::set<std::string> seen;
+  size_t at = 5, lines = 0;
+  while (at < log.size()) {
+    const size_t end = log.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a torn last line";
+    const std::string line = log.substr(at, end - at);
+    int p = -1, i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "Portico: node %d line %d ", &p, &i), 2) << line;
+    EXPECT_EQ(line, "Portico: node " + std::to_string(p) + " line " + std::to_string(i) + " " +
+                        std::string(static_cast<size_t>(40 + i % 50), '.'));
+    seen.insert(line);
+    ++lines;
+    at = end + 2;
+  }
+  EXPECT_EQ(lines, static_cast<size_t>(kProcesses * kLines));
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kProcesses * kLines));
 }
 
 TEST_F(TextFileTest, AppendToAMissingFolderFails) {
