@@ -73,6 +73,9 @@ class Door : public DropFileHost {
   int32_t SecondsNow();
   void TimeAccounting();
   void CheckTime(int32_t& last_activity);
+  // Whether CheckTime resets the line in a caller's silence: a remote call
+  // with more than a minute left.
+  bool LineResetsWhenIdle() const;
 
   // --- The sysop's bottom rows and local display (status_line.cpp) ---
   void StatusLine();

@@ -3,7 +3,6 @@
 // time checks, the carrier test, the status refresh and the sysop keys.
 // PressEnter and PressEnterOrExit are the standard pauses.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,9 +19,13 @@ constexpr int kWrapColumn = 79;
 constexpr size_t kMaxWrappedLines = 20;
 // Twenty full lines and one more bound what one input can hold.
 constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenColumns;
-// A waiting input wakes at least this often.
-constexpr int64_t kMaxWaitMs = 50;
-constexpr int32_t kStatusRefreshSeconds = 30;
+// A waiting input reads the clock again at least this often, even with no
+// check due: a clock set while it sleeps (by the sysop, by time
+// synchronisation) is then followed within this many seconds.
+constexpr int32_t kMostWaitSeconds = 2;
+// A run of NUL bytes is passed over in one pass up to this many, so the
+// checks still run during an endless one.
+constexpr int kMostNulsAPass = 65536;
 
 bool PrintableKey(const std::string& key) {
   return !key.empty() && static_cast<uint8_t>(key[0]) > 31;
@@ -93,7 +96,7 @@ class LineEditor {
     }
     // A NUL from the caller reads like "nothing came": sleep only when the
     // line really has nothing more, or a burst of NULs stalls the door.
-    if (byte == 0 && key.empty() && !CallerBytesWaiting()) Wait();
+    if (byte == 0 && key.empty() && !CallerBytesWaiting()) Wait(now);
     return Outcome::kGoOn;
   }
 
@@ -115,7 +118,11 @@ class LineEditor {
       return 0;
     }
     if (door_.Line().CommCarrierLost()) door_.CarrierLost();
-    const int byte = door_.Line().CommReadByte();
+    // A NUL is read as nothing came, so a run of them is passed over at once.
+    int byte = door_.Line().CommReadByte();
+    for (int skipped = 0; byte == 0 && skipped < kMostNulsAPass && CallerBytesWaiting(); ++skipped) {
+      byte = door_.Line().CommReadByte();
+    }
     // FOSSIL drivers of some BBSes pass their own "*" through.
     if (state_.FossilMode != 0 && byte == '*') return 0;
     return byte;
@@ -212,15 +219,20 @@ class LineEditor {
     return true;
   }
 
-  bool TimedOut(int32_t now) const {
-    if (request_.timeout == 0) return false;
-    const int64_t limit = std::llabs(static_cast<int64_t>(request_.timeout));
-    return IdleSeconds(now, started_) > limit;
-  }
+  bool TimedOut(int32_t now) const { return InputTimedOut(now, started_, request_.timeout); }
 
-  // Sleeps until input comes, no longer than to the next second so the
-  // checks that count whole seconds see every one.
-  void Wait() { door_.WaitForInput(std::min(kMaxWaitMs, MsToNextSecond(door_.GetClock().Now()))); }
+  // Sleeps until input comes or the next second at which a check acts; the
+  // checks count whole seconds, so they act at the same seconds as they
+  // would if every second were looked at.
+  void Wait(int32_t now) {
+    const int32_t seconds = SecondsToNextCheck({.now = now,
+                                                .last_activity = state_.LastActivity,
+                                                .input_started = started_,
+                                                .input_timeout = request_.timeout,
+                                                .line_resets = door_.LineResetsWhenIdle()},
+                                               kMostWaitSeconds);
+    door_.WaitForInput(MsUntilSecondAfter(door_.GetClock().Now(), now, seconds));
+  }
 
   Door& door_;
   DoorState& state_;

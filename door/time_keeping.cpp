@@ -11,10 +11,6 @@ namespace {
 constexpr unsigned kTimeoutNoticeDelay = 3;
 constexpr unsigned kLineResetDelay = 2;
 
-bool RemoteCall(const CallerRecord& caller) {
-  return caller.LocalMode == 0 && caller.BaudRate != "LOCAL";
-}
-
 // The line is closed and opened again as start-up opened it, with the
 // carrier event held back while it is down.
 void ResetLine(Door& door) {
@@ -30,6 +26,10 @@ void ResetLine(Door& door) {
 }  // namespace
 
 int32_t Door::SecondsNow() { return SecondsOfDay(clock_.Now()); }
+
+bool Door::LineResetsWhenIdle() const {
+  return caller.LocalMode == 0 && caller.BaudRate != "LOCAL" && caller.MinutesLeftNow > 1;
+}
 
 void Door::TimeAccounting() {
   const ClockReading now = clock_.Now();
@@ -56,7 +56,7 @@ void Door::CheckTime(int32_t& last_activity) {
   }
   if (caller.MinutesLeftNow > 1) {
     Screen().SetCursor(state.Row, state.Column);
-    if (InLineResetWindow(idle) && RemoteCall(caller)) ResetLine(*this);
+    if (InLineResetWindow(idle) && LineResetsWhenIdle()) ResetLine(*this);
     return;
   }
   NewLines(1);

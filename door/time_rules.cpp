@@ -1,6 +1,9 @@
 #include "door/time_rules.h"
 
+#include <cstdlib>
+
 #include "services/number_text.h"
+#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
@@ -27,6 +30,10 @@ int32_t IdleSeconds(int32_t now, int32_t last_activity) {
   return across_midnight < kSecondsPerDay / 2 ? across_midnight : 0;
 }
 
+bool InputTimedOut(int32_t now, int32_t started, int32_t timeout) {
+  return timeout != 0 && IdleSeconds(now, started) > std::llabs(static_cast<int64_t>(timeout));
+}
+
 bool InLineResetWindow(int32_t idle_seconds) {
   return (idle_seconds >= 50 && idle_seconds <= 55) || (idle_seconds >= 110 && idle_seconds <= 115);
 }
@@ -44,6 +51,31 @@ int ChatMinutes(int start_minute, int end_minute) {
 int64_t MsToNextSecond(const ClockReading& now) {
   const int hundredths_left = now.hundredths < 50 ? 50 - now.hundredths : 150 - now.hundredths;
   return hundredths_left * 10;
+}
+
+namespace {
+
+bool ChecksAct(const CheckTimes& at, int32_t second) {
+  if (second % kStatusRefreshSeconds == 0) return true;
+  const int32_t idle = IdleSeconds(second, at.last_activity);
+  if (idle > kKeyboardTimeout) return true;
+  if (at.line_resets && InLineResetWindow(idle)) return true;
+  return InputTimedOut(second, at.input_started, at.input_timeout);
+}
+
+}  // namespace
+
+int32_t SecondsToNextCheck(const CheckTimes& at, int32_t most) {
+  for (int32_t later = 1; later < most; ++later) {
+    if (ChecksAct(at, (at.now + later) % kSecondsPerDay)) return later;
+  }
+  return most;
+}
+
+int64_t MsUntilSecondAfter(const ClockReading& reading, int32_t from, int32_t seconds) {
+  const int32_t passed = IdleSeconds(SecondsOfDay(reading), from);
+  if (passed >= seconds) return 0;
+  return MsToNextSecond(reading) + static_cast<int64_t>(seconds - 1 - passed) * 1000;
 }
 
 }  // namespace knbox

@@ -13,6 +13,9 @@ namespace knbox {
 
 // A caller idle for more than this many seconds is cut off.
 constexpr int32_t kKeyboardTimeout = 300;
+// A waiting input draws the status rows again at every multiple of this
+// second of the day.
+constexpr int32_t kStatusRefreshSeconds = 30;
 constexpr int32_t kSecondsPerDay = 86400;
 
 struct TimeFigures {
@@ -39,6 +42,10 @@ TimeFigures AccountTime(const TimeInputs& in);
 // set back (an hour at the end of summer time) counts as no idle time.
 int32_t IdleSeconds(int32_t now, int32_t last_activity);
 
+// An input with a time-out (seconds, sign ignored; 0: none) started at
+// `started` has run out at `now`: more than that many seconds have passed.
+bool InputTimedOut(int32_t now, int32_t started, int32_t timeout);
+
 // 50 to 55 and 110 to 115 seconds of silence, bounds included.
 bool InLineResetWindow(int32_t idle_seconds);
 
@@ -52,5 +59,23 @@ int ChatMinutes(int start_minute, int end_minute);
 
 // Milliseconds until SecondsOfDay next changes (it rounds the hundredths).
 int64_t MsToNextSecond(const ClockReading& now);
+
+// What a waiting input's checks act on, as seconds of the day.
+struct CheckTimes {
+  int32_t now;            // the second whose checks have just run
+  int32_t last_activity;  // base of the keyboard time-out
+  int32_t input_started;  // base of the input's own time-out
+  int32_t input_timeout;  // seconds, sign ignored; 0: none
+  bool line_resets;       // a silence resets the line (a remote call with time left)
+};
+
+// How many seconds after now the checks next act: a status refresh, the
+// keyboard time-out, a second in a line-reset window, the input's own
+// time-out. most when none of them falls in the seconds up to most.
+int32_t SecondsToNextCheck(const CheckTimes& at, int32_t most);
+
+// Milliseconds from the reading until SecondsOfDay reaches the second
+// `seconds` after `from`; 0 once it has.
+int64_t MsUntilSecondAfter(const ClockReading& reading, int32_t from, int32_t seconds);
 
 }  // namespace knbox

@@ -19,13 +19,21 @@ int PollTimeout(int64_t ms) {
 
 class SystemClock : public Clock {
  public:
+  // The local time of a second is worked out once: a burst of input reads
+  // the clock several times a byte.
   ClockReading Now() override {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 10'000'000)};
+    if (now.tv_sec != second_) {
+      tm local{};
+      localtime_r(&now.tv_sec, &local);
+      local_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                local.tm_min,         local.tm_sec,     0};
+      second_ = now.tv_sec;
+    }
+    ClockReading reading = local_;
+    reading.hundredths = static_cast<int>(now.tv_nsec / 10'000'000);
+    return reading;
   }
 
   int64_t MonotonicMs() override {
@@ -51,6 +59,10 @@ class SystemClock : public Clock {
     }
     poll(watched.data(), watched.size(), PollTimeout(ms));
   }
+
+ private:
+  time_t second_ = -1;
+  ClockReading local_;
 };
 
 }  // namespace

@@ -175,8 +175,12 @@ TEST_F(LineInputTest, TheSysopsEscapeEndsAChatLineAtOnce) {
 }
 
 TEST_F(LineInputTest, TimeOutGivesMinusOneAndTypingDoesNotRestartIt) {
-  on_wait = [this](int64_t ms) {
-    if (ms > 10000 && ms < 10100) line.Feed("x");
+  bool typed = false;
+  on_wait = [this, &typed](int64_t ms) {
+    if (ms > 10000 && !typed) {
+      line.Feed("x");
+      typed = true;
+    }
   };
   EXPECT_EQ(Input({.timeout = -30, .prompt = ""}), "-1");
   EXPECT_GT(clock.MonotonicMs(), 30000);
@@ -184,12 +188,15 @@ TEST_F(LineInputTest, TimeOutGivesMinusOneAndTypingDoesNotRestartIt) {
   EXPECT_FALSE(Has(line.sent, "\r\n"));
 }
 
-TEST_F(LineInputTest, WaitsWithoutInputInShortSleeps) {
+// With no check due a silent caller costs one wake-up every two seconds,
+// each a wait on the line and the keyboard.
+TEST_F(LineInputTest, WaitsWithoutInputUntilTheNextCheck) {
   on_wait = [this](int64_t ms) {
-    if (ms >= 2000 && line.input.empty()) line.Feed("\r");
+    if (ms >= 20000 && line.input.empty()) line.Feed("\r");
   };
   Input({});
-  EXPECT_GE(clock.waits, 2000 / 50);
+  EXPECT_GE(clock.waits, 20000 / 2000);
+  EXPECT_LE(clock.waits, 20000 / 2000 + 1);
   EXPECT_EQ(clock.slept_ms, 0) << "the waits are on the line, not blind sleeps";
 }
 

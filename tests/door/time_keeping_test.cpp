@@ -80,6 +80,53 @@ TEST(MsToNextSecond, WhereTheRoundedSecondChanges) {
   }
 }
 
+// Seconds of the day: 36001 is 10:00:01. Status refreshes at 36030 and
+// 36060; a caller silent since 36001 reaches the line-reset window (idle
+// 50) at 36051 and the keyboard time-out (idle 301) at 36302.
+TEST(SecondsToNextCheck, TheFirstSecondAtWhichACheckActs) {
+  const struct {
+    const char* name;
+    CheckTimes at;
+    int32_t most, seconds;
+  } cases[] = {
+      {"status refresh", {36010, 36010, 36010, 0, true}, 400, 20},
+      {"a refresh just done waits for the next", {36030, 36030, 36030, 0, true}, 400, 30},
+      {"line-reset window opens", {36050, 36001, 36001, 0, true}, 400, 1},
+      {"every second inside the window", {36053, 36001, 36001, 0, true}, 400, 1},
+      {"last second of the window", {36055, 36001, 36001, 0, true}, 400, 1},
+      {"after the window", {36057, 36001, 36001, 0, true}, 400, 3},
+      {"second window", {36110, 36001, 36001, 0, true}, 400, 1},
+      {"no reset without one", {36050, 36001, 36001, 0, false}, 400, 10},
+      {"keyboard time-out after 300 seconds", {36301, 36001, 36001, 0, false}, 400, 1},
+      {"input time-out after its seconds", {36031, 36031, 36001, 30, false}, 400, 1},
+      {"negative input time-out", {36031, 36031, 36001, -30, false}, 400, 1},
+      {"status refresh at midnight", {86399, 86390, 86390, 0, false}, 400, 1},
+      {"nothing due within most", {36001, 36001, 36001, 0, true}, 2, 2},
+      {"due exactly at most", {36028, 36028, 36028, 0, true}, 2, 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SecondsToNextCheck(c.at, c.most), c.seconds) << "case " << c.name;
+}
+
+TEST(MsUntilSecondAfter, CountsFromTheReadingToTheRoundedSecond) {
+  const struct {
+    const char* name;
+    int second, hundredths;  // the reading: 10:00:second.hundredths
+    int32_t from, seconds;
+    int64_t ms;
+  } cases[] = {
+      {"next second", 0, 0, 36000, 1, 500},
+      {"two seconds on", 0, 0, 36000, 2, 1500},
+      {"read late in the second", 1, 20, 36000, 2, 300},
+      {"already there", 2, 0, 36000, 2, 0},
+      {"already past", 5, 0, 36000, 2, 0},
+      {"clock set back", 0, 0, 36100, 2, 1500},
+  };
+  for (const auto& c : cases) {
+    const ClockReading reading{2026, 12, 22, 10, 0, c.second, c.hundredths};
+    EXPECT_EQ(MsUntilSecondAfter(reading, c.from, c.seconds), c.ms) << "case " << c.name;
+  }
+}
+
 TEST(ChatMinutes, LengthOfAChat) {
   const struct {
     int start, end, minutes;
