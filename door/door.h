@@ -100,6 +100,11 @@ class Door : public DropFileHost {
   // --- End of call (end_call.cpp) ---
   [[noreturn]] void EndCall(std::string mode);
   [[noreturn]] void CarrierLost();
+  // What EndCall runs once, before the drop file is written back, however
+  // the call ends: the game saves there what a call cut short has not
+  // saved. A failure inside it is logged as the end of call's pending error
+  // and the end of call goes on.
+  void AtEndOfCall(std::function<void()> save) { end_of_call_ = std::move(save); }
 
   // --- The error trap (error_trap.cpp) ---
   [[noreturn]] void ReportError(int16_t location, int16_t code);
@@ -154,6 +159,7 @@ class Door : public DropFileHost {
   Clock& clock_;
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
+  std::function<void()> end_of_call_;
 };
 
 }  // namespace knbox

@@ -2,9 +2,13 @@
 // BBS, the log-off with the modem hung up, a pending error logged, the line
 // released and the exit code the BBS expects. CarrierLost is the short road
 // taken when the line drops.
+#include <functional>
+#include <utility>
+
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
+#include "services/failure.h"
 #include "services/number_text.h"
 #include "services/screen_size.h"
 #include "services/text_file.h"
@@ -82,10 +86,23 @@ void LogPendingError(Door& door) {
   log.AppendTo("PORTICO.ERR");
 }
 
+// Taken out of the door before it runs, so an end of call reached again
+// from inside it cannot run it twice.
+void RunEndOfCall(Door& door, const std::function<void()>& save) {
+  if (!save) return;
+  try {
+    save();
+  } catch (const RuntimeFailure& failure) {
+    door.state.PendingErrorCode = failure.code;
+    door.state.PendingErrorLine = failure.location;
+  }
+}
+
 }  // namespace
 
 void Door::EndCall(std::string mode) {
   CloseConfig();
+  RunEndOfCall(*this, std::exchange(end_of_call_, nullptr));
   mode = UpperCase(mode);
   if (LocalTestCall()) {
     Screen().WriteDevice("\r\nReturning you to DOS\r\n");

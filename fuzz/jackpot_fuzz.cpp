@@ -1,4 +1,5 @@
-// JACKPOT.DAT loaded (with the monthly reset on or off) and saved again.
+// JACKPOT.DAT loaded (with the monthly reset on or off), a lost bet added
+// and the jackpot taken.
 #include "fuzz/game_fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expected([&] {
     f.door.RunTrapped([&] {
       f.game.LoadJackpot();
-      f.game.state.Jackpot = f.game.state.Jackpot / 2 + data[0];
-      f.game.SaveJackpot();
+      f.game.AddToJackpot(data[0]);
       f.game.ShowJackpot();
+      f.game.TakeJackpot();
     });
   });
   return 0;

@@ -68,10 +68,11 @@ void Game::DoCommand(const std::string& command) {
 
 void Game::LeaveGame() {
   SavePlayer();
-  SaveJackpot();
+  player_lock_.Release();
   user_file_.reset();
   door.Display("       UPDATING HIGH SCORES...", kLightCyan, kBlack, {.row = 21, .column = 20});
   RecordCallerScore();
+  score_recorded_ = true;
   state.PauseSeconds = 5;
   Pause();
   door.PressEnter();
@@ -86,9 +87,10 @@ void Game::LeaveGame() {
   door.EndCall(state.EndMode);
 }
 
-void Game::RecordCallerScore() {
-  RecordScore(state.Cash, {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()},
-              door.GetClock());
+void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }
+
+ScoreContext Game::CallerScore() {
+  return {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()};
 }
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }

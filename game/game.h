@@ -5,6 +5,14 @@
 // the caller and every key read; each concept lives in its own file
 // (startup.cpp, command_loop.cpp, ledger.cpp, rounds.cpp, play_screen.cpp,
 // jackpot.cpp, hall_of_fame.cpp).
+//
+// Every node of the BBS plays in the same directory, so every change to a
+// shared file is made under that file's lock (services/file_lock.h), and a
+// node that holds one lock while it takes another takes them in this order:
+// HOF.CHK, USER.DAT, JACKPOT.DAT, the top-ten list (KNBOX.BUL). Only the
+// lock on the caller's own USER.DAT record is held through the call, and
+// it is only ever tried, never waited for. No lock is held while the
+// caller is waited for.
 #pragma once
 
 #include <array>
@@ -13,6 +21,7 @@
 #include <optional>
 #include <string>
 
+#include "bulletin/top_ten.h"
 #include "door/door.h"
 #include "game/player_record.h"
 #include "game/rules.h"
@@ -24,6 +33,7 @@
 namespace knbox {
 
 constexpr const char* kJackpotFile = "JACKPOT.DAT";
+constexpr int kJackpotRecordLength = 128;
 // The program's title, version and short name as the door shows them.
 constexpr const char* kGameTitle = "KNUCKLEBOX";
 constexpr const char* kGameVersion = " v2.2b";
@@ -118,6 +128,10 @@ class Game {
   // --- Player ledger (ledger.cpp) ---
   void FindPlayer();
   void SavePlayer();
+  // What a call that ends without the way out of the game has not saved
+  // yet, saved as leaving saves it: the player and his score. The door's
+  // end of call runs it for every other way out.
+  void SaveUnsaved();
 
   // --- Rounds (rounds.cpp) ---
   void NewRound();
@@ -125,7 +139,9 @@ class Game {
   void SameBet();
   void ChooseRolls();
   void PlayerRoll();
-  void Payoff();
+  // A match's pay settled: games, cash and the jackpot; then shown.
+  Payout Payoff();
+  void ShowPayoff(const Payout& payout);
 
   // --- Play screen (play_screen.cpp) ---
   void DrawPlayScreen();
@@ -141,7 +157,11 @@ class Game {
 
   // --- Jackpot (jackpot.cpp) ---
   void LoadJackpot();
-  void SaveJackpot();
+  // A lost bet added to the jackpot in the file; the jackpot won: the
+  // file's value taken and the jackpot started again. Either leaves the
+  // settled value in Jackpot for the panel.
+  void AddToJackpot(int32_t bet);
+  int32_t TakeJackpot();
 
   // --- Hall of fame (hall_of_fame.cpp) ---
   void CheckFameMonth();
@@ -162,16 +182,25 @@ class Game {
   // --- Player ledger (ledger.cpp) ---
   // A ledger message: cleared screen, yellow, centred on row 12.
   void LedgerMessage(const std::string& text);
+  // The message, the pause and the end of the call.
+  [[noreturn]] void SendAway(const std::string& text);
+  void SaveIntoNewLedger();
 
   // --- Command loop (command_loop.cpp) ---
   // The caller's cash into the top-ten list, and the names of its files.
   void RecordCallerScore();
+  ScoreContext CallerScore();
   std::string TopTenName() const;
   std::string BulletinName() const;
   std::string AnsiBulletinName() const;
 
   DiceSource roll_dice_;
+  // USER.DAT, open from FindPlayer to the end of the call, and the lock on
+  // the caller's record in it.
   std::optional<RecordFile> user_file_;
+  FileLock player_lock_;
+  bool player_saved_ = false;
+  bool score_recorded_ = false;
 };
 
 }  // namespace knbox

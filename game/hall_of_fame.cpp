@@ -2,6 +2,7 @@
 // month's champion is crowned and the month's files start again; a game
 // left unused for more than a year deletes everything and starts anew.
 #include "game/fame_record.h"
+#include "bulletin/top_ten.h"
 #include "game/game.h"
 #include "services/dos.h"
 #include "services/number_text.h"
@@ -27,48 +28,52 @@ FameMonth ReadFameMonth(const RecordFile& check) {
 
 // The month's champion: the highest best cash, the earlier record on a tie.
 FameRecord Champion(const RecordFile& players, const FameMonth& month) {
-  FameRecord best{PeriodText(month), kNoWinner, 0};
-  ForEachPlayer(players, [&](int64_t, std::string_view bytes) {
-    const int32_t best_cash = StoredBestCash(bytes);
-    if (best_cash > best.Cash) {
-      best.Cash = best_cash;
-      best.Name = DecodePlayer(bytes).Name;
-    }
-    return true;
-  });
-  return best;
+  const int64_t r = BestCashRecord(players);
+  if (r == 0) return {PeriodText(month), kNoWinner, 0};
+  const PlayerRecord best = DecodePlayer(players.Read(r));
+  return {PeriodText(month), best.Name, best.BestCash};
 }
 
 }  // namespace
 
+// HOF.CHK's lock is held from its first read to its last write: one node
+// crowns the champion and starts the month's files, and every node that
+// starts meanwhile waits, then finds the new month. Each file it deletes
+// goes under that file's own lock too, so no node writes into a file
+// already gone (file_lock.h).
 void Game::CheckFameMonth() {
   state.NewMonth = 0;
   const FameMonth now = MonthOfDate(DateText(door.Now()));
-  RecordFile check(kFameCheckFile, kCheckRecordLength);
-  if (check.FileLength() == 0) {
-    WriteFameMonth(check, now);
+  LockedFile check = OpenLocked(kFameCheckFile, kCheckRecordLength, door.GetClock());
+  if (check.file.FileLength() == 0) {
+    WriteFameMonth(check.file, now);
     return;
   }
-  const FameMonth last = ReadFameMonth(check);
-  check.Close();
+  const FameMonth last = ReadFameMonth(check.file);
 
   if (FilesOutOfDate(last, now)) {
     door.ClearScreen(kBlack);
     door.Display("My files are severely outdated..", kLightGreen, kBlack, {.row = 12, .centre = true});
     door.Display("Deleting old files.. please run me again.", kLightGreen, kBlack, {.row = 13, .centre = true});
-    for (const std::string& name : {std::string(kPlayerFile), BulletinName(), AnsiBulletinName(),
-                                    TopTenName(), std::string(kFameFile),
-                                    std::string(kFameCheckFile), std::string(kJackpotFile)}) {
-      DeleteFile(name);
+    {
+      const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
+      DeleteFile(kPlayerFile);
     }
-    RecordCallerScore();
+    DeleteFile(kFameFile);
+    {
+      const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
+      DeleteFile(kJackpotFile);
+    }
+    StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+    DeleteFile(kFameCheckFile);
+    check.lock.Release();
+    check.file.Close();
     door.EndCall("Y");
   }
 
   state.NewMonth = last == now ? 0 : 1;
   if (!state.NewMonth) {
-    RecordFile again(kFameCheckFile, kCheckRecordLength);
-    WriteFameMonth(again, now);
+    WriteFameMonth(check.file, now);
     return;
   }
 
@@ -76,19 +81,15 @@ void Game::CheckFameMonth() {
   door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
   {
     RecordFile fame(kFameFile, kFameRecordLength);
-    RecordFile players(kPlayerFile, kPlayerRecordLength);
-    fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players, last)));
+    const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
+    fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
     for (const FameMonth& month : MonthsBetween(last, now)) {
       fame.Write(fame.RecordCount() + 1, EncodeFame({PeriodText(month), kNoWinner, 0}));
     }
+    DeleteFile(kPlayerFile);
   }
-  for (const std::string& name : {std::string(kPlayerFile), BulletinName(), AnsiBulletinName(),
-                                  TopTenName()}) {
-    DeleteFile(name);
-  }
-  RecordCallerScore();
-  RecordFile again(kFameCheckFile, kCheckRecordLength);
-  WriteFameMonth(again, now);
+  StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+  WriteFameMonth(check.file, now);
 }
 
 void Game::ShowHallOfFame() {

@@ -1,46 +1,58 @@
 // The player ledger: finding the caller in USER.DAT at start-up, with the
-// daily allowance, and writing the day's results back when he leaves.
+// daily allowance, and writing the day's results back when he leaves. Other
+// nodes use the file at the same time: looking up, adding and saving happen
+// under the ledger's gate, and the caller's record stays locked for the call
+// so that he cannot play on two nodes at once (player_record.h).
+#include <algorithm>
+#include <utility>
+
 #include "game/game.h"
 #include "services/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
+namespace {
+
+constexpr const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!";
+
+enum class Verdict { kNew, kTomorrow, kWelcomeBack, kBroke, kNewDay };
+
+Verdict VerdictOf(const PlayerRecord& stored, const std::string& today) {
+  if (stored.LastDate != today) return Verdict::kNewDay;
+  if (stored.GamesLeft <= 0) return Verdict::kTomorrow;
+  return stored.Cash > 0 ? Verdict::kWelcomeBack : Verdict::kBroke;
+}
+
+}  // namespace
 
 void Game::FindPlayer() {
   const std::string today = DateText(door.Now());
   const std::string key = PlayerKey(door.caller.FullName);
   PlayerRecord& player = state.Player;
   player = {key, today, state.GamesPerDay, state.StartingCash, state.StartingCash};
-  user_file_.emplace(kPlayerFile, kPlayerRecordLength);
-
-  enum class Verdict { kNone, kTomorrow, kWelcomeBack, kBroke, kNewDay } verdict = Verdict::kNone;
-  ForEachPlayer(*user_file_, [&](int64_t r, std::string_view bytes) {
-    if (StoredName(bytes) != key) return true;
-    const PlayerRecord stored = DecodePlayer(bytes);
-    if (stored.LastDate != today) {
-      verdict = Verdict::kNewDay;
-    } else if (stored.GamesLeft <= 0) {
-      verdict = Verdict::kTomorrow;
-    } else if (stored.Cash > 0) {
-      verdict = Verdict::kWelcomeBack;
-    } else {
-      verdict = Verdict::kBroke;
-    }
-    player = stored;
-    state.PlayerRecordNo = r;
-    return false;
-  });
+  player_lock_.Release();
+  LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
+  const int64_t found = FindPlayerRecord(ledger.file, key);
+  state.PlayerRecordNo = found != 0 ? found : ledger.file.RecordCount() + 1;
+  std::optional<FileLock> record = ledger.file.TryLock(PlayerRange(state.PlayerRecordNo));
+  if (!record) {
+    ledger.lock.Release();
+    SendAway(kOnAnotherNode);
+  }
+  player_lock_ = std::move(*record);
+  if (found != 0) player = DecodePlayer(ledger.file.Read(found));
+  const Verdict verdict = found != 0 ? VerdictOf(player, today) : Verdict::kNew;
 
   switch (verdict) {
     case Verdict::kTomorrow:
-      LedgerMessage("YOU CAN PLAY AGAIN TOMORROW..");
-      Pause();
-      door.EndCall("Y");
+      ledger.lock.Release();
+      SendAway("YOU CAN PLAY AGAIN TOMORROW..");
     case Verdict::kBroke:
-      LedgerMessage("YOU ARE BROKE TODAY...");
-      Pause();
-      door.EndCall("Y");
+      ledger.lock.Release();
+      SendAway("YOU ARE BROKE TODAY...");
     case Verdict::kWelcomeBack:
+      ledger.lock.Release();
+      user_file_ = std::move(ledger.file);
       state.GamesLeft = player.GamesLeft;
       state.Cash = player.Cash;
       LedgerMessage("WELCOME BACK!! ");
@@ -49,11 +61,10 @@ void Game::FindPlayer() {
       return;
     case Verdict::kNewDay:
       player.LastDate = today;
-      user_file_->Write(state.PlayerRecordNo, EncodePlayer(player));
-      return;
-    case Verdict::kNone:
-      state.PlayerRecordNo = user_file_->RecordCount() + 1;
-      user_file_->Write(state.PlayerRecordNo, EncodePlayer(player));
+      [[fallthrough]];
+    case Verdict::kNew:
+      ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
+      user_file_ = std::move(ledger.file);
       return;
   }
 }
@@ -63,12 +74,42 @@ void Game::SavePlayer() {
   player.GamesLeft = state.GamesLeft;
   player.Cash = state.Cash;
   if (state.Cash > player.BestCash) player.BestCash = state.Cash;
-  user_file_->Write(state.PlayerRecordNo, EncodePlayer(player));
+  FileLock gate = user_file_->Lock(kLedgerGate, door.GetClock());
+  if (user_file_->StillNamed()) {
+    user_file_->Write(state.PlayerRecordNo, EncodePlayer(player));
+  } else {
+    gate.Release();
+    SaveIntoNewLedger();
+  }
+  player_saved_ = true;
+}
+
+// The month's maintenance deleted the ledger during the call: the player
+// goes into the new month's ledger by name, as a player new this month.
+void Game::SaveIntoNewLedger() {
+  LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
+  PlayerRecord player = state.Player;
+  const int64_t found = FindPlayerRecord(ledger.file, PlayerKey(door.caller.FullName));
+  const int32_t best = found != 0 ? DecodePlayer(ledger.file.Read(found)).BestCash : state.StartingCash;
+  player.BestCash = std::max(best, player.Cash);
+  state.PlayerRecordNo = found != 0 ? found : ledger.file.RecordCount() + 1;
+  ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
+}
+
+void Game::SaveUnsaved() {
+  if (!player_saved_) SavePlayer();
+  if (!score_recorded_) RecordCallerScore();
 }
 
 void Game::LedgerMessage(const std::string& text) {
   door.ClearScreen(kBlack);
   door.Display(text, kYellow, kBlack, {.row = 12, .centre = true});
+}
+
+void Game::SendAway(const std::string& text) {
+  LedgerMessage(text);
+  Pause();
+  door.EndCall("Y");
 }
 
 }  // namespace knbox

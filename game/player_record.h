@@ -7,12 +7,20 @@
 //   offset 42   4 bytes  Cash       32-bit signed little-endian
 //   offset 46   4 bytes  BestCash   32-bit signed little-endian, the month's best
 // A partial record at the end of the file is not a record.
+//
+// Locks, for the nodes that share the file: a call holds its player's 50
+// bytes for the whole call, so the same player cannot play on two nodes at
+// once; the gate, one byte far past any record, is held while a node looks
+// a player up and adds one, saves one, or crowns the month's champion and
+// deletes the file. The gate is a byte of its own rather than the whole file
+// so that it never waits for the records that calls hold.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "services/file_lock.h"
 
 namespace knbox {
 
@@ -37,15 +45,16 @@ PlayerRecord DecodePlayer(std::string_view bytes);
 // characters, so a longer name still finds its own record again.
 std::string PlayerKey(std::string_view full_name);
 
-// Fields read straight from a record's bytes, for scans that decode only
-// the records they keep: the name without its padding, and the best cash.
-std::string_view StoredName(std::string_view bytes);
-int32_t StoredBestCash(std::string_view bytes);
+constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
+// The bytes of record r.
+ByteRange PlayerRange(int64_t r);
 
-// Hands each record of the file, in order, to visit with its number and its
-// bytes, reading thousands of records at a time; stops early when visit
-// returns false.
-void ForEachPlayer(const RecordFile& file,
-                   const std::function<bool(int64_t, std::string_view)>& visit);
+// Scans of the whole file that read thousands of records at a time and
+// look at each record's bytes where they lie, decoding none of them.
+// The first record (from 1) filed under key (a PlayerKey), 0 when none is.
+int64_t FindPlayerRecord(const RecordFile& file, std::string_view key);
+// The first record with the highest best cash above 0; 0 when none is
+// above 0.
+int64_t BestCashRecord(const RecordFile& file);
 
 }  // namespace knbox

@@ -113,12 +113,15 @@ void Game::PlayerRoll() {
   }
 }
 
+// The win is settled before its messages pause, so a call cut short in a
+// pause still keeps it.
 void Game::WinRound() {
+  const Payout payout = Payoff();
   RoundMessage("YOU WIN !!", kYellow, 35);
   state.PauseSeconds = 1;
   Pause();
   EraseRoundMessage(35, 10);
-  Payoff();
+  ShowPayoff(payout);
   if (state.GamesLeft <= 0) NoGamesLeft();
   state.DrawnDice = {};
   state.BetPlaced = "N";
@@ -127,9 +130,12 @@ void Game::WinRound() {
   NewRound();
 }
 
+// The loss is settled before the pause, as the win is.
 void Game::LoseRound() {
   RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
+  AddToJackpot(state.Bet);
+  state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
   ShowGamesLeft();
   ShowRollsLeft();
   state.DrawnDice = {};
@@ -137,8 +143,6 @@ void Game::LoseRound() {
   state.PauseSeconds = 1;
   Pause();
   ClearDice();
-  state.Jackpot = AddMoney(state.Jackpot, state.Bet);
-  state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
   ShowCash();
   ShowJackpot();
   EraseRoundMessage(32, 12);
@@ -155,19 +159,24 @@ void Game::NoGamesLeft() {
   LeaveGame();
 }
 
-void Game::Payoff() {
+Payout Game::Payoff() {
   const Payout payout = PayoffFor(state.ComputerDice.Sum(), state.RollsChosen);
   state.GamesLeft = AddGames(state.GamesLeft, payout.bonus_games);
+  if (payout.jackpot) {
+    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(TakeJackpot()) + state.Bet);
+  } else {
+    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Bet) * payout.multiplier);
+  }
+  return payout;
+}
+
+void Game::ShowPayoff(const Payout& payout) {
   int jackpot_blanks = 1;
   if (payout.jackpot) {
-    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Jackpot) + state.Bet);
-    state.Jackpot = kJackpotStart;
     jackpot_blanks = 6;
     RoundMessage("YOU WIN THE JACKPOT!!", kYellow, 30);
     Pause();
     EraseRoundMessage(30, 21);
-  } else {
-    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Bet) * payout.multiplier);
   }
   ShowJackpot(jackpot_blanks);
   ShowGamesLeft();

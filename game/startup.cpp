@@ -40,6 +40,8 @@ void Game::Play() {
   door.PressEnter();
   CheckFameMonth();
   FindPlayer();
+  // From here on every way out of the call keeps what was played.
+  door.AtEndOfCall([this] { SaveUnsaved(); });
   LoadJackpot();
 
   door.ClearScreen(kBlack);

@@ -109,6 +109,12 @@ std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
   return bytes;
 }
 
+size_t RecordFile::ReadInto(int64_t r, std::span<char> into) const {
+  CheckCanRead();
+  CheckRecordNumber(r);
+  return ReadAt(fd_, (r - 1) * length_, into.data(), into.size());
+}
+
 void RecordFile::Write(int64_t r, std::string_view bytes) {
   CheckCanWrite();
   CheckRecordNumber(r);

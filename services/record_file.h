@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ class RecordFile {
   std::string Read(int64_t r) const;
   // count records from r in one read, zero filled past the end.
   std::string ReadBlock(int64_t r, int64_t count) const;
+  // The bytes from record r on into a buffer of the caller's, in one read;
+  // the number read, fewer only at the end of the file.
+  size_t ReadInto(int64_t r, std::span<char> into) const;
   // Stores bytes (at most L) at record r.
   void Write(int64_t r, std::string_view bytes);
   // The whole file's bytes.

@@ -58,7 +58,7 @@ TEST_F(PcboardSysTest, ReadsPcboardSysThenTheCallersUserRecord) {
       {"SysopNext", rec.SysopNext, ""},         {"GraphicsText", rec.GraphicsText, "Y"},
       {"NodeChat", rec.NodeChat, "U"},          {"LockedRate", rec.LockedRate, "19200"},
       {"BaudRate", rec.BaudRate, "9600"},       {"FirstName", rec.FirstName, "JOHN"},
-      {"Password", rec.Password, "SECRET"},     {"LogonTime", rec.LogonTime, "14:25"},
+      {"Password", rec.Password, "SECRET"},     {"LogonTime", rec.LogonTime, "09:30"},
       {"ConferenceExited", rec.ConferenceExited, "\x03"}, {"LanguageExt", rec.LanguageExt, "ENG "},
       {"FullName", rec.FullName, "JOHN DOE"},   {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
       {"UsersFilePath", rec.UsersFilePath, "PCB\\USERS"},
@@ -68,7 +68,7 @@ TEST_F(PcboardSysTest, ReadsPcboardSysThenTheCallersUserRecord) {
       {"ExpertMode", rec.ExpertMode, "Y"},      {"Protocol", rec.Protocol, "Z"},
       {"LastScanDate", rec.LastScanDate, "950114"},
       {"Comment", rec.Comment, "Nice guy" + std::string(22, ' ')},
-      {"ExpirationDate", rec.ExpirationDate, "991231"},
+      {"ExpirationDate", rec.ExpirationDate, "251231"},
   };
   for (const auto& t : texts) EXPECT_EQ(t.actual, t.expected) << t.name;
   const struct {
@@ -78,7 +78,7 @@ TEST_F(PcboardSysTest, ReadsPcboardSysThenTheCallersUserRecord) {
       {"ScreenDisplay", rec.ScreenDisplay, -1}, {"PrinterOn", rec.PrinterOn, 0},
       {"PageBell", rec.PageBell, -1},           {"CallerAlarm", rec.CallerAlarm, 0},
       {"ErrorCorrected", rec.ErrorCorrected, 1}, {"AnsiGraphics", rec.AnsiGraphics, -1},
-      {"UserRecordNo", rec.UserRecordNo, 2},    {"LogonMinute", rec.LogonMinute, 865},
+      {"UserRecordNo", rec.UserRecordNo, 2},    {"LogonMinute", rec.LogonMinute, 570},
       {"MinutesUsed", rec.MinutesUsed, 5},      {"TimeLimit", rec.TimeLimit, 90},
       {"DownloadLimitBytes", rec.DownloadLimitBytes, 100 * 1024},
       {"MinutesLeft", rec.MinutesLeft, 60},     {"NodeNumber", rec.NodeNumber, 3},

@@ -70,11 +70,11 @@ TEST_F(UsersSysTest, ReadsPcboardSysTheUserFileAndUsersSys) {
   } texts[] = {
       {"BaudRate", rec.BaudRate, "9600"},        {"LockedRate", rec.LockedRate, "19200"},
       {"GraphicsText", rec.GraphicsText, "Y"},   {"NodeChat", rec.NodeChat, "U"},
-      {"FirstName", rec.FirstName, "JOHN"},      {"LogonTime", rec.LogonTime, "14:25"},
+      {"FirstName", rec.FirstName, "JOHN"},      {"LogonTime", rec.LogonTime, "09:30"},
       {"ConferenceExited", rec.ConferenceExited, "\x03"},
       {"LanguageExt", rec.LanguageExt, ""},      {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
       {"LastScanDate", rec.LastScanDate, "950114"},
-      {"ExpirationDate", rec.ExpirationDate, "991231"},
+      {"ExpirationDate", rec.ExpirationDate, "251231"},
       {"LastCallDate", rec.LastCallDate, "01-15-95"}, {"FullName", rec.FullName, "JOHN DOE"},
       {"City", rec.City, "CHAMPAIGN, IL"},       {"Password", rec.Password, "SECRET"},
       {"DataPhone", rec.DataPhone, "217-555-3434"}, {"HomePhone", rec.HomePhone, "217-555-1212"},
@@ -91,7 +91,7 @@ TEST_F(UsersSysTest, ReadsPcboardSysTheUserFileAndUsersSys) {
       {"ErrorCorrected", rec.ErrorCorrected, 1}, {"AnsiGraphics", rec.AnsiGraphics, -1},
       {"UserRecordNo", rec.UserRecordNo, 2},
       {"DownloadLimitBytes", rec.DownloadLimitBytes, 102400},
-      {"LogonMinute", rec.LogonMinute, 865},    {"TimeLimit", rec.TimeLimit, 90},
+      {"LogonMinute", rec.LogonMinute, 570},    {"TimeLimit", rec.TimeLimit, 90},
       {"MinutesLeft", rec.MinutesLeft, 60},     {"NodeNumber", rec.NodeNumber, 3},
       {"ComPort", rec.ComPort, 2},              {"MinutesUsed", rec.MinutesUsed, 0},
       {"UsersSysVersion", rec.UsersSysVersion, 1500}, {"SecurityLevel", rec.SecurityLevel, 110},
@@ -113,7 +113,7 @@ TEST_F(UsersSysTest, ReturnToTheBbsWritesAllThreeRecords) {
   std::string users_sys = UsersSysOf(1500);
   users_sys = Patched(users_sys, 39, "\x01");
   users_sys = Patched(users_sys, 134, "14:40 ");
-  users_sys = Patched(users_sys, 222, Day(36524));
+  users_sys = Patched(users_sys, 222, Day(46021));
   EXPECT_EQ(TempDir::Read("PCB/USERS.SYS"), users_sys);
 
   std::string sys = UsersCallPcboardSys();

@@ -35,12 +35,10 @@ std::string Minutes(int minutes) { return std::to_string(minutes); }
 // The clock's "hh:mm" a few minutes after the calls start at 10:00.
 std::string TimeAfter(int elapsed) { return "10:0" + std::to_string(elapsed); }
 
-// Days since 1900 at 365.25 a year, as USERS.SYS counts them, low 16 bits.
-int16_t DayNumber(int year, int month, int day) {
-  static const int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-  const int32_t n = (year * 36525 - 1900 * 36525) / 100 + day + kBefore[month - 1];
-  return static_cast<int16_t>(n & 0xFFFF);
-}
+// Day numbers of USERS.SYS (days since 1900, low 16 bits): the user file's
+// expiry 251231, in 2025 and not 1925, and the day of the calls, 12-22-2026.
+constexpr int16_t kExpiryDay = -19515;
+constexpr int16_t kCallDay = -19159;
 
 // The four caller-log records of a log-off on node 3.
 std::string CallerLog(int elapsed) {
@@ -61,21 +59,36 @@ std::string CallerLog(int elapsed) {
 // byte and blanks.
 std::string PcboardSysBack(int elapsed, bool logoff) {
   if (logoff) return "-1 0-1 0 " + std::string(119, ' ');
-  std::string sys = PcboardSys();
+  std::string sys = PcboardSysBytes();
   PutInt16(sys, 54, static_cast<int16_t>(30 + elapsed));
   PutInt16(sys, 109, static_cast<int16_t>(60 - elapsed));
   return sys;
 }
 
+// USERS.SYS after the call: the updated mark, the time of the call's end,
+// the minutes used today (20 before the call) and the user file's expiry;
+// after a log-off also the day of the call.
 std::string UsersSysBack(int16_t version, int elapsed, bool logoff) {
-  std::string users = UsersSys(version);
+  std::string users = UsersSysBytes(version, Padding::kNuls);
   PutByte(users, 39, 1);
   PutText(users, 134, 6, TimeAfter(elapsed) + " ");
   PutInt16(users, 220, static_cast<int16_t>(20 + (logoff ? 30 + elapsed : 0)));
-  // The expiry 251231 of the user file is in 2025, not 1925.
-  PutInt16(users, 222, DayNumber(2025, 12, 31));
-  if (logoff) PutInt16(users, 132, DayNumber(2026, 12, 22));
+  PutInt16(users, 222, kExpiryDay);
+  if (logoff) PutInt16(users, 132, kCallDay);
   return users;
+}
+
+// The user file after a USERS.SYS call: the caller's record takes the
+// account USERS.SYS gives.
+std::string UserFileBackFromUsersSys() {
+  std::string user = UserRecordBytes(2);
+  PutByte(user, 107, 110);
+  PutInt16(user, 108, 58);
+  PutByte(user, 110, 24);
+  PutInt16(user, 111, 11);
+  PutInt16(user, 113, 21);
+  PutText(user, 123, 30, "Plays dice");
+  return UserRecordBytes(1) + user + UserRecordBytes(3);
 }
 
 struct Format {
@@ -161,13 +174,13 @@ std::vector<Format> Formats() {
   formats.push_back(
       {"PCBOARD.SYS with PCBOARD.DAT and the user file", "PCBOARD.SYS", {},
        [](const PlayDir& dir) {
-         dir.Write("PCBOARD.SYS", PcboardSys());
+         dir.Write("PCBOARD.SYS", PcboardSysBytes());
          dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
-         dir.Write("USERS", PcbUserFile());
+         dir.Write("USERS", UserFileBytes());
        },
        [](int e, bool logoff) {
          return Files{{"PCBOARD.SYS", PcboardSysBack(e, logoff)},
-                      {"USERS", PcbUserFile()},
+                      {"USERS", UserFileBytes()},
                       {"CALLER3", logoff ? CallerLog(e) : kMissing}};
        },
        62});
@@ -175,16 +188,15 @@ std::vector<Format> Formats() {
     formats.push_back(
         {version < 1500 ? "USERS.SYS of 258 bytes" : "USERS.SYS of 285 bytes", "USERS.SYS", {},
          [version](const PlayDir& dir) {
-           dir.Write("USERS.SYS", UsersSys(version));
-           dir.Write("PCBOARD.SYS", PcboardSys());
+           dir.Write("USERS.SYS", UsersSysBytes(version, Padding::kNuls));
+           dir.Write("PCBOARD.SYS", PcboardSysBytes());
            dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
-           dir.Write("USERS", PcbUserFile());
+           dir.Write("USERS", UserFileBytes());
          },
-         // The user file takes the caller's level from USERS.SYS.
          [version](int e, bool logoff) {
            return Files{{"USERS.SYS", UsersSysBack(version, e, logoff)},
                         {"PCBOARD.SYS", PcboardSysBack(e, logoff)},
-                        {"USERS", PcbUserFile(110)},
+                        {"USERS", UserFileBackFromUsersSys()},
                         {"CALLER3", logoff ? CallerLog(e) : kMissing}};
          },
          62});

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <csignal>
 #include <map>
 #include <set>
@@ -28,7 +27,7 @@ using fault::StoredPlayer;
 
 const char* kFast = "@2026-12-22 10:00:00 x10";
 const char* kToday = "12-22-2026";
-const char* kOnAnotherNode = "You are already playing on another node!";
+const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!";
 
 std::vector<std::string> Callers(int count) {
   std::vector<std::string> names;
@@ -230,8 +229,7 @@ TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
   const std::string row = refused.RowText(12);
   const size_t column = row.find(kOnAnotherNode);
   ASSERT_NE(column, std::string::npos) << row;
-  const int right = 80 - static_cast<int>(column + std::string(kOnAnotherNode).size());
-  EXPECT_LE(std::abs(static_cast<int>(column) - right), 1) << row;
+  EXPECT_EQ(column + 1, (80 - std::string(kOnAnotherNode).size()) / 2) << row;
   EXPECT_EQ(refused.Cell(12, static_cast<int>(column) + 1).attr, 0x0E);
   EXPECT_EQ(dir.Read("USER.DAT"), user_dat);
   EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(1000));

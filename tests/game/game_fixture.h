@@ -12,8 +12,10 @@
 
 #include "game/game.h"
 #include "services/number_text.h"
+#include "services/record_file.h"
 #include "services/screen_model.h"
 #include "tests/fakes/door_fixture.h"
+#include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {
 
@@ -42,8 +44,12 @@ struct GameFixture : DoorFixture {
   void Type(std::vector<std::string> keys) { answers.insert(answers.end(), keys.begin(), keys.end()); }
   void Roll(std::vector<DicePair> pairs) { dice.insert(dice.end(), pairs.begin(), pairs.end()); }
 
-  // The state a round is in once play has started, without the start-up.
+  // The state a round is in once play has started, without the start-up;
+  // the jackpot is the one in JACKPOT.DAT, where every change goes.
   void StartPlay(int16_t games, int32_t cash, int32_t jackpot = 1000) {
+    std::string jackpot_file(4, '\0');
+    PutInt32(jackpot_file, 0, jackpot);
+    TempDir::Write(kJackpotFile, jackpot_file);
     game.state.GamesLeft = games;
     game.state.Cash = cash;
     game.state.Jackpot = jackpot;

@@ -2,11 +2,14 @@
 // allowance, and the results written back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/player_record.h"
 #include "services/text_helpers.h"
+#include "services/file_lock.h"
 #include "services/record_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
@@ -151,6 +154,89 @@ TEST(SavePlayer, WritesTheDayAndRaisesOnlyAHigherBest) {
     ASSERT_EQ(players.size(), 2u) << c.name;
     EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(kOther)) << c.name << ": the other record is untouched";
     EXPECT_EQ(EncodePlayer(players[1]), EncodePlayer({"JOHN DOE", kToday, 4, c.cash, c.want_best})) << c.name;
+  }
+}
+
+// Another node plays John Doe's record: this node shows the ledger's
+// message and ends the call, and nothing in the file changes.
+TEST(FindPlayer, ThePlayerOnAnotherNodeIsSentAwayAndTouchesNothing) {
+  GameFixture f;
+  const std::string before = EncodePlayer(kOther) + EncodePlayer({"JOHN DOE", "12-21-2026", 0, 0, 4000});
+  TempDir::Write(kPlayerFile, before);
+  RecordFile other_node(kPlayerFile, kPlayerRecordLength);
+  std::optional<FileLock> playing = other_node.TryLock(PlayerRange(2));
+  ASSERT_TRUE(playing);
+  EXPECT_EQ(f.Run([&] { f.game.FindPlayer(); }), 0);
+  EXPECT_EQ(TempDir::Read(kPlayerFile), before);
+  EXPECT_TRUE(f.ShownAtPause("YOU ARE ALREADY PLAYING ON ANOTHER NODE!", 12, 20, 0x0E));
+}
+
+// Whatever FindPlayer decides, the caller's record is his until the call ends.
+TEST(FindPlayer, HoldsTheCallersRecordForTheCall) {
+  struct Case {
+    const char* name;
+    std::vector<PlayerRecord> stored;
+    int64_t record;
+  } cases[] = {
+      {"new player", {kOther}, 2},
+      {"new day", {{"JOHN DOE", "12-21-2026", 0, 0, 4000}, kOther}, 1},
+      {"welcome back", {kOther, {"JOHN DOE", kToday, 2, 500, 1200}}, 2},
+  };
+  for (const Case& c : cases) {
+    GameFixture f;
+    TempDir::Write(kPlayerFile, Bytes(c.stored));
+    f.game.FindPlayer();
+    RecordFile other_node(kPlayerFile, kPlayerRecordLength);
+    EXPECT_FALSE(other_node.TryLock(PlayerRange(c.record))) << "case " << c.name;
+    EXPECT_TRUE(other_node.TryLock(PlayerRange(3 - c.record))) << "case " << c.name << ": the other record";
+    EXPECT_TRUE(other_node.TryLock(kLedgerGate)) << "case " << c.name << ": the gate is free again";
+  }
+}
+
+// Another node adds its new player while this one waits for the gate: the
+// new record goes after that one instead of over it.
+TEST(FindPlayer, ANewPlayerGoesAfterTheOneAnotherNodeAddedMeanwhile) {
+  GameFixture f;
+  TempDir::Write(kPlayerFile, EncodePlayer(kOther));
+  RecordFile other_node(kPlayerFile, kPlayerRecordLength);
+  std::optional<FileLock> gate = other_node.TryLock(kLedgerGate);
+  ASSERT_TRUE(gate);
+  const PlayerRecord added{"MAX MUSTER", kToday, 10, 1000, 1000};
+  f.clock.on_advance = [&](int64_t) {
+    if (!gate) return;
+    other_node.Write(2, EncodePlayer(added));
+    gate.reset();
+  };
+  f.game.FindPlayer();
+  EXPECT_EQ(f.game.state.PlayerRecordNo, 3);
+  EXPECT_EQ(TempDir::Read(kPlayerFile),
+            Bytes({kOther, added, {"JOHN DOE", kToday, 10, 1000, 1000}}));
+}
+
+// The month's maintenance on another node deleted USER.DAT during the
+// call: the player is saved into the new month's file by name.
+TEST(SavePlayer, AfterTheMonthChangedSavesIntoTheNewMonthsFile) {
+  struct Case {
+    const char* name;
+    std::vector<PlayerRecord> new_month;
+    int32_t cash;
+    std::vector<PlayerRecord> want;
+  } cases[] = {
+      {"a new record", {kOther}, 800, {kOther, {"JOHN DOE", kToday, 4, 800, 1000}}},
+      {"a new record above the start", {kOther}, 2500, {kOther, {"JOHN DOE", kToday, 4, 2500, 2500}}},
+      {"his record of the new month", {{"JOHN DOE", kToday, 9, 700, 3000}, kOther}, 2500,
+       {{"JOHN DOE", kToday, 4, 2500, 3000}, kOther}},
+  };
+  for (const Case& c : cases) {
+    GameFixture f;
+    TempDir::Write(kPlayerFile, EncodePlayer({"JOHN DOE", "12-21-2026", 0, 0, 4000}));
+    f.game.FindPlayer();
+    std::filesystem::remove(kPlayerFile);
+    TempDir::Write(kPlayerFile, Bytes(c.new_month));
+    f.game.state.GamesLeft = 4;
+    f.game.state.Cash = c.cash;
+    f.game.SavePlayer();
+    EXPECT_EQ(TempDir::Read(kPlayerFile), Bytes(c.want)) << "case " << c.name;
   }
 }
 

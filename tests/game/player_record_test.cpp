@@ -1,13 +1,15 @@
 // USER.DAT's 50-byte records: each field at its offset, long names cut, and
-// the fields that whole-file scans read straight from a record's bytes,
-// against what decoding the record gives.
+// the whole-file scans that look at the records' bytes in place.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/player_record.h"
+#include "services/record_file.h"
 #include "services/text_helpers.h"
+#include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {
 namespace {
@@ -33,26 +35,69 @@ TEST(PlayerRecordBytes, LongNamesAreCutAtThirty) {
   EXPECT_EQ(PlayerKey("John Doe"), "JOHN DOE");
 }
 
-struct FieldCase {
-  const char* label;
-  std::string name;  // as stored, before padding
-  const char* want_name;
-  int32_t best_cash;
-};
+// A file of players "PLAYER n" (n from 1), the given records put in at
+// their numbers.
+std::string FileOf(int64_t count, const std::vector<std::pair<int64_t, PlayerRecord>>& placed) {
+  std::string bytes;
+  for (int64_t r = 1; r <= count; ++r) {
+    PlayerRecord p{"PLAYER " + std::to_string(r), "12-22-2026", 1, 1, 1};
+    for (const auto& [at, record] : placed) {
+      if (at == r) p = record;
+    }
+    bytes += EncodePlayer(p);
+  }
+  return bytes;
+}
 
-TEST(PlayerRecordFields, NameWithoutPaddingAndBestCash) {
-  const std::array<FieldCase, 5> cases = {{
-      {"short name", "JOHN DOE", "JOHN DOE", 1000},
-      {"inner blanks kept", "  MARY  ANN", "  MARY  ANN", -1},
-      {"full thirty letters", std::string(30, 'Q'), "QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ", 0x7FFFFFFF},
-      {"blank name", "", "", 0},
-      {"blank after the name's end only", "A B", "A B", -2147483647 - 1},
-  }};
-  for (const FieldCase& c : cases) {
-    const std::string bytes = EncodePlayer({c.name, "12-22-2026", 3, 5, c.best_cash});
-    EXPECT_EQ(StoredName(bytes), c.want_name) << "case " << c.label;
-    EXPECT_EQ(StoredBestCash(bytes), c.best_cash) << "case " << c.label;
-    EXPECT_EQ(StoredBestCash(bytes), DecodePlayer(bytes).BestCash) << "case " << c.label;
+TEST(PlayerScans, FindPlayerRecordComparesTheWholeNameField) {
+  const PlayerRecord john{"JOHN DOE", "12-22-2026", 1, 1, 1};
+  struct Case {
+    const char* label;
+    std::string bytes;
+    std::string key;
+    int64_t want;
+  } cases[] = {
+      {"empty file", "", "JOHN DOE", 0},
+      {"first record", FileOf(3, {{1, john}}), "JOHN DOE", 1},
+      {"first of two", FileOf(5, {{2, john}, {4, john}}), "JOHN DOE", 2},
+      {"a longer name with the key in front", FileOf(3, {{1, {"JOHN DOEBERT", "", 1, 1, 1}}}), "JOHN DOE", 0},
+      {"the same first eight letters", FileOf(3, {{2, {"JOHN DOX", "", 1, 1, 1}}}), "JOHN DOE", 0},
+      {"a shorter key", FileOf(3, {{3, {"JO", "", 1, 1, 1}}}), "JO", 3},
+      {"inner blanks", FileOf(3, {{2, {"  MARY  ANN", "", 1, 1, 1}}}), "  MARY  ANN", 2},
+      {"thirty letters", FileOf(3, {{3, {std::string(30, 'Q'), "", 1, 1, 1}}}), std::string(30, 'Q'), 3},
+      {"a blank name", FileOf(3, {{2, {"", "", 1, 1, 1}}}), "", 2},
+      {"last of the first block", FileOf(16390, {{16384, john}}), "JOHN DOE", 16384},
+      {"first of the second block", FileOf(16390, {{16385, john}}), "JOHN DOE", 16385},
+      {"a partial record is none", FileOf(2, {}) + EncodePlayer(john).substr(0, 40), "JOHN DOE", 0},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TempDir::Write(kPlayerFile, c.bytes);
+    RecordFile file(kPlayerFile, kPlayerRecordLength);
+    EXPECT_EQ(FindPlayerRecord(file, c.key), c.want) << "case " << c.label;
+  }
+}
+
+TEST(PlayerScans, BestCashRecordTakesTheFirstOfTheHighest) {
+  auto best = [](int32_t cash) { return PlayerRecord{"BEST", "12-22-2026", 1, 1, cash}; };
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int64_t want;
+  } cases[] = {
+      {"empty file", "", 0},
+      {"nobody above 0", FileOf(3, {{1, best(0)}, {2, best(-5)}, {3, best(0)}}), 0},
+      {"one above", FileOf(3, {{1, best(0)}, {2, best(7)}, {3, best(0)}}), 2},
+      {"a tie keeps the earlier", FileOf(4, {{2, best(900)}, {4, best(900)}}), 2},
+      {"the highest", FileOf(4, {{1, best(900)}, {3, best(2500)}}), 3},
+      {"the highest 32-bit cash", FileOf(3, {{3, best(0x7FFFFFFF)}}), 3},
+      {"in the second block", FileOf(16390, {{16388, best(5000)}}), 16388},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TempDir::Write(kPlayerFile, c.bytes);
+    RecordFile file(kPlayerFile, kPlayerRecordLength);
+    EXPECT_EQ(BestCashRecord(file), c.want) << "case " << c.label;
   }
 }
 

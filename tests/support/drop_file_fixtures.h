@@ -2,11 +2,9 @@
 // a BBS writes them. The text formats are lists of lines (FileOfLines makes
 // the file); the PCBoard formats are the bytes of their records.
 //
-// The text formats and the first PCBoard set are John Doe of Springfield on
-// COM2 at 9600 bit/s, node 3 where the format carries a node, logged on at
-// 09:30 with an hour left: the whole calls' caller. The second PCBoard set
-// (PcboardSysBytes and its user file and USERS.SYS) is JOHN DOE logged on at
-// 14:25, every unknown byte a canary: the record tests' caller.
+// One caller throughout: John Doe of Springfield on COM2 at 9600 bit/s,
+// node 3 where the format carries a node, logged on at 09:30 with an hour
+// left. In the PCBoard records every byte no field holds is a canary.
 #pragma once
 
 #include <cstdint>
@@ -99,112 +97,6 @@ inline std::vector<std::string> UserInfoLines() {
 // rates, ANSI, last call, two minute figures, the logon time.
 inline std::string GtUserLine() { return "A John Doe X 19200,9600 ANSI 01/15/95 60 45 09:30"; }
 
-// The record numbers the PCBoard files use for the caller.
-constexpr int16_t kPcbUserRecord = 2;
-constexpr uint8_t kPcbNode = 3;
-
-// PCBOARD.SYS: display on, printer off, page bell on, alarm off, no
-// sysop-next mark, error-correcting, graphics, a 100K download limit; the
-// bytes the door does not know hold marks of their own.
-inline std::string PcboardSys() {
-  std::string r(128, ' ');
-  PutText(r, 0, 8, "-1 0-1 0");
-  PutText(r, 8, 1, " ");
-  PutText(r, 9, 2, "-1");
-  PutText(r, 11, 1, "Y");
-  PutText(r, 12, 1, "N");
-  PutText(r, 13, 5, "19200");
-  PutText(r, 18, 5, "9600");
-  PutInt16(r, 23, kPcbUserRecord);
-  PutText(r, 25, 15, "JOHN");
-  PutText(r, 40, 12, "SECRET");
-  PutInt16(r, 52, 9 * 60 + 30);
-  PutInt16(r, 54, 0);
-  PutText(r, 56, 5, "09:30");
-  PutInt16(r, 61, 90);
-  PutInt16(r, 63, 100);
-  PutText(r, 65, 1, "A");
-  PutText(r, 66, 14, "unknown bytes!");
-  PutText(r, 80, 4, "FRE");
-  PutText(r, 84, 25, "JOHN DOE");
-  PutInt16(r, 109, 60);
-  PutByte(r, 111, kPcbNode);
-  PutText(r, 112, 13, "more unknowns");
-  PutText(r, 125, 1, "2");
-  PutText(r, 126, 2, "zz");
-  return r;
-}
-
-// A 400-byte user record: the fields the door knows, and every other byte
-// a mark of its own place so that any byte written out of place shows.
-inline std::string PcbUserRecord(const std::string& city, uint8_t level) {
-  std::string r(400, '\0');
-  for (size_t i = 0; i < r.size(); ++i) r[i] = static_cast<char>('a' + i % 26);
-  PutText(r, 25, 24, city);
-  PutText(r, 61, 13, "555-5678");
-  PutText(r, 74, 13, "555-1234");
-  PutText(r, 87, 6, "950115");
-  PutText(r, 98, 1, "Y");
-  PutText(r, 99, 1, "Z");
-  PutText(r, 101, 6, "950110");
-  PutByte(r, 107, level);
-  PutInt16(r, 108, 5);
-  PutByte(r, 110, 23);
-  PutInt16(r, 111, 3);
-  PutInt16(r, 113, 7);
-  PutText(r, 123, 30, "A comment");
-  PutInt16(r, 183, 20);
-  PutText(r, 185, 6, "251231");
-  return r;
-}
-
-// The PCBoard user file: another caller, then John Doe as record 2.
-inline std::string PcbUserFile(uint8_t level = 100) {
-  return PcbUserRecord("ELSEWHERE", 50) + PcbUserRecord("SPRINGFIELD", level);
-}
-
-// USERS.SYS in the form its version word selects: 258 bytes below 1500,
-// 285 with the alias from 1500 on. Names are padded with NUL bytes, as
-// current BBS software writes them; the alias with spaces.
-inline std::string UsersSys(int16_t version) {
-  std::string r(version >= 1500 ? 285 : 258, '\0');
-  for (size_t i = 2; i < 39; ++i) r[i] = static_cast<char>('A' + i % 26);
-  PutInt16(r, 0, version);
-  auto nul_padded = [&](size_t offset, size_t width, const std::string& text) {
-    r.replace(offset, width, std::string(width, '\0'));
-    r.replace(offset, text.size(), text);
-  };
-  nul_padded(40, 26, "JOHN DOE");
-  nul_padded(66, 25, "SPRINGFIELD");
-  nul_padded(91, 13, "SECRET");
-  nul_padded(104, 14, "555-5678");
-  nul_padded(118, 14, "555-1234");
-  PutInt16(r, 132, 31000);
-  PutText(r, 134, 6, "21:15");
-  PutByte(r, 140, 1);
-  PutText(r, 141, 1, "Z");
-  PutInt16(r, 145, 110);
-  PutInt16(r, 147, 5);
-  PutByte(r, 149, 23);
-  PutInt16(r, 150, 3);
-  PutInt16(r, 152, 7);
-  PutText(r, 154, 4, "wxyz");
-  nul_padded(158, 31, "A comment");
-  PutInt16(r, 220, 20);
-  PutInt16(r, 222, 0);
-  PutInt16(r, 226, 11);
-  PutInt32(r, 228, 123456);
-  PutText(r, 232, 4, "four");
-  PutByte(r, 236, 9);
-  PutInt32(r, 250, 777);
-  PutInt32(r, 254, 12);
-  if (version >= 1500) {
-    PutText(r, 258, 1, "1");
-    PutText(r, 259, 26, "Johnny");
-  }
-  return r;
-}
-
 // Bytes no field holds: a pattern of its own, so a byte written out of
 // place shows.
 inline std::string Canaries(size_t length, int seed) {
@@ -213,13 +105,13 @@ inline std::string Canaries(size_t length, int seed) {
   return bytes;
 }
 
-// A call of JOHN DOE on node 3, port 2, user record 2.
+// PCBOARD.SYS of JOHN DOE on node 3, port 2, user record 2, logged on at
+// 09:30 with 5 minutes used and 60 left: display on, printer off, page
+// bell on, alarm off, no sysop-next mark, error-correcting, graphics, a
+// 100K download limit, conference 3, language ENG.
 inline std::string PcboardSysBytes() {
   std::string r = Canaries(128, 11);
-  PutText(r, 0, 2, "-1");
-  PutText(r, 2, 2, " 0");
-  PutText(r, 4, 2, "-1");
-  PutText(r, 6, 2, " 0");
+  PutText(r, 0, 8, "-1 0-1 0");
   PutText(r, 8, 1, " ");
   PutText(r, 9, 2, "-1");
   PutText(r, 11, 1, "Y");
@@ -229,9 +121,9 @@ inline std::string PcboardSysBytes() {
   PutInt16(r, 23, 2);
   PutText(r, 25, 15, "JOHN");
   PutText(r, 40, 12, "SECRET");
-  PutInt16(r, 52, 865);
+  PutInt16(r, 52, 570);
   PutInt16(r, 54, 5);
-  PutText(r, 56, 5, "14:25");
+  PutText(r, 56, 5, "09:30");
   PutInt16(r, 61, 90);
   PutInt16(r, 63, 100);
   PutByte(r, 65, 3);
@@ -243,6 +135,9 @@ inline std::string PcboardSysBytes() {
   return r;
 }
 
+// A 400-byte record of the PCBoard user file: the caller's account, every
+// other byte a canary of its seed, so that a record written in another's
+// place shows too.
 inline std::string UserRecordBytes(int seed) {
   std::string r = Canaries(400, seed);
   PutText(r, 25, 24, "SPRINGFIELD, IL");
@@ -259,11 +154,11 @@ inline std::string UserRecordBytes(int seed) {
   PutInt16(r, 113, 20);
   PutText(r, 123, 30, "Nice guy");
   PutInt16(r, 183, 20);
-  PutText(r, 185, 6, "991231");
+  PutText(r, 185, 6, "251231");
   return r;
 }
 
-// Three users; the caller is the second.
+// The PCBoard user file: three records; the caller is the second.
 inline std::string UserFileBytes() {
   return UserRecordBytes(1) + UserRecordBytes(2) + UserRecordBytes(3);
 }
@@ -281,16 +176,31 @@ inline std::vector<std::string> PcboardDatLines(const std::string& users,
   return lines;
 }
 
-// USERS.SYS record 1 of JOHN DOE (285 bytes from version 1500 on).
-inline std::string UsersSysBytes(int16_t version) {
+// How USERS.SYS pads its texts: current BBS software pads them with NUL
+// bytes, older software with spaces. The alias is space-padded either way.
+enum class Padding { kSpaces, kNuls };
+
+// USERS.SYS record 1 of JOHN DOE in the form its version word selects:
+// 258 bytes below 1500, 285 with the alias from 1500 on. Its account
+// differs from the user file's wherever USERS.SYS is the one the door
+// writes there.
+inline std::string UsersSysBytes(int16_t version, Padding texts = Padding::kSpaces) {
   std::string r = Canaries(version >= 1500 ? 285 : 258, 29);
+  auto text = [&](size_t offset, size_t width, const std::string& value) {
+    if (texts == Padding::kNuls) {
+      r.replace(offset, width, std::string(width, '\0'));
+      r.replace(offset, value.size(), value);
+    } else {
+      PutText(r, offset, width, value);
+    }
+  };
   PutInt16(r, 0, version);
   PutByte(r, 39, 0);
-  PutText(r, 40, 26, "JOHN DOE");
-  PutText(r, 66, 25, "SPRINGFIELD, IL");
-  PutText(r, 91, 13, "SECRET");
-  PutText(r, 104, 14, "217-555-3434");
-  PutText(r, 118, 14, "217-555-1212");
+  text(40, 26, "JOHN DOE");
+  text(66, 25, "SPRINGFIELD, IL");
+  text(91, 13, "SECRET");
+  text(104, 14, "217-555-3434");
+  text(118, 14, "217-555-1212");
   PutInt16(r, 132, 30000);
   PutText(r, 134, 6, "13:00 ");
   PutByte(r, 140, 1);
@@ -301,7 +211,7 @@ inline std::string UsersSysBytes(int16_t version) {
   PutInt16(r, 150, 11);
   PutInt16(r, 152, 21);
   PutText(r, 154, 4, std::string("\x01\x02\x03\x04", 4));
-  PutText(r, 158, 31, "Plays dice");
+  text(158, 31, "Plays dice");
   PutInt16(r, 220, 20);
   PutInt16(r, 222, 12345);
   PutInt16(r, 226, 226);
