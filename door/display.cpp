@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "door/clear_home.h"
 #include "door/colour_codes.h"
 #include "door/door.h"
 #include "services/dos.h"
@@ -111,7 +112,7 @@ void Door::ClearScreen(int bg) {
   state.Column = 1;
   bg = BackgroundInRange(bg);
   auto [fore, back] = AnsiColour(kWhite, bg, caller.AnsiGraphics != 0);
-  const std::string clear = fore + back + "\x1b[2J";
+  const std::string clear = fore + back + std::string(kClearAndHome);
   const bool ansi = caller.AnsiDetected == -1;
 
   if (caller.LocalMode == 0) Send(ansi ? clear : "\f");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/clear_home.h"
 #include "door/door.h"
 #include "services/dos.h"
 #include "services/dos_path.h"
@@ -65,6 +66,11 @@ bool IsAnimation(const std::vector<std::string>& lines) {
   return false;
 }
 
+// A clear's home may wait for the next piece, leaving nothing to send yet.
+void SendUnlessEmpty(Door& door, const std::string& bytes) {
+  if (!bytes.empty()) door.Send(bytes);
+}
+
 bool IsStopKey(int byte) {
   return byte == 'Q' || byte == 'q' || byte == 'X' || byte == 'x' || byte == ' ';
 }
@@ -96,7 +102,7 @@ void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
     std::string whole;
     for (const std::string& line : lines) whole += line;
     LocalWrite(whole + "\r\n");
-    if (caller.LocalMode == 0) Send(whole + '\0');
+    if (caller.LocalMode == 0) Send(HomeAfterClear().Pass(whole + '\0'));
     state.Row = static_cast<int16_t>(std::clamp<size_t>(lines.size(), 1, kLastTextRow));
   } else {
     ShowLines(lines);
@@ -106,10 +112,12 @@ void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
 
 void Door::ShowLines(const std::vector<std::string>& lines) {
   int shown = 0;
+  // The NUL after each line settles a clear at its end.
+  HomeAfterClear to_caller;
   for (const std::string& line : lines) {
     if (caller.ScreenDisplay == -1) Screen().SetAttr(kWhiteOnBlack);
     LocalWrite(line + "\r\n");
-    if (caller.LocalMode == 0) Send(line + '\0' + "\r\n");
+    if (caller.LocalMode == 0) Send(to_caller.Pass(line + '\0' + "\r\n"));
     state.Row++;
     state.Column = 1;
     if (++shown % kLinesPerPage != 0) continue;
@@ -128,13 +136,15 @@ void Door::ShowRawFile(const std::string& name, int pause, int no_stop) {
 
   // Every byte of the file is sent, the last one included.
   const std::string bytes = ReadFileBytes(file);
+  HomeAfterClear to_caller;
   for (size_t at = 0; at < bytes.size(); at += kRawPiece) {
     if (caller.LocalMode == 0 && no_stop == 0 && IsStopKey(line_.CommReadByte())) break;
     if (!console_.ReadKey().empty() && no_stop == 0) break;
     std::string_view piece = std::string_view(bytes).substr(at, kRawPiece);
     LocalWrite(piece);
-    if (caller.LocalMode == 0) Send(piece);
+    if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Pass(piece));
   }
+  if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Finish());
 
   Screen().SetWindow(1, kLastTextRow);
   state.WideWindow = false;

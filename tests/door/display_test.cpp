@@ -223,13 +223,13 @@ struct ClearCase {
 
 TEST_F(DisplayTest, ClearScreenClearsBothScreens) {
   const ClearCase cases[] = {
-      {"black", kColourCaller, 0, "\x1b[1;37;40m\x1b[2J", 0x0F},
-      {"blue", kColourCaller, 1, "\x1b[1;37;44m\x1b[2J", 0x1F},
-      {"bright background loses 8", kColourCaller, 12, "\x1b[1;37;41m\x1b[2J", 0x4F},
-      {"blinking background loses 16", kColourCaller, 18, "\x1b[1;37;42m\x1b[2J", 0x2F},
-      {"24 and up lose 24", kColourCaller, 30, "\x1b[1;37;43m\x1b[2J", 0x6F},
-      {"32 and up are black", kColourCaller, 33, "\x1b[1;37;40m\x1b[2J", 0x0F},
-      {"ANSI without colour", kMonoAnsiCaller, 1, "\x1b[1;37;40m\x1b[2J", 0x0F},
+      {"black", kColourCaller, 0, "\x1b[1;37;40m\x1b[2J\x1b[H", 0x0F},
+      {"blue", kColourCaller, 1, "\x1b[1;37;44m\x1b[2J\x1b[H", 0x1F},
+      {"bright background loses 8", kColourCaller, 12, "\x1b[1;37;41m\x1b[2J\x1b[H", 0x4F},
+      {"blinking background loses 16", kColourCaller, 18, "\x1b[1;37;42m\x1b[2J\x1b[H", 0x2F},
+      {"24 and up lose 24", kColourCaller, 30, "\x1b[1;37;43m\x1b[2J\x1b[H", 0x6F},
+      {"32 and up are black", kColourCaller, 33, "\x1b[1;37;40m\x1b[2J\x1b[H", 0x0F},
+      {"ANSI without colour", kMonoAnsiCaller, 1, "\x1b[1;37;40m\x1b[2J\x1b[H", 0x0F},
       {"plain caller gets a form feed", kPlainCaller, 1, "\f", 0x1F},
   };
   for (const ClearCase& c : cases) {

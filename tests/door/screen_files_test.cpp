@@ -60,7 +60,7 @@ TEST_F(ScreenFilesTest, ScreenFileLinesGoOutWithNulAndLineEnd) {
 TEST_F(ScreenFilesTest, ClearFlagClearsFirst) {
   TempDir::Write("INTRO.SCR", "one\r\n");
   f.door.ShowScreenFile("INTRO.SCR", 0, 1);
-  EXPECT_EQ(f.TakeSent(), std::string("\x1b[1;37;40m\x1b[2Jone") + '\0' + "\r\n");
+  EXPECT_EQ(f.TakeSent(), std::string("\x1b[1;37;40m\x1b[2J\x1b[Hone") + '\0' + "\r\n");
 }
 
 TEST_F(ScreenFilesTest, LongFilePausesEvery21Lines) {
@@ -90,6 +90,8 @@ struct AnimationCase {
   const char* name;
   std::string second_line;
   bool animation;
+  // As the caller gets it, when that differs.
+  std::string second_line_sent = "";
 };
 
 TEST_F(ScreenFilesTest, CursorMovesMakeTheFileAnAnimation) {
@@ -99,7 +101,7 @@ TEST_F(ScreenFilesTest, CursorMovesMakeTheFileAnAnimation) {
       {"cursor right", "a\x1b[Cb", true},
       {"cursor left", "a\x1b[Db", true},
       {"cursor save in lower case", "a\x1b[sb", true},
-      {"clear screen only", "a\x1b[2Jb", false},
+      {"clear screen only", "a\x1b[2Jb", false, "a\x1b[2J\x1b[Hb"},
       {"colour only", "a\x1b[1;33mb", false},
       {"move with a count", "a\x1b[5Cb", false},
       {"letters without escape", "a[Cb", false},
@@ -107,16 +109,39 @@ TEST_F(ScreenFilesTest, CursorMovesMakeTheFileAnAnimation) {
   for (const AnimationCase& c : cases) {
     TempDir::Write("ANIM.SCR", "first\r\n" + c.second_line + "\r\nlast\r\n");
     f.door.ShowScreenFile("ANIM.SCR", 0, 1);
-    std::string sent = f.TakeSent().substr(std::string("\x1b[1;37;40m\x1b[2J").size());
+    std::string sent = f.TakeSent().substr(std::string("\x1b[1;37;40m\x1b[2J\x1b[H").size());
+    const std::string second = c.second_line_sent.empty() ? c.second_line : c.second_line_sent;
     std::string expected = c.animation
-                               ? "first" + c.second_line + "last" + std::string(1, '\0')
-                               : "first" + std::string(1, '\0') + "\r\n" + c.second_line +
+                               ? "first" + second + "last" + std::string(1, '\0')
+                               : "first" + std::string(1, '\0') + "\r\n" + second +
                                      std::string(1, '\0') + "\r\n" + "last" +
                                      std::string(1, '\0') + "\r\n";
     EXPECT_EQ(sent, expected) << "case " << c.name;
     if (c.animation) {
       EXPECT_EQ(f.door.state.Row, 3) << "case " << c.name;
     }
+  }
+}
+
+struct LineClearCase {
+  const char* name;
+  std::string file;
+  std::string sent;
+};
+
+TEST_F(ScreenFilesTest, ScreenFileClearsAreFollowedByAHome) {
+  const std::string nul(1, '\0');
+  const LineClearCase cases[] = {
+      {"clear starts a line", "\x1b[2Jone\r\n", "\x1b[2J\x1b[Hone" + nul + "\r\n"},
+      {"clear ends a line", "one\x1b[2J\r\ntwo\r\n", "one\x1b[2J\x1b[H" + nul + "\r\ntwo" + nul + "\r\n"},
+      {"home already there", "\x1b[2J\x1b[Hone\r\n", "\x1b[2J\x1b[Hone" + nul + "\r\n"},
+      {"a position is no home", "\x1b[2J\x1b[1;1Hone\r\n", "\x1b[2J\x1b[H\x1b[1;1Hone" + nul + "\r\n"},
+      {"animation", "\x1b[2Jone\x1b[A\r\n", "\x1b[2J\x1b[Hone\x1b[A" + nul},
+  };
+  for (const LineClearCase& c : cases) {
+    TempDir::Write("CLEAR.SCR", c.file);
+    f.door.ShowScreenFile("CLEAR.SCR", 0, 0);
+    EXPECT_EQ(f.TakeSent(), "\x1b[1;1f\x1b[1;37;40m\x1b[0m" + c.sent) << "case " << c.name;
   }
 }
 
@@ -167,6 +192,32 @@ TEST_F(ScreenFilesTest, RawFileIsSentWholeUnlessStopped) {
   }
 }
 
+struct RawClearCase {
+  const char* name;
+  std::string file;
+  std::string sent;
+};
+
+// A clear reaches the caller with the cursor home after it, wherever the
+// file's pieces split it.
+TEST_F(ScreenFilesTest, RawFileClearsAreFollowedByAHome) {
+  const RawClearCase cases[] = {
+      {"clear inside a piece", "\x1b[2Jtext", "\x1b[2J\x1b[Htext"},
+      {"clear split between pieces", Pattern(254) + "\x1b[2Jtext", Pattern(254) + "\x1b[2J\x1b[Htext"},
+      {"clear ends a piece, text follows", Pattern(252) + "\x1b[2Jtext", Pattern(252) + "\x1b[2J\x1b[Htext"},
+      {"clear ends a piece, its home follows", Pattern(252) + "\x1b[2J\x1b[Htext",
+       Pattern(252) + "\x1b[2J\x1b[Htext"},
+      {"home split between pieces", Pattern(250) + "\x1b[2J\x1b[Htext", Pattern(250) + "\x1b[2J\x1b[Htext"},
+      {"clear ends the file", "text\x1b[2J", "text\x1b[2J\x1b[H"},
+      {"half a home ends the file", "text\x1b[2J\x1b[", "text\x1b[2J\x1b[H\x1b["},
+  };
+  for (const RawClearCase& c : cases) {
+    TempDir::Write("RAW.ANS", c.file);
+    f.door.ShowRawFile("RAW.ANS", 0, 1);
+    EXPECT_EQ(f.TakeSent(), c.sent) << "case " << c.name;
+  }
+}
+
 TEST_F(ScreenFilesTest, RawFileMayDrawOnTheStatusRows) {
   TempDir::Write("RAW.ANS", "\x1b[25;1HZ");
   f.door.ShowRawFile("RAW.ANS", 0, 1);
@@ -199,7 +250,7 @@ TEST_F(ScreenFilesTest, SavedScreenGoesBackInRunsOfOneColour) {
   cells[1] = CellOf('B', 0x0E);
   f.door.RedrawSavedScreen(cells);
   const std::string sent = f.TakeSent();
-  const std::string clear = "\x1b[1;37;40m\x1b[2J";
+  const std::string clear = "\x1b[1;37;40m\x1b[2J\x1b[H";
   const std::string row1 = "\x1b[1;1f\x1b[1;33;40mAB\x1b[0m\x1b[1;3f\x1b[0;37;40m \x1b[0m\x1b[1;4f\x1b[0;37;40m" +
                            std::string(77, ' ') + "\x1b[0m\r\n";
   const std::string row2 = "\x1b[2;1f\x1b[0;37;40m" + std::string(80, ' ') + "\x1b[0m\r\n";

@@ -227,7 +227,8 @@ TEST(GameCall, RoundsToAWinAndALossThenEveryCommandAndTheFilesLeft) {
     ASSERT_TRUE(game.AnswerPauses(1));
     ASSERT_TRUE(call.WaitFor(CommandPrompt()));
 
-    // "I" and "P": each screen file sent whole, a pause, the play screen.
+    // "I" and "P": each screen file sent whole (its opening clear followed
+    // by a cursor home), a pause, the play screen.
     const struct {
       const char* command;
       const char* file;
@@ -237,7 +238,9 @@ TEST(GameCall, RoundsToAWinAndALossThenEveryCommandAndTheFilesLeft) {
       call.Send(command);
       ASSERT_TRUE(game.AnswerPauses(1)) << file;
       ASSERT_TRUE(call.WaitFor(CommandPrompt())) << file;
-      EXPECT_NE(call.Received().find(dir.Read(file), from), std::string::npos) << file;
+      const std::string bytes = dir.Read(file);
+      ASSERT_EQ(bytes.rfind("\x1b[2J", 0), 0u) << file;
+      EXPECT_NE(call.Received().find("\x1b[2J\x1b[H" + bytes.substr(4), from), std::string::npos) << file;
       EXPECT_EQ(Field(game.Screen(), 17, 63), std::to_string(purse.cash)) << file;
     }
 

@@ -1,0 +1,60 @@
+#include "door/clear_home.h"
+
+#include <utility>
+
+namespace knbox {
+namespace {
+
+constexpr std::string_view kClear = kClearAndHome.substr(0, 4);
+constexpr std::string_view kHome = kClearAndHome.substr(4);
+constexpr char kEsc = '\x1b';
+
+}  // namespace
+
+std::string HomeAfterClear::Pass(std::string_view bytes) {
+  std::string out;
+  for (char byte : bytes) Take(byte, out);
+  return out;
+}
+
+void HomeAfterClear::Take(char byte, std::string& out) {
+  if (after_clear_) {
+    held_ += byte;
+    if (kHome.starts_with(held_)) {
+      if (held_.size() < kHome.size()) return;
+      out += held_;
+    } else {
+      // Not a home: owe it here, then read the held bytes afresh (they may
+      // begin the next clear).
+      out += kHome;
+      after_clear_ = false;
+      const std::string again = std::move(held_);
+      held_.clear();
+      for (char held : again) Take(held, out);
+      return;
+    }
+    held_.clear();
+    after_clear_ = false;
+    return;
+  }
+  out += byte;
+  if (byte == kClear[clear_matched_]) {
+    ++clear_matched_;
+  } else {
+    clear_matched_ = byte == kEsc ? 1 : 0;
+  }
+  if (clear_matched_ < kClear.size()) return;
+  clear_matched_ = 0;
+  after_clear_ = true;
+}
+
+std::string HomeAfterClear::Finish() {
+  std::string out;
+  if (after_clear_) out = std::string(kHome) + held_;
+  after_clear_ = false;
+  held_.clear();
+  clear_matched_ = 0;
+  return out;
+}
+
+}  // namespace knbox
