@@ -18,6 +18,7 @@
 #include "services/cp437.h"
 #include "services/key_decoder.h"
 #include "services/node_socket.h"
+#include "services/signals.h"
 #include "services/utf8_text.h"
 
 namespace knbox {
@@ -90,6 +91,8 @@ class AttachSession {
     for (;;) {
       std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {view_->Fd(), POLLIN, 0}}};
       if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return Broken();
+      // Hung up or told to stop: the terminal is put back as it was.
+      if (HangupSignalled()) return {0, ""};
       if (fds[0].revents != 0) {
         const Took took = TakeInput(fd_, reader_);
         if (!TakeAll()) return Broken();
@@ -216,11 +219,12 @@ AttachOutcome AttachConsole(const std::string& dir, int node) {
   std::optional<link::Message> first = NextWithin(socket.fd, reader, kAnswerWithinMs);
   if (!first) {
     return {1, "The door on node " + std::to_string(node) +
-                   " did not take the console (is it run by another user?)."};
+                   " did not answer: it serves its own user only, and nobody while its own console runs a shell."};
   }
   if (first->type == link::Type::kRefused) return {1, first->payload};
   const char* terminal = isatty(STDIN_FILENO) ? ttyname(STDIN_FILENO) : nullptr;
   if (terminal == nullptr) return {1, "--attach needs a terminal on standard input."};
+  InstallSignalHandlers();
   std::unique_ptr<ConsoleView> view = ConsoleView::Open(terminal, problem);
   if (!view) return {1, problem};
   AttachSession session(socket.fd, node, std::move(view));

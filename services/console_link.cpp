@@ -225,11 +225,13 @@ class LinkedConsole : public LocalConsole {
       DropWaiting(fd);
       return;
     }
-    Greet(*it, *hello);
+    Greet(it, *hello);
   }
 
-  void Greet(Peer& peer, const link::Hello& hello) {
-    const int fd = peer.fd;
+  // Answers a who or a refused attach and lets the peer go, or makes it
+  // the attached console.
+  void Greet(std::vector<Peer>::iterator peer, const link::Hello& hello) {
+    const int fd = peer->fd;
     if (hello.version != link::kVersion) {
       AnswerOnce(fd, Refusal("the door speaks another version of the console link"));
     } else if (hello.purpose == link::Purpose::kWho) {
@@ -237,9 +239,8 @@ class LinkedConsole : public LocalConsole {
     } else if (client_) {
       AnswerOnce(fd, Refusal("Node " + std::to_string(status_.node) + " already has a console attached."));
     } else {
-      Peer taken = std::move(peer);
-      waiting_.erase(std::find_if(waiting_.begin(), waiting_.end(), [fd](const Peer& p) { return p.fd == fd; }));
-      client_.emplace(std::move(taken));
+      client_.emplace(std::move(*peer));
+      waiting_.erase(peer);
       // The whole screen at once; from then on what changes.
       unsent_rows_.set();
       sent_cursor_.reset();

@@ -1,0 +1,410 @@
+// The sysop's console of a door that runs headless, as a BBS daemon starts
+// it: `knbox --attach N` on the sysop's own terminal shows the door's whole
+// local screen and takes the sysop keys, chat and the shell there; Ctrl-]
+// leaves the call as it was; `knbox --who` lists the nodes playing. The
+// node's socket is the door's user's alone, and one that a killed door left
+// behind is taken over by the next door on the node.
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "services/console_protocol.h"
+#include "services/node_socket.h"
+#include "tests/e2e/call.h"
+#include "tests/e2e/sysop_terminal.h"
+#include "tests/e2e/terminal_screen.h"
+#include "tests/support/drop_file_fixtures.h"
+
+namespace knbox::e2e {
+namespace {
+
+const char* kUp = "\x1bOA";
+const char* kF5 = "\x1b[15~";
+const char* kF10 = "\x1b[21~";
+const char* kDetach = "\x1d";
+constexpr uint8_t kNodeAttr = 0x4E;    // yellow on red
+constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
+
+void SetUpNode(const PlayDir& dir) {
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+}
+
+CallOptions Headless(std::vector<std::string> extra_args = {}) {
+  CallOptions o;
+  o.args = {"door.cfg"};
+  o.args.insert(o.args.end(), extra_args.begin(), extra_args.end());
+  o.console = false;
+  o.faketime = "@2026-12-22 10:00:00 x10";
+  return o;
+}
+
+std::vector<std::string> AttachTo(int node) { return {"--attach", std::to_string(node)}; }
+
+// Waits on the call and the sysop's terminal at once.
+bool WaitBoth(Call& call, SysopTerminal& sysop, const std::function<bool()>& done) {
+  return call.WaitUntil([&] {
+    sysop.Pump();
+    return done();
+  });
+}
+
+bool Shows(const TerminalScreen& screen, const std::string& text) {
+  for (int row = 1; row <= TerminalScreen::kRows; ++row) {
+    if (screen.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// How two cells may differ and still look the same: a blank shows only its
+// background.
+enum class Compare { kExactly, kAsSeen };
+
+bool Same(ScreenCell a, ScreenCell b, Compare compare) {
+  if (compare == Compare::kAsSeen && a.ch == ' ' && b.ch == ' ') return (a.attr & 0x70) == (b.attr & 0x70);
+  return a == b;
+}
+
+// The first cell of rows first to last where the two screens differ, as
+// "row,column: shown vs expected"; empty when they agree.
+template <typename Shown, typename Expected>
+std::string FirstDifference(const Shown& shown, const Expected& expected, int first, int last,
+                            Compare compare = Compare::kExactly) {
+  for (int row = first; row <= last; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const ScreenCell a = shown.Cell(row, column), b = expected.Cell(row, column);
+      if (Same(a, b, compare)) continue;
+      std::ostringstream out;
+      out << row << "," << column << ": '" << a.ch << "'/" << int(a.attr) << " vs '" << b.ch << "'/" << int(b.attr);
+      return out.str();
+    }
+  }
+  return "";
+}
+
+std::string StatusRowsProblem(const TerminalScreen& shown) {
+  if (shown.Cell(24, 1) != ScreenCell{'1', kNodeAttr} || shown.Cell(24, 2) != ScreenCell{' ', kNodeAttr}) {
+    return "node field: " + shown.RowText(24).substr(0, 2);
+  }
+  for (int row = 24; row <= 25; ++row) {
+    for (int column = row == 24 ? 3 : 1; column <= kScreenColumns; ++column) {
+      if (shown.Cell(row, column).attr != kStatusAttr) return "attribute at " + std::to_string(row) + "," + std::to_string(column);
+    }
+  }
+  if (shown.RowText(24).find("John Doe") == std::string::npos) return "no caller on row 24: " + shown.RowText(24);
+  if (shown.RowText(25).substr(59, 9) != "HOME=Help") return "row 25: " + shown.RowText(25);
+  return "";
+}
+
+// The minutes left that row 25 of the sysop's screen shows.
+std::string MinutesShown(const TerminalScreen& shown) { return shown.RowText(25).substr(70, 3); }
+
+void LeaveGame(Call& call) {
+  call.Send("Q");
+  for (int pause = 0; pause < 3; ++pause) {
+    ASSERT_TRUE(call.WaitFor(") to Continue"));
+    call.Send("\r");
+  }
+}
+
+// The caller presses Enter after a chat or a shell and has the play screen
+// back, drawn again from the saved cells.
+void ExpectGameScreenBack(Call& call) {
+  call.Send("\r");
+  EXPECT_TRUE(call.WaitUntil([&] {
+    const ScreenModel screen = CallerScreen(call.Received());
+    return screen.RowText(21).find("Enter Command") != std::string::npos &&
+           screen.RowText(1).find("Sysop") == std::string::npos && screen.RowText(3).find("I'm back") == std::string::npos;
+  })) << CallerScreen(call.Received()).RowText(21);
+}
+
+// The caller's screen and the status rows, cell for cell, on a terminal
+// attached to a headless door; with a door that has a console of its own
+// too, the attached terminal shows what that console shows.
+TEST(AttachConsole, ShowsTheDoorsWholeLocalScreen) {
+  struct Case {
+    const char* name;
+    bool own_console;
+  } cases[] = {{"headless door", false}, {"door with its own console", true}};
+  for (const Case& c : cases) {
+    PlayDir dir;
+    SetUpNode(dir);
+    CallOptions options = Headless();
+    options.console = c.own_console;
+    // The console's terminal as large as the PC's screen.
+    options.env["LINES"] = "25";
+    options.env["COLUMNS"] = "80";
+    Call call(dir, options);
+    ASSERT_TRUE(call.EnterGame()) << "case " << c.name;
+    SysopTerminal sysop(dir, AttachTo(1));
+    const bool same = WaitBoth(call, sysop, [&] {
+      if (c.own_console) {
+        TerminalScreen own;
+        own.Feed(call.ConsoleOutput());
+        return FirstDifference(sysop.Screen(), own, 1, 25).empty();
+      }
+      return FirstDifference(sysop.Screen(), CallerScreen(call.Received()), 1, 23, Compare::kAsSeen).empty() &&
+             StatusRowsProblem(sysop.Screen()).empty();
+    });
+    if (!same && c.own_console) {
+      TerminalScreen own;
+      own.Feed(call.ConsoleOutput());
+      ADD_FAILURE() << "case " << c.name << ": " << FirstDifference(sysop.Screen(), own, 1, 25);
+    } else if (!same) {
+      ADD_FAILURE() << "case " << c.name << ": "
+                    << FirstDifference(sysop.Screen(), CallerScreen(call.Received()), 1, 23, Compare::kAsSeen)
+                    << " " << StatusRowsProblem(sysop.Screen());
+    }
+    EXPECT_EQ(sysop.Screen().CursorRow(), 21) << "case " << c.name << ": the cursor at the command prompt";
+    EXPECT_TRUE(sysop.Running()) << "case " << c.name << ": " << sysop.Output();
+    call.HangUp();
+    EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
+    EXPECT_EQ(sysop.Wait(), 0) << "case " << c.name << ": the attached console ends with the door";
+    EXPECT_FALSE(dir.Exists(".knbox-node1.sock")) << "case " << c.name;
+  }
+}
+
+TEST(AttachConsole, UpArrowGivesTheCallerFiveMinutes) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  SysopTerminal sysop(dir, AttachTo(1));
+  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return StatusRowsProblem(sysop.Screen()).empty(); }))
+      << StatusRowsProblem(sysop.Screen());
+  // The clock only takes minutes away: five more than before, or four
+  // when a minute went by meanwhile, come from the key alone.
+  const int before = std::stoi(MinutesShown(sysop.Screen()));
+  sysop.Type(kUp);
+  ASSERT_TRUE(WaitBoth(call, sysop, [&] {
+    const int shown = std::stoi(MinutesShown(sysop.Screen()));
+    return shown == before + 5 || shown == before + 4;
+  })) << before << " before, now " << sysop.Screen().RowText(25);
+  LeaveGame(call);
+  EXPECT_EQ(call.Wait(), 0);
+  std::vector<std::string> lines = DoorSysLines();
+  const std::string back = dir.Read("DOOR.SYS");
+  const int most = call.FakeMinutesAtMost();
+  lines[16] = "01-15-95";
+  EXPECT_EQ(back, ExpectedForElapsed(back, most, [&](int e) {
+              lines[18] = std::to_string(65 - e);
+              return PlayDir::Lines(lines);
+            }));
+}
+
+TEST(AttachConsole, ChatBothWays) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  SysopTerminal sysop(dir, AttachTo(1));
+  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+  call.Mark();
+  sysop.Type(kF10);
+  ASSERT_TRUE(call.WaitFor("Sysop CHAT active at 10:0")) << call.SinceMark();
+  sysop.Type("Hello caller");
+  EXPECT_TRUE(call.WaitUntil([&] {
+    return CallerScreen(call.Received()).RowText(3).find("Hello caller") != std::string::npos;
+  })) << CallerScreen(call.Received()).RowText(3);
+  call.Mark();
+  sysop.Type("\r");
+  ASSERT_TRUE(call.WaitFor("\r\n"));
+  call.Send("Hi sysop\r");
+  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Screen().RowText(4).find("Hi sysop") != std::string::npos; }))
+      << "the caller's words on the attached screen: " << sysop.Screen().RowText(4);
+  EXPECT_NE(sysop.Screen().RowText(3).find("Hello caller"), std::string::npos);
+  sysop.Type("\x1b");
+  ASSERT_TRUE(call.WaitFor("Sysop CHAT ended at 10:0")) << call.SinceMark();
+  ASSERT_TRUE(call.WaitFor(") to Continue"));
+  ExpectGameScreenBack(call);
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// Ctrl-] detaches: the attaching command ends, the caller plays on, and
+// the console can be attached again.
+TEST(AttachConsole, DetachingLeavesTheCallGoing) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  {
+    SysopTerminal sysop(dir, AttachTo(1));
+    ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+    sysop.Type(kDetach);
+    EXPECT_EQ(sysop.Wait(), 0);
+    EXPECT_NE(sysop.Output().find("Detached from node 1"), std::string::npos) << sysop.Output();
+  }
+  call.Mark();
+  call.Send("B");
+  ASSERT_TRUE(call.WaitFor("Bet How Much?")) << call.SinceMark();
+  call.Send("100\r");
+  ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) "));
+  call.Send("1\r");
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+
+  SysopTerminal again(dir, AttachTo(1));
+  ASSERT_TRUE(WaitBoth(call, again, [&] { return Shows(again.Screen(), "Enter Command"); }))
+      << "attached again after the detach";
+  LeaveGame(call);
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_EQ(again.Wait(), 0);
+}
+
+TEST(AttachConsole, OneConsoleAtATime) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  SysopTerminal first(dir, AttachTo(1));
+  ASSERT_TRUE(WaitBoth(call, first, [&] { return Shows(first.Screen(), "Enter Command"); }));
+  SysopTerminal second(dir, AttachTo(1));
+  EXPECT_EQ(second.Wait(), 1);
+  EXPECT_NE(second.Output().find("Node 1 already has a console attached."), std::string::npos) << second.Output();
+  EXPECT_TRUE(first.Running());
+
+  SysopTerminal elsewhere(dir, AttachTo(7));
+  EXPECT_EQ(elsewhere.Wait(), 1);
+  EXPECT_NE(elsewhere.Output().find("No door is running on node 7"), std::string::npos) << elsewhere.Output();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// F5 at the attached console runs the sysop's shell there, on his own
+// terminal, while the caller is told and waits.
+TEST(AttachConsole, ShellRunsOnTheAttachingTerminal) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  SysopTerminal sysop(dir, AttachTo(1), {{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
+  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+  call.Mark();
+  sysop.Type(kF5);
+  ASSERT_TRUE(call.WaitFor("Sysop has exited to DOS ...")) << call.SinceMark();
+  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Output().find("sysop-shell> ") != std::string::npos; }));
+  sysop.Type("echo shell-$((6*7))\r");
+  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Output().find("shell-42") != std::string::npos; }));
+  sysop.Type("exit\r");
+  ASSERT_TRUE(call.WaitFor("I'm back. Thanks for waiting!")) << call.SinceMark();
+  ASSERT_TRUE(call.WaitFor(") to Continue"));
+  EXPECT_EQ(call.Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
+  ExpectGameScreenBack(call);
+  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }))
+      << "the attached console is back";
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// Root plays another user here: even with the socket's mode opened up, the
+// door lets such a client go without a word.
+TEST(AttachConsole, AnotherUsersClientIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  PlayDir dir;
+  SetUpNode(dir);
+  Call call(dir, Headless());
+  ASSERT_TRUE(call.EnterGame());
+  const std::string path = dir.File(".knbox-node1.sock");
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  chmod(dir.Path().c_str(), 0711);
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int exit_code;  // 1: could not connect, 0: connected and let go unanswered
+  } cases[] = {{"socket as the door made it", 0600, 1}, {"socket opened up", 0666, 0}};
+  for (const Case& c : cases) {
+    chmod(path.c_str(), c.mode);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+      const int fd = ConnectNodeSocket(path);
+      if (fd < 0) _exit(1);
+      const std::string hello = link::Encode(link::Type::kHello, link::HelloPayload({}));
+      if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) < 0) _exit(0);
+      char byte = 0;
+      _exit(read(fd, &byte, 1) <= 0 ? 0 : 3);
+    }
+    int status = -1;
+    ASSERT_TRUE(call.WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) << "case " << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << "case " << c.name;
+  }
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+TEST(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
+  PlayDir dir;
+  SetUpNode(dir);
+  {
+    Call killed(dir, Headless());
+    ASSERT_TRUE(killed.EnterGame());
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
+  }
+  ASSERT_TRUE(dir.Exists(".knbox-node1.sock")) << "left behind";
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  Call next(dir, Headless());
+  ASSERT_TRUE(next.EnterGame());
+  SysopTerminal sysop(dir, AttachTo(1));
+  EXPECT_TRUE(WaitBoth(next, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); })) << sysop.Output();
+  next.HangUp();
+  EXPECT_EQ(next.Wait(), 0);
+}
+
+// Two nodes in one play directory, one of them with a console attached;
+// asked from the directory itself and from elsewhere with --dir.
+TEST(WhoIsOn, ListsEveryNodePlaying) {
+  PlayDir dir;
+  SetUpNode(dir);
+  Call node1(dir, Headless());
+  ASSERT_TRUE(node1.EnterGame());
+  CallOptions second = Headless({"-N", "2"});
+  Call node2(dir, second);
+  ASSERT_TRUE(node2.EnterGame());
+  SysopTerminal watching(dir, AttachTo(2));
+  ASSERT_TRUE(WaitBoth(node2, watching, [&] { return Shows(watching.Screen(), "Enter Command"); }));
+
+  PlayDir elsewhere;
+  struct Case {
+    const char* name;
+    const PlayDir* from;
+    std::vector<std::string> args;
+  } cases[] = {{"in the play directory", &dir, {"--who"}},
+               {"with --dir", &elsewhere, {"--who", "--dir", dir.Path()}}};
+  for (const Case& c : cases) {
+    SysopTerminal who(*c.from, c.args);
+    EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
+    std::vector<std::string> lines;
+    std::istringstream out(who.Output());
+    for (std::string line; std::getline(out, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 2u) << "case " << c.name << ": " << who.Output();
+    const std::string name = "John Doe" + std::string(32, ' ');
+    EXPECT_EQ(lines[0].substr(0, 50), "Node 1    " + name) << "case " << c.name;
+    EXPECT_EQ(lines[1].substr(0, 50), "Node 2    " + name) << "case " << c.name;
+    EXPECT_NE(lines[0].find("min left  no console"), std::string::npos) << "case " << c.name << ": " << lines[0];
+    EXPECT_NE(lines[1].find("min left  console attached"), std::string::npos) << "case " << c.name << ": " << lines[1];
+  }
+  node1.HangUp();
+  node2.HangUp();
+  EXPECT_EQ(node1.Wait(), 0);
+  EXPECT_EQ(node2.Wait(), 0);
+}
+
+}  // namespace
+}  // namespace knbox::e2e
