@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PLAY ?= $(BUILD)/play
 PREFIX ?= /usr/local
 
-.PHONY: all deps build run test sanitize clean install uninstall screenshots fuzz
+.PHONY: all deps build programs run test sanitize clean install uninstall deb deb-check screenshots fuzz
 
 all: build
 
@@ -24,11 +24,19 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Only the two programs, no tests or benchmarks; the compiler's output is
+# shown only when it fails.
+programs: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@echo "Building knbox and knboxrt in $(BUILD)..."
+	@cmake --build $(BUILD) -j $(JOBS) --target knbox knboxrt >$(BUILD)/programs.log 2>&1 || \
+	  { cat $(BUILD)/programs.log; exit 1; }
+
 # A local test call in this terminal, in a play directory with the bundled screens.
-run: build
-	mkdir -p $(PLAY)
-	cp -n screens/INTRO.SCR screens/INSTRUCT.REG screens/PAYOFF.SCR $(PLAY)/ 2>/dev/null || true
-	cd $(PLAY) && ../knbox LOCAL
+run: programs
+	@mkdir -p $(PLAY)
+	@cp -n screens/INTRO.SCR screens/INSTRUCT.REG screens/PAYOFF.SCR $(PLAY)/ 2>/dev/null || true
+	@cd $(PLAY) && $(abspath $(BUILD))/knbox LOCAL
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -42,13 +50,33 @@ sanitize: deps
 
 # knbox and knboxrt into bin, the screens and the sample configuration into
 # share/knbox, the man page into share/man/man6, all under $(DESTDIR)$(PREFIX).
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+# The programs are installed stripped.
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Removes exactly what the last `make install` from $(BUILD) added; give it
 # the same DESTDIR.
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DKNBOX_BUILD_DIR=$(abspath $(BUILD)) -P cmake/uninstall.cmake
+
+# A Debian package of what `make install` installs, under /usr:
+# $(DEB_BUILD)/knbox_<version>_<arch>.deb, for `apt install ./...deb`. Its
+# own build folder, with the programs only.
+DEB_BUILD ?= $(BUILD)-deb
+deb: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="dpkg-dev file"
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNBOX_TESTS=OFF -DKNBOX_BENCH=OFF >/dev/null
+	@echo "Building knbox and knboxrt in $(DEB_BUILD)..."
+	@cmake --build $(DEB_BUILD) -j $(JOBS) --target knbox knboxrt >$(DEB_BUILD)/programs.log 2>&1 || \
+	  { cat $(DEB_BUILD)/programs.log; exit 1; }
+	@cd $(DEB_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
+	@ls $(DEB_BUILD)/knbox_*.deb
+
+# The package installed, played from and purged again (as root; without
+# root, unpacked and played from).
+deb-check: deb
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 binutils"
+	python3 scripts/check_deb.py $(DEB_BUILD)/knbox_*.deb
 
 # The README's pictures, drawn from what a real call sends to the caller.
 screenshots: build
@@ -80,4 +108,4 @@ fuzz:
 
 # Every build folder the targets above make.
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BENCH_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BENCH_BUILD) $(DEB_BUILD)
