@@ -156,9 +156,20 @@ inline bool PlayTo(Call& call, const std::string& prompt, std::string& why) {
   return false;
 }
 
+// The score KNBOX.BUL lists for John Doe, -1 when he is not listed.
+inline int32_t ListedScore(const PlayDir& dir) {
+  const std::string list = dir.Read("KNBOX.BUL");
+  const size_t at = list.find(",John Doe\r\n");
+  if (at == std::string::npos) return -1;
+  const size_t start = list.rfind('\n', at) + 1;
+  return std::stoi(list.substr(start, at - start));
+}
+
 // True when the game's files hold what a call that stopped at this prompt
-// leaves: before the ledger nothing; until the caller left, the start-up
-// record and the jackpot untouched; after leaving, the round's result.
+// leaves: before the ledger nothing; until the round was played, the
+// start-up record and the jackpot untouched; from then on the round's
+// result. However the call ended, the caller's score is listed once the
+// ledger has him.
 inline bool GameFilesAfter(const PlayDir& dir, const std::string& prompt, std::string& why) {
   const std::vector<StoredPlayer> players = Players(dir);
   const int32_t jackpot = StoredJackpot(dir);
@@ -167,8 +178,11 @@ inline bool GameFilesAfter(const PlayDir& dir, const std::string& prompt, std::s
   if (players.size() != 1 || players[0].name != "JOHN DOE" || players[0].date != kToday) return false;
   const StoredPlayer& p = players[0];
   why += ", games " + std::to_string(p.games) + ", cash " + std::to_string(p.cash);
-  const bool left = prompt == "scores saved" || prompt == "bulletin" || prompt == "hall of fame";
-  if (!left) return p.games == kGamesPerDay && p.cash == kStartingCash && jackpot == kSeedJackpot;
+  why += ", listed " + std::to_string(ListedScore(dir));
+  if (ListedScore(dir) != p.cash) return false;
+  const bool played = prompt == "rolled" || prompt == "scores saved" || prompt == "bulletin" ||
+                      prompt == "hall of fame";
+  if (!played) return p.games == kGamesPerDay && p.cash == kStartingCash && jackpot == kSeedJackpot;
   // A win may add bonus games.
   if (p.games < kGamesPerDay - 2 || p.games > kGamesPerDay + 5) return false;
   const bool lost = p.cash == kStartingCash - 500 && jackpot == kSeedJackpot + 500;
