@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/dos.h"
+#include "services/failure.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {
@@ -205,6 +206,34 @@ TEST(CarrierLost, WritesTheDropFileBackAndShowsTheSysopOnly) {
       EXPECT_EQ(screen.Cell(10, 37).attr, 11) << "case " << c.name;
     }
     EXPECT_FALSE(Has(f.line.sent, "Carrier lost")) << "case " << c.name;
+  }
+}
+
+// The game's save at the end of the call runs once, before the drop file
+// is written back, also when the end of call is reached again from inside
+// it; a failure in it is logged and the call ends as usual.
+TEST(EndCall, RunsTheGamesSaveOnceAndLogsItsFailure) {
+  const struct {
+    const char* name;
+    bool fails;
+  } cases[] = {{"a save that ends the call again", false}, {"a save that fails", true}};
+  for (const auto& c : cases) {
+    testing::DoorFixture f;
+    Caller(f, -1);
+    int runs = 0;
+    bool written_before = true;
+    f.door.AtEndOfCall([&] {
+      ++runs;
+      written_before = TempDir::Exists("DOOR.SYS");
+      if (c.fails) Fail(kDiskFull);
+      f.door.CarrierLost();
+    });
+    EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("Y"); }), 0) << "case " << c.name;
+    EXPECT_EQ(runs, 1) << "case " << c.name;
+    EXPECT_FALSE(written_before) << "case " << c.name;
+    EXPECT_EQ(Has(TempDir::Read("PORTICO.ERR"), "Portico: ERROR #  61  AT LINE  0  ON 12-22-2026"), c.fails)
+        << "case " << c.name;
+    EXPECT_FALSE(f.line.open) << "case " << c.name;
   }
 }
 
