@@ -23,9 +23,6 @@ constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenCo
 // check due: a clock set while it sleeps (by the sysop, by time
 // synchronisation) is then followed within this many seconds.
 constexpr int32_t kMostWaitSeconds = 2;
-// A run of NUL bytes is passed over in one pass up to this many, so the
-// checks still run during an endless one.
-constexpr int kMostNulsAPass = 65536;
 
 bool PrintableKey(const std::string& key) {
   return !key.empty() && static_cast<uint8_t>(key[0]) > 31;
@@ -96,7 +93,7 @@ class LineEditor {
     }
     // A NUL from the caller reads like "nothing came": sleep only when the
     // line really has nothing more, or a burst of NULs stalls the door.
-    if (byte == 0 && key.empty() && !CallerBytesWaiting()) Wait(now);
+    if (byte == 0 && key.empty() && waiting_ == 0) Wait(now);
     return Outcome::kGoOn;
   }
 
@@ -106,10 +103,9 @@ class LineEditor {
     door_.StatusLine();
   }
 
-  bool CallerBytesWaiting() {
-    return door_.caller.LocalMode == 0 && door_.Line().CommBytesWaiting() > 0;
-  }
-
+  // The carrier is looked at when nothing is waiting (the kit raises the
+  // event then), so a waiting pass costs one read and one look, and a burst
+  // none: it is taken from what the kit holds.
   int ReadCallerByte() {
     if (door_.caller.LocalMode != 0) {
       // Without a line only a hang-up or terminate signal raises the event;
@@ -117,11 +113,16 @@ class LineEditor {
       if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
       return 0;
     }
-    if (door_.Line().CommCarrierLost()) door_.CarrierLost();
+    if (waiting_ == 0) waiting_ = door_.Line().CommBytesWaiting();
+    if (waiting_ == 0) {
+      if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
+      return 0;
+    }
     // A NUL is read as nothing came, so a run of them is passed over at once.
-    int byte = door_.Line().CommReadByte();
-    for (int skipped = 0; byte == 0 && skipped < kMostNulsAPass && CallerBytesWaiting(); ++skipped) {
+    int byte = 0;
+    while (byte == 0 && waiting_ > 0) {
       byte = door_.Line().CommReadByte();
+      --waiting_;
     }
     // FOSSIL drivers of some BBSes pass their own "*" through.
     if (state_.FossilMode != 0 && byte == '*') return 0;
@@ -241,6 +242,8 @@ class LineEditor {
   const int start_column_;
   std::vector<std::string> wrapped_;
   size_t wrapped_length_ = 0;
+  // Caller's bytes the kit holds that this input has not read yet.
+  int waiting_ = 0;
 };
 
 }  // namespace
