@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -90,6 +92,15 @@ std::string ResolveDosPath(const std::string& dos_name) {
   path = MapDrive(path);
   if (path.empty() || Exists(path)) return path;
   return ResolveByCase(path);
+}
+
+std::string AbsoluteDosPath(const std::string& dos_name) {
+  const std::string path = ResolveDosPath(dos_name);
+  if (path.empty() || path[0] == '/') return path;
+  std::string here(PATH_MAX, '\0');
+  if (getcwd(here.data(), here.size()) == nullptr) return path;
+  here.resize(here.find('\0'));
+  return (here == "/" ? "" : here) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
 }
 
 }  // namespace knbox

@@ -9,5 +9,8 @@
 namespace knbox {
 
 std::string ResolveDosPath(const std::string& dos_name);
+// The resolved name as the sysop finds it: relative names are taken from
+// the current directory.
+std::string AbsoluteDosPath(const std::string& dos_name);
 
 }  // namespace knbox

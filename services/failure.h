@@ -16,6 +16,7 @@ enum ErrorCode : int16_t {
   kOutOfMemory = 7,
   kSubscriptOutOfRange = 9,
   kDivisionByZero = 11,
+  kTypeMismatch = 13,
   kBadFileNumber = 52,
   kFileNotFound = 53,
   kBadFileMode = 54,
@@ -24,19 +25,23 @@ enum ErrorCode : int16_t {
   kInputPastEnd = 62,
   kBadRecordNumber = 63,
   kBadFileName = 64,
+  kDeviceUnavailable = 68,
   kPermissionDenied = 70,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };
 
 struct RuntimeFailure {
-  RuntimeFailure(int16_t code_in, int16_t location_in = 0, std::string subject_in = {})
-      : code(code_in), location(location_in), subject(std::move(subject_in)) {}
+  RuntimeFailure(int16_t code_in, int16_t location_in = 0, std::string subject_in = {},
+                 std::string detail_in = {})
+      : code(code_in), location(location_in), subject(std::move(subject_in)), detail(std::move(detail_in)) {}
 
   int16_t code;
   int16_t location = 0;
   // The file or device the failure is about, when one is known.
   std::string subject;
+  // What was wrong with it, in words for the sysop, when the code says too little.
+  std::string detail;
 };
 
 struct ProgramEnd {
@@ -49,8 +54,9 @@ int16_t ErrorCodeFromErrno(int err);
 // too is 76 (path not found) rather than 53.
 int16_t ErrorCodeForPath(int err, const std::string& path);
 
-[[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {}) {
-  throw RuntimeFailure{code, location, std::move(subject)};
+[[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {},
+                              std::string detail = {}) {
+  throw RuntimeFailure{code, location, std::move(subject), std::move(detail)};
 }
 
 }  // namespace knbox

@@ -35,7 +35,7 @@ int FileDescriptor::Release() {
 
 FileDescriptor OpenFile(const std::string& path, int flags) {
   int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) Fail(ErrorCodeForPath(errno, path));
+  if (fd < 0) Fail(ErrorCodeForPath(errno, path), 0, path);
   return FileDescriptor(fd);
 }
 

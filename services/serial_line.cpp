@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -67,6 +69,7 @@ class SerialKit : public SerialLine {
   void CommOpen(int port, uint16_t& status, bool fossil) override {
     CommClose();
     event_ = false;
+    open_failure_ = {};
     if (port <= 0) return;
     if (descriptors_) {
       OpenDescriptors(descriptors_->first, descriptors_->second, status, fossil);
@@ -161,6 +164,7 @@ class SerialKit : public SerialLine {
   }
 
   bool IsOpen() const override { return connection_ != nullptr; }
+  LineOpenFailure LastOpenFailure() const override { return open_failure_; }
   bool CarrierLostEventRaised() const override { return event_ || HangupSignalled(); }
   int PollFd() const override { return connection_ ? connection_->InFd() : -1; }
 
@@ -203,11 +207,14 @@ class SerialKit : public SerialLine {
     fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }
 
-  // A device that cannot be opened leaves the line closed: the door then
-  // sees nobody on it.
+  // A device that cannot be opened leaves the line closed, and says why.
   void OpenDevice(int port) {
-    int fd = open(DevicePath(port).c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    const std::string path = DevicePath(port);
+    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      open_failure_ = {path, std::strerror(errno)};
+      return;
+    }
     device_fd_ = fd;
     KeepMode(fd, FlowControl::kHardwareAndXonXoff);
     connection_ = std::make_unique<LineConnection>(fd, fd, HasModemLines(fd));
@@ -227,6 +234,7 @@ class SerialKit : public SerialLine {
   std::vector<std::pair<int, int>> saved_nodelay_;
   std::string unsent_;
   bool event_ = false;
+  LineOpenFailure open_failure_;
 };
 
 }  // namespace

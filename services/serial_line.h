@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace knbox {
@@ -23,6 +24,12 @@ constexpr uint16_t kFossilSignature = 0x1954;
 
 // What an inherited descriptor carries.
 enum class InheritedLine { kTelnetSocket, kSerialDevice };
+
+// Why the last open left the line closed: the device and the system's words.
+struct LineOpenFailure {
+  std::string device;
+  std::string reason;
+};
 
 class SerialLine {
  public:
@@ -57,6 +64,8 @@ class SerialLine {
   virtual void CommFlush() = 0;
 
   virtual bool IsOpen() const = 0;
+  // Empty unless the last CommOpen of a device found it unusable.
+  virtual LineOpenFailure LastOpenFailure() const { return {}; }
   virtual bool CarrierLostEventRaised() const = 0;
   // Descriptor to wait on for input; -1 when none.
   virtual int PollFd() const = 0;

@@ -28,13 +28,18 @@ constexpr int64_t kMarkWindow = 128;
 // over the target.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::string& target) {
+  // A temporary that cannot be made leaves Made() false and its errno in Error().
+  explicit TemporaryFile(const std::string& target) : target_(target) {
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     path_ = folder + "." + base + ".tmpXXXXXX";
     int fd = mkostemp(path_.data(), O_CLOEXEC);
-    if (fd < 0) Fail(ErrorCodeForPath(errno, target));
+    if (fd < 0) {
+      error_ = errno;
+      path_.clear();
+      return;
+    }
     fd_ = FileDescriptor(fd);
   }
   ~TemporaryFile() {
@@ -43,17 +48,36 @@ class TemporaryFile {
   TemporaryFile(const TemporaryFile&) = delete;
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+  bool Made() const { return fd_.Get() >= 0; }
+  int Error() const { return error_; }
   int Fd() const { return fd_.Get(); }
   const std::string& Path() const { return path_; }
   void Close() {
-    if (close(fd_.Release()) != 0) Fail(ErrorCodeFromErrno(errno));
+    if (close(fd_.Release()) != 0) Fail(ErrorCodeFromErrno(errno), 0, target_);
   }
   void Renamed() { path_.clear(); }
 
  private:
+  std::string target_;
   std::string path_;
   FileDescriptor fd_;
+  int error_ = 0;
 };
+
+// Where no file can be made beside the target (a read-only folder holding
+// a writable file), the target itself is written over and cut to the new
+// length; the text is whole in memory before its first byte is written.
+// False when the target cannot be opened for writing either.
+bool RewriteInPlace(const std::string& path, std::string_view text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  FileDescriptor file(fd);
+  WriteAt(file.Get(), 0, text);
+  if (ftruncate(file.Get(), static_cast<off_t>(text.size())) != 0 || fsync(file.Get()) != 0) {
+    Fail(ErrorCodeFromErrno(errno), 0, path);
+  }
+  return true;
+}
 
 // The target's own permissions when it exists, else those of a new file.
 mode_t ModeFor(const std::string& target) {
@@ -66,16 +90,17 @@ mode_t ModeFor(const std::string& target) {
 
 }  // namespace
 
-TextReader::TextReader(std::string bytes) : bytes_(std::move(bytes)) {
+TextReader::TextReader(std::string bytes, std::string path) : bytes_(std::move(bytes)), path_(std::move(path)) {
   end_ = std::min(bytes_.find(kEndOfText), bytes_.size());
 }
 
 TextReader TextReader::Open(const std::string& name) {
-  FileDescriptor file = OpenFile(ResolveDosPath(name), O_RDONLY);
-  return TextReader(ReadAll(file.Get()));
+  std::string path = ResolveDosPath(name);
+  FileDescriptor file = OpenFile(path, O_RDONLY);
+  return TextReader(ReadAll(file.Get()), std::move(path));
 }
 
-TextReader TextReader::FromBytes(std::string bytes) { return TextReader(std::move(bytes)); }
+TextReader TextReader::FromBytes(std::string bytes) { return TextReader(std::move(bytes), {}); }
 
 bool TextReader::AtEnd() const { return pos_ >= end_; }
 
@@ -116,7 +141,7 @@ void TextReader::FinishItem() {
 }
 
 std::string TextReader::ReadLine() {
-  if (AtEnd()) Fail(kInputPastEnd);
+  if (AtEnd()) Fail(kInputPastEnd, 0, path_);
   std::string line = TakeUntil("\r\n");
   ConsumeLineEnd();
   return line;
@@ -125,7 +150,7 @@ std::string TextReader::ReadLine() {
 // An unclosed quote ends at the line end, so one stray quote in a field
 // cannot swallow the lines after it.
 std::string TextReader::ReadItem() {
-  if (AtEnd()) Fail(kInputPastEnd);
+  if (AtEnd()) Fail(kInputPastEnd, 0, path_);
   SkipSpaces();
   std::string item;
   if (!AtEnd() && bytes_[pos_] == '"') {
@@ -140,7 +165,7 @@ std::string TextReader::ReadItem() {
 }
 
 double TextReader::ReadNumber() {
-  if (AtEnd()) Fail(kInputPastEnd);
+  if (AtEnd()) Fail(kInputPastEnd, 0, path_);
   SkipSpaces();
   double value = TextToNumber(TakeUntil(", \r\n"));
   FinishItem();
@@ -156,10 +181,14 @@ void TextWriter::ReplaceFile(const std::string& name) const {
   std::string path = ResolveDosPath(name);
   mode_t mode = ModeFor(path);
   TemporaryFile temporary(path);
+  if (!temporary.Made()) {
+    if (RewriteInPlace(path, text_)) return;
+    Fail(ErrorCodeForPath(temporary.Error(), path), 0, path);
+  }
   WriteAll(temporary.Fd(), text_);
-  if (fchmod(temporary.Fd(), mode) != 0 || fsync(temporary.Fd()) != 0) Fail(ErrorCodeFromErrno(errno));
+  if (fchmod(temporary.Fd(), mode) != 0 || fsync(temporary.Fd()) != 0) Fail(ErrorCodeFromErrno(errno), 0, path);
   temporary.Close();
-  if (rename(temporary.Path().c_str(), path.c_str()) != 0) Fail(ErrorCodeForPath(errno, path));
+  if (rename(temporary.Path().c_str(), path.c_str()) != 0) Fail(ErrorCodeForPath(errno, path), 0, path);
   temporary.Renamed();
 }
 

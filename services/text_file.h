@@ -40,7 +40,7 @@ class TextReader {
   bool LfLineEnds() const { return lf_ends_ > 0 && other_ends_ == 0; }
 
  private:
-  explicit TextReader(std::string bytes);
+  TextReader(std::string bytes, std::string path);
   void ConsumeLineEnd();
   void SkipSpaces();
   // The bytes up to the first of stops (NULs dropped, at most kMaxLine kept).
@@ -49,6 +49,7 @@ class TextReader {
   void FinishItem();
 
   std::string bytes_;
+  std::string path_;  // the file read, named in its failures; empty for bytes
   size_t pos_ = 0;
   size_t end_ = 0;  // first Ctrl-Z or the size
   int lf_ends_ = 0;
@@ -63,9 +64,9 @@ class TextWriter {
   void Raw(std::string_view bytes) { text_.append(bytes); }
   const std::string& Text() const { return text_; }
 
-  // Replaces the file whole (temporary file and rename). Failures are the
-  // error codes of the file operation (61 disk full, 70/75 refused, 76 no
-  // directory).
+  // Replaces the file whole (temporary file and rename); where no file can
+  // be made beside it, rewrites it in place. Failures are the error codes
+  // of the file operation (61 disk full, 70/75 refused, 76 no directory).
   void ReplaceFile(const std::string& name) const;
   // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
   // end, in one write; creates the file when missing. Appends of many

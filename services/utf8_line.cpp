@@ -54,6 +54,7 @@ class Utf8Line : public SerialLine {
   void CommSendText(std::string_view bytes) override { line_->CommSendText(Cp437ToUtf8(bytes)); }
   void CommFlush() override { line_->CommFlush(); }
   bool IsOpen() const override { return line_->IsOpen(); }
+  LineOpenFailure LastOpenFailure() const override { return line_->LastOpenFailure(); }
   bool CarrierLostEventRaised() const override { return line_->CarrierLostEventRaised(); }
   int PollFd() const override { return line_->PollFd(); }
 

@@ -1,0 +1,41 @@
+#include "services/sysop_notice.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace knbox {
+namespace {
+
+bool WriteWhole(int fd, const std::string& bytes) {
+  for (;;) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    return put == static_cast<ssize_t>(bytes.size());
+  }
+}
+
+}  // namespace
+
+bool AppendLogLine(const std::string& path, std::string_view line) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteWhole(fd, std::string(line) + "\n");
+  return close(fd) == 0 && written;
+}
+
+bool StderrIsOneOf(std::span<const int> fds) {
+  struct stat err {};
+  if (fstat(STDERR_FILENO, &err) != 0) return false;
+  for (int fd : fds) {
+    struct stat other {};
+    if (fd >= 0 && fstat(fd, &other) == 0 && other.st_dev == err.st_dev && other.st_ino == err.st_ino) return true;
+  }
+  return false;
+}
+
+void WriteStderrLine(std::string_view line) { WriteWhole(STDERR_FILENO, std::string(line) + "\n"); }
+
+}  // namespace knbox
