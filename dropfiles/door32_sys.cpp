@@ -40,7 +40,7 @@ const LineRule kLines[] = {
     Line(&R::NodeNumber),         // 11
 };
 
-const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines};
+const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines, .lines_checked = 11};
 
 // A local logon has no line; every other comm type reaches the caller
 // through a connection the door is handed (ComPort only has to name one).

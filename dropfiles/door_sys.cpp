@@ -99,7 +99,7 @@ size_t WrittenLines(const R& rec) {
 }
 
 const TextFormat kFormat{.location = 30, .trim = true, .lines = kLines,
-                          .written_lines = WrittenLines};
+                          .written_lines = WrittenLines, .lines_checked = 16};
 
 }  // namespace
 

@@ -58,20 +58,22 @@ struct Format {
   int16_t code;
   Action read;
   Action write;
+  const char* kind;
+  int16_t location;  // the reader's, for its presence check
 };
 
 constexpr Format kFormats[] = {
-    {kPcboardSys, ReadPcboardSys, WritePcboardSys},
-    {kUsersSys, ReadUsersSys, WriteUsersSys},
-    {kDoorSys, ReadDoorSys, WriteDoorSys},
-    {kCallInfoBbs, ReadCallInfo, WriteCallInfo},
-    {kUnusedDropFile, nullptr, WriteNothing},
-    {kDorInfoDef, ReadDorInfo, WriteDorInfo},
-    {kSfDoorsDat, ReadSfDoors, WriteSfDoors},
-    {kUserInfoDat, ReadUserInfoCall, WriteUserInfoCall},
-    {kGtUserBbs, ReadGtUser, WriteNothing},
-    {kTriBbsSys, ReadTriBbs, WriteTriBbs},
-    {kDoor32Sys, ReadDoor32Sys, WriteNothing},
+    {kPcboardSys, ReadPcboardSys, WritePcboardSys, "PCBOARD.SYS", 50},
+    {kUsersSys, ReadUsersSys, WriteUsersSys, "USERS.SYS", 50},
+    {kDoorSys, ReadDoorSys, WriteDoorSys, "DOOR.SYS", 30},
+    {kCallInfoBbs, ReadCallInfo, WriteCallInfo, "CALLINFO.BBS", 20},
+    {kUnusedDropFile, nullptr, WriteNothing, "", 0},
+    {kDorInfoDef, ReadDorInfo, WriteDorInfo, "DORINFOx.DEF", 40},
+    {kSfDoorsDat, ReadSfDoors, WriteSfDoors, "SFDOORS.DAT", 120},
+    {kUserInfoDat, ReadUserInfoCall, WriteUserInfoCall, "USERINFO.DAT", 75},
+    {kGtUserBbs, ReadGtUser, WriteNothing, "GTUSER.BBS", 45},
+    {kTriBbsSys, ReadTriBbs, WriteTriBbs, "TRIBBS.SYS", 73},
+    {kDoor32Sys, ReadDoor32Sys, WriteNothing, "DOOR32.SYS", 32},
 };
 
 const Format* FormatOf(int16_t code) {
@@ -93,6 +95,18 @@ int16_t SelectDropFile(const std::string& drop_file_path) {
 void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host) {
   const Format* format = FormatOf(code);
   if (format && format->read) format->read(rec, host);
+}
+
+bool NamesNoCaller(std::string_view name) { return Trim(ControlsToBlanks(name)).empty(); }
+
+std::string DropFileKindName(int16_t code) {
+  const Format* format = FormatOf(code);
+  return format ? format->kind : "";
+}
+
+int16_t DropFileLocation(int16_t code) {
+  const Format* format = FormatOf(code);
+  return format ? format->location : int16_t{0};
 }
 
 bool WriteDropFile(CallerRecord& rec, DropFileHost& host) {

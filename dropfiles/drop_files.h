@@ -17,8 +17,21 @@ int16_t SelectDropFile(const std::string& drop_file_path);
 
 // Runs the reader for code on the record (USERINFO.DAT first reads the
 // DOOR.SYS of its directory). GTUSER.BBS expects ComPortText, ComPort and
-// NodeNumber already set.
+// NodeNumber already set. A DOOR.SYS or DOOR32.SYS of another format (a
+// number line holding text) is error 13 at the reader's location, naming
+// the file.
 void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host);
+
+// True when a caller's name is no name: blank once its control bytes are
+// blanks. A drop file that reads so gives the door no caller.
+bool NamesNoCaller(std::string_view name);
+
+// The location number the reader of code gives its presence check.
+int16_t DropFileLocation(int16_t code);
+
+// The drop file's kind as the sysop knows it ("DOOR.SYS", "DORINFOx.DEF"),
+// "" for a code without a format.
+std::string DropFileKindName(int16_t code);
 
 // Writes the drop file back for the record's DropFileType; false when the
 // type is outside the table (the caller shows its notice).

@@ -1,6 +1,7 @@
 #include "dropfiles/line_table.h"
 
 #include "dropfiles/drop_file_lines.h"
+#include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_file.h"
 #include "services/text_helpers.h"
@@ -67,12 +68,48 @@ std::string LineText(const LineRule& rule, const CallerRecord& rec) {
   return {};
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Blanks, a sign, then a digit, a point and a digit, or "&" (hex, octal).
+bool StartsWithNumber(std::string_view text) {
+  size_t at = text.find_first_not_of(" \t");
+  if (at == std::string_view::npos) return false;
+  if (text[at] == '-' || text[at] == '+') ++at;
+  if (at >= text.size()) return false;
+  if (IsDigit(text[at]) || text[at] == '&') return true;
+  return text[at] == '.' && at + 1 < text.size() && IsDigit(text[at + 1]);
+}
+
+bool IsPlainNumberLine(const LineRule& rule) {
+  return rule.kind == LineKind::kValue && !rule.read &&
+         (std::holds_alternative<int16_t CallerRecord::*>(rule.field) ||
+          std::holds_alternative<int32_t CallerRecord::*>(rule.field));
+}
+
+void CheckNumberLine(const TextFormat& format, const CallerRecord& rec, size_t k, const std::string& line) {
+  if (!IsPlainNumberLine(format.lines[k]) || Trim(line).empty() || StartsWithNumber(line)) return;
+  Fail(kTypeMismatch, static_cast<int16_t>(format.location), rec.DropFilePath,
+       "line " + std::to_string(k + 1) + " holds text where a number belongs: a file of another kind?");
+}
+
 }  // namespace
 
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host) {
   const std::vector<std::string> lines =
       ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
-  for (size_t k = 0; k < format.lines.size(); ++k) ReadLineInto(format.lines[k], rec, lines[k]);
+  for (size_t k = 0; k < format.lines.size(); ++k) {
+    if (k < format.lines_checked) CheckNumberLine(format, rec, k, lines[k]);
+    try {
+      ReadLineInto(format.lines[k], rec, lines[k]);
+    } catch (const RuntimeFailure& failure) {
+      // A number too large for its field: the sysop is told which line of
+      // which file.
+      if (!failure.subject.empty()) throw;
+      const std::string detail =
+          failure.code == kOverflow ? "line " + std::to_string(k + 1) + " holds a number too large for it" : "";
+      Fail(failure.code, failure.location, rec.DropFilePath, detail);
+    }
+  }
 }
 
 void WriteTextFormat(const TextFormat& format, const CallerRecord& rec) {

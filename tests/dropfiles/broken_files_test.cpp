@@ -29,7 +29,7 @@ std::string SampleText(size_t lines) {
 
 std::vector<Format> TextFormats() {
   return {
-      {"DOOR.SYS", kDoorSys, SampleText(52)},
+      {"DOOR.SYS", kDoorSys, FileOfLines(DoorSysLines())},
       {"CALLINFO.BBS", kCallInfoBbs, SampleText(36)},
       {"DORINFO1.DEF", kDorInfoDef, SampleText(13)},
       {"SFDOORS.DAT", kSfDoorsDat, SampleText(33)},
@@ -96,8 +96,10 @@ TEST_F(BrokenFilesTest, GarbageAndOddFiles) {
   for (const Format& f : TextFormats()) {
     for (const auto& [what, bytes] : files) {
       const int16_t result = ReadAs(f.name, f.code, bytes);
-      // Numbers too long for their fields overflow; GTUSER.BBS needs its spaces.
+      // Numbers too long for their fields overflow; GTUSER.BBS needs its
+      // spaces; DOOR.SYS wants numbers where it has them.
       const bool expected = result == 0 || result == kOverflow ||
+                            (f.code == kDoorSys && result == kTypeMismatch) ||
                             (f.code == kGtUserBbs && result == kIllegalFunctionCall) ||
                             (f.code == kGtUserBbs && result == kInputPastEnd);
       EXPECT_TRUE(expected) << f.name << ", " << what << ": failure " << result;
