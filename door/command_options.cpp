@@ -83,10 +83,13 @@ constexpr ValueOption kValueOptions[] = {
     {'S', "the sysop's name"},
 };
 
+// Door kits take their one-letter options in either case.
+char OptionLetter(const std::string& arg) { return UpperCase(arg.substr(1, 1))[0]; }
+
 const ValueOption* ValueOptionOf(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-') return nullptr;
   for (const ValueOption& option : kValueOptions) {
-    if (option.letter == arg[1]) return &option;
+    if (option.letter == OptionLetter(arg)) return &option;
   }
   return nullptr;
 }
@@ -123,7 +126,7 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     return true;
   }
   for (const Switch& s : kSwitches) {
-    if (arg == s.name) {
+    if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
       return true;
     }

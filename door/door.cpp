@@ -30,7 +30,7 @@ void Door::CheckDropFile(const std::string& path, int location) {
   screen.SetCursor(19, 20);
   screen.WriteDevice("Error reading System File!!\r\n");
   DelayOrKey(kNoticeDelay);
-  ReportError(static_cast<int16_t>(location), kFileNotFound);
+  ReportError(static_cast<int16_t>(location), kFileNotFound, path);
 }
 
 void Door::RefuseShortPcboardSys() {

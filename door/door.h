@@ -107,12 +107,27 @@ class Door : public DropFileHost {
   void AtEndOfCall(std::function<void()> save) { end_of_call_ = std::move(save); }
 
   // --- The error trap (error_trap.cpp) ---
-  [[noreturn]] void ReportError(int16_t location, int16_t code);
+  // subject: the file or device that failed; detail: what was wrong with
+  // it when the code says too little. Both go to the sysop's line.
+  [[noreturn]] void ReportError(int16_t location, int16_t code, const std::string& subject = {},
+                                const std::string& detail = {});
   // Runs body and hands a run-time failure thrown inside it to ReportError.
   void RunTrapped(const std::function<void()>& body);
   // Bell, cleared screen, "ERROR!" in block letters and a line at row 20,
   // column 20 (configuration errors and the write-back notice).
   void ErrorBanner(const std::string& line);
+
+  // --- Call log and the sysop's lines (call_log.cpp) ---
+  // A line for the sysop: to the call log now, and kept for standard error
+  // (SysopLines) unless that is the caller's line.
+  void TellSysop(const std::string& text);
+  // The line naming a failure, its file or device and what was wrong.
+  void TellFailure(int code, const std::string& subject, const std::string& detail = {});
+  void LogCallStart();
+  // The end line, once, after a start line; how: HowCallEnded's words.
+  void LogCallEnd(const std::string& how);
+  // What main writes to standard error once the console is restored.
+  const std::vector<std::string>& SysopLines() const { return sysop_lines_; }
 
   // --- Screen helpers (box.cpp) ---
   void DrawBox(const BoxRequest& box);
@@ -153,6 +168,10 @@ class Door : public DropFileHost {
   void ShowErrorLetters();
   // A screen file's lines, paged every 21 lines (screen_files.cpp).
   void ShowLines(const std::vector<std::string>& lines);
+  // Appends a stamped line to the call log (call_log.cpp).
+  void WriteCallLog(const std::string& text);
+  // Standard error is the caller's line, or may be (call_log.cpp).
+  bool StderrIsCallersLine() const;
 
   SerialLine& line_;
   LocalConsole& console_;
@@ -160,6 +179,7 @@ class Door : public DropFileHost {
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;
+  std::vector<std::string> sysop_lines_;
 };
 
 }  // namespace knbox

@@ -13,6 +13,9 @@
 
 namespace knbox {
 
+// How a call ended, for the call log.
+enum class CallEnd { kQuit, kLogOff, kCarrierLost, kTimeExpired, kKeyboardTimeout, kSysop, kNoAnsi, kError };
+
 // The framework's shared variables beside the caller record.
 struct DoorState {
   std::string Title, Version, ShortName;
@@ -52,6 +55,17 @@ struct DoorState {
   // The door-kit options found on the command line beside its original
   // words (door/command_options.h).
   CommandOptions Options;
+  // Standard input and output are, or may turn out to be, the caller's line.
+  bool StdioMayBeLine = false;
+  // The configuration file named on the command line, as given.
+  std::string ConfigPath;
+  // Set while the drop file is read, and left set when the reading stops
+  // short or the file gives no caller: such a file is never written back.
+  bool DropFileUnread = false;
+  // The call log has the call's start line and is waiting for its end line.
+  bool CallLogged = false;
+  // Why EndCall was called; a log-off ("G") counts as kLogOff whatever is set.
+  CallEnd EndReason = CallEnd::kQuit;
 };
 
 // Display's arguments after the text and colours, in their order.

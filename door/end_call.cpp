@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "door/call_log.h"
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
@@ -49,6 +50,9 @@ void Farewell(Door& door) {
 }
 
 void WriteBack(Door& door) {
+  // A drop file the door did not read whole holds what the BBS wrote, not
+  // what the record knows: it is left alone.
+  if (door.state.DropFileUnread) return;
   if (WriteDropFile(door.caller, door)) return;
   door.ErrorBanner("Error writing System File!!");
   door.Delay(kWriteNoticeDelay);
@@ -98,6 +102,12 @@ void RunEndOfCall(Door& door, const std::function<void()>& save) {
   }
 }
 
+std::string HowItEnded(const Door& door) {
+  if (door.state.PendingErrorCode != 0) return HowCallEnded(CallEnd::kError, door.state.PendingErrorCode);
+  if (door.caller.LogoffRequested == 1) return HowCallEnded(CallEnd::kLogOff);
+  return HowCallEnded(door.state.EndReason);
+}
+
 }  // namespace
 
 void Door::EndCall(std::string mode) {
@@ -113,6 +123,7 @@ void Door::EndCall(std::string mode) {
   }
   if (caller.LogoffRequested == 1) LogOff(*this);
   if (state.PendingErrorCode != 0) LogPendingError(*this);
+  LogCallEnd(HowItEnded(*this));
   if (caller.LocalMode == 0) line_.CommClose();
   EndProgram(0);
 }
@@ -120,6 +131,7 @@ void Door::EndCall(std::string mode) {
 void Door::CarrierLost() {
   // Nothing sent to the dead line may bring us back here.
   state.CarrierEventEnabled = false;
+  state.EndReason = CallEnd::kCarrierLost;
   if (caller.ScreenDisplay == -1) {
     ClearScreen(0);
     ScreenModel& screen = Screen();

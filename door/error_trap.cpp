@@ -7,8 +7,10 @@
 #include <array>
 #include <string_view>
 
+#include "door/call_log.h"
 #include "door/door.h"
 #include "services/dos.h"
+#include "services/dos_path.h"
 #include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
@@ -84,7 +86,7 @@ void Door::RunTrapped(const std::function<void()>& body) {
   try {
     body();
   } catch (const RuntimeFailure& failure) {
-    ReportError(failure.location, failure.code);
+    ReportError(failure.location, failure.code, failure.subject, failure.detail);
   }
 }
 
@@ -103,11 +105,15 @@ void Door::ErrorBanner(const std::string& line) {
   Screen().WriteDevice(line);
 }
 
-void Door::ReportError(int16_t location, int16_t code) {
+void Door::ReportError(int16_t location, int16_t code, const std::string& subject, const std::string& detail) {
   // A failure while reporting one ends the program without a second report.
   if (reporting_error_) EndProgram(0);
   reporting_error_ = true;
   try {
+    // First the sysop's line: it names the file, and it still gets out when
+    // the play directory cannot take PORTICO.ERR.
+    TellFailure(code, subject, detail);
+    LogCallEnd(HowCallEnded(CallEnd::kError, code, subject.empty() ? "" : AbsoluteDosPath(subject)));
     if (SwitchesToLocal(location)) {
       caller.LocalMode = 1;
       caller.ScreenDisplay = -1;

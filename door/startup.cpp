@@ -7,10 +7,13 @@
 #include <memory>
 #include <optional>
 
+#include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
+#include "services/dos_path.h"
+#include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -133,6 +136,49 @@ void ShowConfigurationError(Door& door) {
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
 }
 
+// The names the door knows a drop file by, for the sysop's line.
+constexpr const char* kKnownDropFiles =
+    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
+    "TRIBBS.SYS or DOOR32.SYS";
+
+void RefuseNoConfiguration(Door& door) {
+  door.ErrorBanner("No Configuration file has been specified!");
+  door.TellSysop(FailureText(0, "command line", "", "no configuration file named (knbox CONFIG-FILE, "
+                                                    "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
+                             0));
+  door.Delay(kStartupNoticeDelay);
+}
+
+void RefuseUnknownDropFile(Door& door) {
+  ShowConfigurationError(door);
+  door.TellSysop(FailureText(door.caller.NodeNumber, "drop file", AbsoluteDosPath(door.caller.DropFilePath),
+                             std::string("not a name the door knows: it must end in ") + kKnownDropFiles, 0));
+  door.Delay(kStartupNoticeDelay);
+}
+
+// An empty drop file, or one of another format, names nobody: there is no
+// call to play, and the file is left as the BBS wrote it.
+void RefuseNoCaller(const CallerRecord& c, int16_t code) {
+  if (!NamesNoCaller(c.FullName)) return;
+  Fail(kInputPastEnd, DropFileLocation(code), c.DropFilePath,
+       "names no caller (an empty file, or not a " + DropFileKindName(code) + "?)");
+}
+
+// A local test call with nobody at a keyboard would wait for keys forever.
+void RefuseHeadlessTestCall(Door& door) {
+  door.TellSysop(FailureText(0, "local test call", "",
+                             "no terminal to play on: start it in a terminal, or name one in KNBOX_CONSOLE", 0));
+}
+
+// A serial device that cannot be opened leaves no one to talk to: the
+// sysop is told so, not that the caller lacks ANSI.
+void RefuseUnusableDevice(Door& door) {
+  const LineOpenFailure failure = door.Line().LastOpenFailure();
+  if (failure.device.empty()) return;
+  door.ReportError(0, kDeviceUnavailable, failure.device,
+                   "cannot be opened as COM" + std::to_string(door.caller.ComPort) + ": " + failure.reason);
+}
+
 void CompleteCallerRecord(CallerRecord& c) {
   if (c.FirstName.empty() && Contains(c.FullName, " "))
     c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
@@ -199,13 +245,18 @@ void Door::DoorStartup(const std::string& command_tail) {
 
   const std::string& drop_option = state.Options.DropFile;
   if (LocalTestCall()) {
+    if (!console_.Attached()) {
+      RefuseHeadlessTestCall(*this);
+      EndProgram(0);
+    }
     FillLocalTestCall(*this);
   } else if (options.ConfigPath.empty() && drop_option.empty()) {
-    ErrorBanner("No Configuration file has been specified!");
-    Delay(kStartupNoticeDelay);
+    RefuseNoConfiguration(*this);
     EndProgram(0);
   } else {
     if (drop_option.empty()) {
+      // As the sysop spelt it, for his line; the file is found in any case.
+      state.ConfigPath = ParseCommandLine(state.Options.Tail, "").ConfigPath;
       config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
       ReadConfigLines(*config_, *this);
     } else {
@@ -213,22 +264,28 @@ void Door::DoorStartup(const std::string& command_tail) {
     }
     const int16_t code = SelectDropFile(caller.DropFilePath);
     if (code == 0) {
-      ShowConfigurationError(*this);
-      Delay(kStartupNoticeDelay);
+      RefuseUnknownDropFile(*this);
       EndProgram(0);
     }
     if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
+    state.DropFileUnread = true;
     ReadDropFile(code, caller, *this);
+    RefuseNoCaller(caller, code);
+    state.DropFileUnread = false;
     if (!config_) NamesFromDropFile(caller);
   }
   TakeNameOptions(state.Options, caller);
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
 
   CompleteCallerRecord(caller);
+  LogCallStart();
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
   state.Column = static_cast<int16_t>(Screen().CursorColumn());
-  if (caller.LocalMode == 0) OpenLine();
+  if (caller.LocalMode == 0) {
+    OpenLine();
+    if (!line_.IsOpen()) RefuseUnusableDevice(*this);
+  }
 }
 
 bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL") || state.Options.Local; }
@@ -251,6 +308,8 @@ void Door::OpenLine() {
   line_.CommOpen(caller.ComPort, status, fossil);
   if (fossil) state.FossilStatus = status;
   if (fossil && state.FossilStatus != kFossilSignature) {
+    TellSysop(FailureText(caller.NodeNumber, "standard input and output", "",
+                          "not a connection the caller can be reached on (/FD)", 0));
     ClearScreen(0);
     Display("Fossil driver not initialized!", kLightRed, 0,
             {.blink = true, .row = 10, .new_line = true, .centre = true});

@@ -91,6 +91,7 @@ void Door::SysopKey() {
       ShellToDos();
       return;
     case SysopStep::kEndCall:
+      state.EndReason = CallEnd::kSysop;
       EndCall("Y");
     case SysopStep::kToggleDisplay:
       ToggleLocalDisplay();

@@ -52,6 +52,7 @@ void Door::CheckTime(int32_t& last_activity) {
     Display(KeyboardTimeoutMessage(kKeyboardTimeout), kLightRed, 0,
             {.bell = true, .new_line = true, .centre = true});
     Delay(kTimeoutNoticeDelay);
+    state.EndReason = CallEnd::kKeyboardTimeout;
     EndCall("Y");
   }
   if (caller.MinutesLeftNow > 1) {
@@ -62,6 +63,7 @@ void Door::CheckTime(int32_t& last_activity) {
   NewLines(1);
   Display("Sorry, but your time has expired!", kLightRed, 0,
           {.bell = true, .new_line = true, .centre = true});
+  state.EndReason = CallEnd::kTimeExpired;
   EndCall("Y");
 }
 

@@ -14,6 +14,7 @@
 #include "services/local_console.h"
 #include "services/serial_line.h"
 #include "services/signals.h"
+#include "services/sysop_notice.h"
 #include "services/utf8_line.h"
 
 namespace {
@@ -60,13 +61,18 @@ int main(int argc, char** argv) {
   std::string why;
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(stdio_is_line, why);
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+  Door door(*line, *console, *clock);
+  door.state.Options = options;
+  door.state.StdioMayBeLine = stdio_is_line;
+  int exit_code = 0;
   try {
-    Door door(*line, *console, *clock);
-    door.state.Options = options;
     Game game(door, ClockDice(*clock));
     door.RunTrapped([&] { game.Run(options.Tail); });
   } catch (const ProgramEnd& end) {
-    return end.exit_code;
+    exit_code = end.exit_code;
   }
-  return 0;
+  // The console's terminal is given back first, so nothing wipes the lines.
+  console.reset();
+  for (const std::string& text : door.SysopLines()) WriteStderrLine(text);
+  return exit_code;
 }

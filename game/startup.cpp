@@ -30,6 +30,7 @@ void Game::Play() {
   if (door.caller.AnsiDetected != -1) {
     door.Display("Sorry, this game requires ANSI capability...", kYellow, kBlack, {.row = 12, .centre = true});
     Pause();
+    door.state.EndReason = CallEnd::kNoAnsi;
     door.EndCall("Y");
   }
   door.caller.AnsiGraphics = -1;

@@ -39,6 +39,8 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
        true},
       {"a path with spaces", {"-D", "/bbs/my node/door.sys"}, "", "/bbs/my node/door.sys", {}, {}, false,
        false},
+      {"lower-case options", {"-d", "door32.sys", "-n", "4", "-h5", "-u"}, "", "door32.sys", 4, 5, false, true},
+      {"lower-case local", {"-l"}, "", "", {}, {}, true, false},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
@@ -84,7 +86,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   } cases[] = {
       {{"-x"}, "unknown option '-x'"},
       {{"door.cfg", "--verbose"}, "unknown option '--verbose'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-h"}, "-h needs the number of the socket's descriptor"},
+      {{"-d"}, "-d needs the path of the drop file"},
       {{"-D"}, "-D needs the path of the drop file"},
       {{"-D", "  "}, "-D needs the path of the drop file, not '  '"},
       {{"-N"}, "-N needs a node number from 1 to 32767"},

@@ -182,7 +182,7 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
     EXPECT_EQ(read_out("USER.DAT").size() % 50, 0u) << c.name;
     std::set<std::string> expected = {"INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR", "DOOR.SYS", "door.cfg",
                                       "PORTICO.ERR", "USER.DAT", "JACKPOT.DAT", "HOF.CHK", "HOF.DAT",
-                                      "KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT"};
+                                      "KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT", "KNBOX.LOG"};
     for (const auto& entry : fs::directory_iterator(out)) {
       EXPECT_TRUE(expected.count(entry.path().filename().string()))
           << c.name << ": left behind " << entry.path().filename();

@@ -1,0 +1,160 @@
+#include "door/call_log.h"
+
+#include <array>
+
+#include "door/door.h"
+#include "door/error_trap.h"
+#include "dropfiles/drop_files.h"
+#include "services/dos_path.h"
+#include "services/failure.h"
+#include "services/sysop_notice.h"
+#include "services/text_helpers.h"
+
+namespace knbox {
+namespace {
+
+struct EndWords {
+  CallEnd end;
+  std::string_view words;
+};
+
+constexpr std::array<EndWords, 8> kEndWords = {{
+    {CallEnd::kQuit, "quit"},
+    {CallEnd::kLogOff, "log-off"},
+    {CallEnd::kCarrierLost, "carrier lost"},
+    {CallEnd::kTimeExpired, "time expired"},
+    {CallEnd::kKeyboardTimeout, "keyboard time-out"},
+    {CallEnd::kSysop, "ended by the sysop"},
+    {CallEnd::kNoAnsi, "no ANSI terminal"},
+    {CallEnd::kError, "error"},
+}};
+
+struct CodeWords {
+  int code;
+  std::string_view words;
+};
+
+constexpr std::array<CodeWords, 8> kCodeWords = {{
+    {kFileNotFound, "not found"},
+    {kPathNotFound, "its folder does not exist"},
+    {kPermissionDenied, "permission denied"},
+    {kPathFileAccessError, "cannot be written (read-only or in use)"},
+    {kDiskFull, "disk full"},
+    {kInputPastEnd, "ends too early"},
+    {kTypeMismatch, "not of its format"},
+    {kBadFileName, "bad file name"},
+}};
+
+std::string Minutes(int minutes) { return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes"); }
+
+std::string CallerName(std::string_view name) { return Trim(ControlsToBlanks(name)); }
+
+// Whether two names, resolved, are one file; names are upper-cased on the
+// way in, so letter case does not count.
+bool SameName(const std::string& resolved, const std::string& name) {
+  return !name.empty() && UpperCase(resolved) == UpperCase(AbsoluteDosPath(name));
+}
+
+}  // namespace
+
+std::string CallLogName(std::string_view short_name) { return Trim(short_name) + ".LOG"; }
+
+std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + TimeText(now); }
+
+std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
+
+std::string CallStartText(int node, std::string_view name, std::string_view kind, int minutes_left) {
+  return NodePrefix(node) + "call from " + CallerName(name) + ", " + std::string(kind) + ", " +
+         Minutes(minutes_left) + " left";
+}
+
+std::string CallEndText(int node, std::string_view name, std::string_view how, int minutes_used) {
+  return NodePrefix(node) + "call from " + CallerName(name) + " ended: " + std::string(how) + ", " +
+         Minutes(minutes_used) + " used";
+}
+
+std::string HowCallEnded(CallEnd end, int code, std::string_view file) {
+  std::string words;
+  for (const EndWords& entry : kEndWords) {
+    if (entry.end == end) words = entry.words;
+  }
+  if (end != CallEnd::kError) return words;
+  words += " " + std::to_string(code);
+  if (!file.empty()) words += ", " + std::string(file);
+  return words;
+}
+
+std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason,
+                        int code) {
+  std::string text = NodePrefix(node) + std::string(what);
+  if (!subject.empty()) text += " " + std::string(subject);
+  text += ": " + std::string(reason);
+  if (code != 0) text += " (error " + std::to_string(code) + ")";
+  return text;
+}
+
+std::string ReasonOfCode(int code) {
+  for (const CodeWords& entry : kCodeWords) {
+    if (entry.code == code) return std::string(entry.words);
+  }
+  return ErrorText(code);
+}
+
+// --- The Door's part: sending the lines ---
+
+bool Door::StderrIsCallersLine() const {
+  std::vector<int> fds = {line_.PollFd()};
+  if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
+  if (state.Options.Handle) fds.push_back(*state.Options.Handle);
+  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != 0) {
+    fds.push_back(static_cast<int>(caller.Door32CommHandle));
+  }
+  return StderrIsOneOf(fds);
+}
+
+void Door::WriteCallLog(const std::string& text) {
+  AppendLogLine(CallLogName(state.ShortName), LogStamp(clock_.Now()) + " " + text);
+}
+
+void Door::TellSysop(const std::string& text) {
+  WriteCallLog(text);
+  if (StderrIsCallersLine()) return;
+  const std::string program = LowerCase(Trim(state.ShortName));
+  sysop_lines_.push_back((program.empty() ? "" : program + ": ") + text);
+}
+
+void Door::TellFailure(int code, const std::string& subject, const std::string& detail) {
+  std::string what = "file";
+  std::string shown = subject.empty() ? "" : AbsoluteDosPath(subject);
+  if (subject.empty()) {
+    what = "run-time failure";
+  } else if (SameName(shown, caller.DropFilePath)) {
+    what = "drop file";
+  } else if (SameName(shown, state.ConfigPath)) {
+    what = "configuration file";
+    // A missing file keeps the letters the sysop typed.
+    shown = AbsoluteDosPath(state.ConfigPath);
+  } else if (subject.rfind("/dev/", 0) == 0) {
+    what = "device";
+  }
+  std::string reason = detail.empty() ? ReasonOfCode(code) : detail;
+  if (what == "configuration file" && code == kInputPastEnd) {
+    reason += ": it needs the drop file, the BBS's name and the sysop's two names, then the game's six settings";
+  }
+  TellSysop(FailureText(caller.NodeNumber, what, shown, reason, code));
+}
+
+void Door::LogCallStart() {
+  const std::string kind = LocalTestCall() ? "local test call" : DropFileKindName(caller.DropFileType);
+  WriteCallLog(CallStartText(caller.NodeNumber, caller.FullName, kind, caller.MinutesLeft));
+  state.CallLogged = true;
+}
+
+void Door::LogCallEnd(const std::string& how) {
+  if (!state.CallLogged) return;
+  state.CallLogged = false;
+  TimeAccounting();
+  WriteCallLog(CallEndText(caller.NodeNumber, caller.FullName, how, caller.MinutesUsed));
+}
+
+}  // namespace knbox

@@ -1,0 +1,48 @@
+// The sysop's words about a call: the call log's line when a call starts
+// and when it ends, and the one plain line that names a failure with its
+// file or device, which goes to the call log and to standard error (the
+// Door's part, door.h "Call log", sends them). The log is <short name>.LOG
+// in the play directory, one line per event:
+//
+//   12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left
+//   12-22-2026 10:12:30 node 1: call from John Doe ended: quit, 12 minutes used
+//   12-22-2026 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
+//
+// The caller's password never appears; his name has its control bytes as
+// blanks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/door_state.h"
+#include "services/clock.h"
+
+namespace knbox {
+
+// "KNBOX.LOG" for the short name "KNBOX".
+std::string CallLogName(std::string_view short_name);
+
+// "mm-dd-yyyy hh:mm:ss", the stamp each log line starts with.
+std::string LogStamp(const ClockReading& now);
+
+// "node 1: " before a line about a node; nothing while the node is unknown (0).
+std::string NodePrefix(int node);
+
+std::string CallStartText(int node, std::string_view name, std::string_view kind, int minutes_left);
+// how: HowCallEnded's words.
+std::string CallEndText(int node, std::string_view name, std::string_view how, int minutes_used);
+// "quit", "carrier lost", ...; for kError "error 53, /srv/bbs/USER.DAT".
+std::string HowCallEnded(CallEnd end, int code = 0, std::string_view file = {});
+
+// "node 1: drop file /srv/bbs/DOOR.SYS: not found (error 53)": what failed,
+// the file or device (may be empty), what was wrong with it, and the error
+// code (none when 0).
+std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason,
+                        int code);
+
+// What an error code says about a file, in plain words ("not found").
+std::string ReasonOfCode(int code);
+
+}  // namespace knbox
