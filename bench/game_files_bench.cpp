@@ -15,6 +15,7 @@
 #include "game/fame_record.h"
 #include "game/game.h"
 #include "game/player_record.h"
+#include "services/file_lock.h"
 #include "services/record_file.h"
 
 namespace {
@@ -132,6 +133,36 @@ void BM_RecordScore(benchmark::State& state) {
   for (auto _ : state) knbox::RecordScore(score++, context, b.clock);
 }
 BENCHMARK(BM_RecordScore)->Unit(benchmark::kMicrosecond);
+
+// What the locks add to a round. A round changes the jackpot once: the
+// file opened, locked, its name checked again, read, written and closed.
+// Beside it the same file work without the lock, and the lock alone.
+void BM_JackpotChangeOfARound(benchmark::State& state) {
+  GameBench b;
+  for (auto _ : state) b.game.AddToJackpot(10);
+}
+BENCHMARK(BM_JackpotChangeOfARound)->Unit(benchmark::kMicrosecond);
+
+void BM_JackpotChangeWithoutLock(benchmark::State& state) {
+  GameBench b;
+  std::string value(4, '\0');
+  for (auto _ : state) {
+    knbox::RecordFile file(knbox::kJackpotFile, knbox::kJackpotRecordLength);
+    knbox::PutInt32(value, 0, knbox::GetInt32(file.Read(1), 0) + 10);
+    file.Write(1, value);
+  }
+}
+BENCHMARK(BM_JackpotChangeWithoutLock)->Unit(benchmark::kMicrosecond);
+
+void BM_LockAndRelease(benchmark::State& state) {
+  GameBench b;
+  knbox::RecordFile file(knbox::kJackpotFile, knbox::kJackpotRecordLength);
+  for (auto _ : state) {
+    knbox::FileLock lock = file.Lock({}, b.clock);
+    benchmark::DoNotOptimize(lock);
+  }
+}
+BENCHMARK(BM_LockAndRelease)->Unit(benchmark::kMicrosecond);
 
 // Every page of 10,000 months, the caller pressing Enter at each pause.
 void BM_ShowHallOfFame(benchmark::State& state) {

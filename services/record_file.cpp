@@ -35,14 +35,7 @@ void CheckRecordNumber(int64_t r) {
 }
 
 void CheckField(std::string_view record, size_t offset, size_t width) {
-  if (offset > record.size() || width > record.size() - offset) Fail(kIllegalFunctionCall);
-}
-
-uint64_t GetLittleEndian(std::string_view record, size_t offset, size_t width) {
-  CheckField(record, offset, width);
-  uint64_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<uint8_t>(record[offset + i]);
-  return value;
+  if (offset > record.size() || width > record.size() - offset) record_fields::OutsideRecord();
 }
 
 void PutLittleEndian(std::string& record, size_t offset, size_t width, uint64_t value) {
@@ -157,18 +150,7 @@ void RecordFile::Close() {
   fd_ = -1;
 }
 
-int16_t GetInt16(std::string_view record, size_t offset) {
-  return static_cast<int16_t>(GetLittleEndian(record, offset, 2));
-}
-int32_t GetInt32(std::string_view record, size_t offset) {
-  return static_cast<int32_t>(GetLittleEndian(record, offset, 4));
-}
-uint8_t GetByte(std::string_view record, size_t offset) {
-  return static_cast<uint8_t>(GetLittleEndian(record, offset, 1));
-}
-float GetSingle(std::string_view record, size_t offset) {
-  return std::bit_cast<float>(static_cast<uint32_t>(GetLittleEndian(record, offset, 4)));
-}
+void record_fields::OutsideRecord() { Fail(kIllegalFunctionCall); }
 
 std::string GetText(std::string_view record, size_t offset, size_t width) {
   CheckField(record, offset, width);

@@ -5,6 +5,7 @@
 // never through pointer casts.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -75,10 +76,30 @@ struct LockedFile {
 LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock,
                       ByteRange range = {});
 
-int16_t GetInt16(std::string_view record, size_t offset);
-int32_t GetInt32(std::string_view record, size_t offset);
-uint8_t GetByte(std::string_view record, size_t offset);
-float GetSingle(std::string_view record, size_t offset);
+// Fields inside a record; one that reaches outside it is error 5. The
+// number readers are inline, since whole-file scans read one per record.
+namespace record_fields {
+[[noreturn]] void OutsideRecord();
+inline uint64_t GetLittleEndian(std::string_view record, size_t offset, size_t width) {
+  if (offset > record.size() || width > record.size() - offset) OutsideRecord();
+  uint64_t value = 0;
+  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<uint8_t>(record[offset + i]);
+  return value;
+}
+}  // namespace record_fields
+
+inline int16_t GetInt16(std::string_view record, size_t offset) {
+  return static_cast<int16_t>(record_fields::GetLittleEndian(record, offset, 2));
+}
+inline int32_t GetInt32(std::string_view record, size_t offset) {
+  return static_cast<int32_t>(record_fields::GetLittleEndian(record, offset, 4));
+}
+inline uint8_t GetByte(std::string_view record, size_t offset) {
+  return static_cast<uint8_t>(record_fields::GetLittleEndian(record, offset, 1));
+}
+inline float GetSingle(std::string_view record, size_t offset) {
+  return std::bit_cast<float>(static_cast<uint32_t>(record_fields::GetLittleEndian(record, offset, 4)));
+}
 std::string GetText(std::string_view record, size_t offset, size_t width);
 void PutInt16(std::string& record, size_t offset, int16_t value);
 void PutInt32(std::string& record, size_t offset, int32_t value);
