@@ -138,6 +138,37 @@ TEST(SharedDirectory, AMonthChangeOnEightNodesCrownsOneChampion) {
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 
+// A call of the old month is still on when another node's call starts the
+// new one: it leaves into the new month's USER.DAT, under his name.
+TEST(SharedDirectory, ACallAcrossTheMonthChangeSavesIntoTheNewMonth) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(11, 26));
+  dir.Write("USER.DAT", PlayerRecord("ANN ARBOR", "11-02-2026", 0, 300, 1500));
+  std::unique_ptr<Call> late = StartNode(dir, 1, "John Doe", "@2026-11-30 23:50:00 x10");
+  ASSERT_TRUE(late->EnterGame()) << late->Received();
+  std::unique_ptr<Call> first = StartNode(dir, 2, "Jane Roe", "@2026-12-01 10:00:00 x10");
+  ASSERT_TRUE(first->EnterGame()) << first->Received();
+  EXPECT_NE(first->Received().find("Performing Hall Of Fame Maintenance.."), std::string::npos);
+  for (Call* call : {late.get(), first.get()}) {
+    call->Send("Q");
+    for (int pause = 0; pause < 3; ++pause) {
+      ASSERT_TRUE(call->WaitFor(") to Continue"));
+      call->Send("\r");
+    }
+    EXPECT_EQ(call->Wait(), 0);
+  }
+  EXPECT_EQ(dir.Read("HOF.DAT"), FameRecord(11, 26, "ANN ARBOR", 1500));
+  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", "12-01-2026", 9, 1000, 1000) +
+                                      PlayerRecord("JOHN DOE", "11-30-2026", 9, 1000, 1000));
+  std::set<std::string> listed;
+  for (const Score& place : ListedPlaces(dir)) {
+    if (place.name != "NO NAME") listed.insert(place.name);
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"Jane Roe", "John Doe"}));
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
 // One node's round, judged by the round's end message.
 struct NodeRound {
   int bet = 0;
