@@ -1,6 +1,8 @@
 // Calls as today's Linux BBS packages make them: DOOR32.SYS over an
 // inherited telnet socket, its fallback to standard input and output, the
-// door-kit command line, and a caller whose terminal speaks UTF-8.
+// door-kit command line, and a caller whose terminal speaks UTF-8 and
+// follows ECMA-48: a clear leaves its cursor where it was, so every clear
+// the door sends is followed by a cursor home.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
+#include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
@@ -184,19 +187,67 @@ TEST(DropFileOptionCall, DoorSysWithoutAConfigurationFile) {
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 
-TEST(Utf8Call, ThePlayScreenFrameArrivesAsBoxDrawing) {
-  PlayDir dir;
+// A DOOR.SYS call, in a play directory with the bundled screens, from a
+// caller whose terminal speaks UTF-8.
+CallOptions Utf8DoorSysCall(const PlayDir& dir) {
   dir.AddBundledScreens();
   dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines("COM2:")));
   CallOptions options;
   options.args = {"-D", "DOOR.SYS", "-U"};
   options.faketime = kFast;
-  Call call(dir, options);
+  return options;
+}
+
+TEST(Utf8Call, ThePlayScreenFrameArrivesAsBoxDrawing) {
+  PlayDir dir;
+  Call call(dir, Utf8DoorSysCall(dir));
   ASSERT_TRUE(call.EnterGame()) << call.Received();
   EXPECT_NE(call.Received().find("\u2554\u2550\u2550\u2550"), std::string::npos) << "double frame";
   EXPECT_NE(call.Received().find("\u2557"), std::string::npos);
   EXPECT_EQ(call.Received().find("\xC9\xCD"), std::string::npos) << "no CP437 frame bytes";
   EXPECT_TRUE(ValidUtf8(call.Received()));
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+struct FramedScreen {
+  const char* title;
+  int title_row, title_column, bottom_row;
+};
+
+// The frame's corners and the title where the bundled screen puts them.
+void ExpectDrawnFromTopLeft(const TerminalScreen& screen, const FramedScreen& expected) {
+  EXPECT_EQ(screen.Cell(1, 1).ch, 0xC9) << screen.RowText(1);
+  EXPECT_EQ(screen.Cell(1, 78).ch, 0xBB) << screen.RowText(1);
+  EXPECT_EQ(screen.Cell(expected.bottom_row, 1).ch, 0xC8) << screen.RowText(expected.bottom_row);
+  const std::string title_row = screen.RowText(expected.title_row);
+  EXPECT_EQ(title_row.find(expected.title), static_cast<size_t>(expected.title_column - 1)) << title_row;
+}
+
+TEST(Ecma48Caller, TheIntroAndThePayoffTableAreDrawnFromTheTopLeft) {
+  PlayDir dir;
+  Call call(dir, Utf8DoorSysCall(dir));
+  ASSERT_TRUE(call.AnswerProbe()) << call.Received();
+  ASSERT_TRUE(call.WaitFor("Press ")) << call.Received();
+  {
+    TerminalScreen screen;
+    screen.Feed(call.Received());
+    ExpectDrawnFromTopLeft(screen, {"K N U C K L E B O X", 3, 30, 19});
+  }
+  EXPECT_NE(call.Received().find("\x1b[1;37;40m\x1b[2J\x1b[H"), std::string::npos) << "the door's own clear";
+  EXPECT_NE(call.Received().find("\x1b[2J\x1b[H\x1b[0;1;34;40m"), std::string::npos) << "the clear in INTRO.SCR";
+  call.Send("\r");
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+
+  // The cursor is at the prompt under the play screen when the payoff
+  // table's own clear comes.
+  call.Send("P");
+  ASSERT_TRUE(call.WaitFor("Press ")) << call.SinceMark();
+  {
+    TerminalScreen screen;
+    screen.Feed(call.Received());
+    ExpectDrawnFromTopLeft(screen, {"KNUCKLEBOX PAYOFF TABLE", 3, 28, 22});
+  }
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }
