@@ -1,9 +1,6 @@
 #include "game/player_record.h"
 
-#include <algorithm>
 #include <cstring>
-#include <span>
-#include <vector>
 
 #include "services/record_file.h"
 #include "services/text_helpers.h"
@@ -11,37 +8,9 @@
 namespace knbox {
 namespace {
 
-constexpr size_t kRecordsPerRead = 16384;
 constexpr size_t kBestCashAt = 46;
 
-// Whole records of a file, a large block at a time, in a buffer of its own.
-class RecordBlocks {
- public:
-  explicit RecordBlocks(const RecordFile& file)
-      : file_(file), count_(file.RecordCount()), buffer_(kRecordsPerRead * kPlayerRecordLength) {}
-
-  // The next block's bytes; empty after the last record.
-  std::string_view Next() {
-    first_ = next_;
-    if (next_ > count_) return {};
-    const size_t records = static_cast<size_t>(std::min<int64_t>(kRecordsPerRead, count_ - next_ + 1));
-    const size_t got = file_.ReadInto(next_, std::span<char>(buffer_.data(), records * kPlayerRecordLength));
-    const size_t whole = got / kPlayerRecordLength;
-    next_ += static_cast<int64_t>(whole);
-    // A file cut short under us ends the scan.
-    if (whole < records) count_ = next_ - 1;
-    return std::string_view(buffer_.data(), whole * kPlayerRecordLength);
-  }
-  // The number of the first record of the block Next gave.
-  int64_t First() const { return first_; }
-
- private:
-  const RecordFile& file_;
-  int64_t count_;
-  int64_t next_ = 1;
-  int64_t first_ = 1;
-  std::vector<char> buffer_;
-};
+int64_t RecordAt(size_t offset) { return static_cast<int64_t>(offset / kPlayerRecordLength) + 1; }
 
 }  // namespace
 
@@ -79,15 +48,13 @@ int64_t FindPlayerRecord(const RecordFile& file, std::string_view key) {
   field.resize(kPlayerNameWidth, ' ');
   uint64_t head = 0;
   std::memcpy(&head, field.data(), sizeof head);
-  RecordBlocks blocks(file);
-  for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
-    const char* bytes = block.data();
-    for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
-      uint64_t stored = 0;
-      std::memcpy(&stored, bytes + at, sizeof stored);
-      if (stored == head && std::memcmp(bytes + at, field.data(), kPlayerNameWidth) == 0) {
-        return blocks.First() + static_cast<int64_t>(at / kPlayerRecordLength);
-      }
+  const RecordView view(file);
+  const std::string_view records = view.Bytes();
+  for (size_t at = 0; at < records.size(); at += kPlayerRecordLength) {
+    uint64_t stored = 0;
+    std::memcpy(&stored, records.data() + at, sizeof stored);
+    if (stored == head && std::memcmp(records.data() + at, field.data(), kPlayerNameWidth) == 0) {
+      return RecordAt(at);
     }
   }
   return 0;
@@ -96,14 +63,13 @@ int64_t FindPlayerRecord(const RecordFile& file, std::string_view key) {
 int64_t BestCashRecord(const RecordFile& file) {
   int64_t best_record = 0;
   int32_t best_cash = 0;
-  RecordBlocks blocks(file);
-  for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
-    for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
-      const int32_t cash = GetInt32(block, at + kBestCashAt);
-      if (cash > best_cash) {
-        best_cash = cash;
-        best_record = blocks.First() + static_cast<int64_t>(at / kPlayerRecordLength);
-      }
+  const RecordView view(file);
+  const std::string_view records = view.Bytes();
+  for (size_t at = 0; at < records.size(); at += kPlayerRecordLength) {
+    const int32_t cash = GetInt32(records, at + kBestCashAt);
+    if (cash > best_cash) {
+      best_cash = cash;
+      best_record = RecordAt(at);
     }
   }
   return best_record;

@@ -49,8 +49,8 @@ constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
 // The bytes of record r.
 ByteRange PlayerRange(int64_t r);
 
-// Scans of the whole file that read thousands of records at a time and
-// look at each record's bytes where they lie, decoding none of them.
+// Scans of the whole file that look at each record's bytes where they lie
+// in the page cache (RecordView), decoding none of them.
 // The first record (from 1) filed under key (a PlayerKey), 0 when none is.
 int64_t FindPlayerRecord(const RecordFile& file, std::string_view key);
 // The first record with the highest best cash above 0; 0 when none is

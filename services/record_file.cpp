@@ -1,9 +1,11 @@
 #include "services/record_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <limits>
 #include <utility>
 
@@ -102,12 +104,6 @@ std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
   return bytes;
 }
 
-size_t RecordFile::ReadInto(int64_t r, std::span<char> into) const {
-  CheckCanRead();
-  CheckRecordNumber(r);
-  return ReadAt(fd_, (r - 1) * length_, into.data(), into.size());
-}
-
 void RecordFile::Write(int64_t r, std::string_view bytes) {
   CheckCanWrite();
   CheckRecordNumber(r);
@@ -132,6 +128,24 @@ std::optional<FileLock> RecordFile::TryLock(ByteRange range) const {
 }
 
 bool RecordFile::StillNamed() const { return fd_ >= 0 && knbox::StillNamed(fd_, path_); }
+
+// The kernel is asked to read the whole mapping ahead at once, rather than
+// page by page as the scan reaches it.
+RecordView::RecordView(const RecordFile& file) {
+  file.CheckCanRead();
+  const int64_t whole = file.RecordCount() * file.RecordLength();
+  if (whole == 0) return;
+  mapped_ = static_cast<size_t>(whole);
+  void* at = mmap(nullptr, mapped_, PROT_READ, MAP_SHARED, file.fd_, 0);
+  if (at == MAP_FAILED) Fail(ErrorCodeFromErrno(errno), 0, file.path_);
+  madvise(at, mapped_, MADV_WILLNEED);
+  data_ = static_cast<const char*>(at);
+  size_ = mapped_;
+}
+
+RecordView::~RecordView() {
+  if (mapped_ > 0) munmap(const_cast<char*>(data_), mapped_);
+}
 
 // Each round waits at most kLockWaitMs, and so do the rounds together: a
 // name that never stays put is the same failure as a lock never granted.

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,9 +38,6 @@ class RecordFile {
   std::string Read(int64_t r) const;
   // count records from r in one read, zero filled past the end.
   std::string ReadBlock(int64_t r, int64_t count) const;
-  // The bytes from record r on into a buffer of the caller's, in one read;
-  // the number read, fewer only at the end of the file.
-  size_t ReadInto(int64_t r, std::span<char> into) const;
   // Stores bytes (at most L) at record r.
   void Write(int64_t r, std::string_view bytes);
   // The whole file's bytes.
@@ -64,6 +60,27 @@ class RecordFile {
   int length_ = 128;
   Access access_ = Access::kReadWrite;
   std::string path_;
+  friend class RecordView;
+};
+
+// A file's whole records where they lie in the page cache, mapped
+// read-only, so that a scan looks at every record in place without a copy.
+// The view is the file as it was when mapped, and the file must not be cut
+// shorter while it lives: it serves files that are only ever written or
+// added to, under the lock the scan holds.
+class RecordView {
+ public:
+  explicit RecordView(const RecordFile& file);
+  ~RecordView();
+  RecordView(const RecordView&) = delete;
+  RecordView& operator=(const RecordView&) = delete;
+
+  std::string_view Bytes() const { return {data_, size_}; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;
 };
 
 // A shared file opened for reading and writing with a range locked. A file
