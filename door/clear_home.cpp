@@ -18,25 +18,7 @@ std::string HomeAfterClear::Pass(std::string_view bytes) {
 }
 
 void HomeAfterClear::Take(char byte, std::string& out) {
-  if (after_clear_) {
-    held_ += byte;
-    if (kHome.starts_with(held_)) {
-      if (held_.size() < kHome.size()) return;
-      out += held_;
-    } else {
-      // Not a home: owe it here, then read the held bytes afresh (they may
-      // begin the next clear).
-      out += kHome;
-      after_clear_ = false;
-      const std::string again = std::move(held_);
-      held_.clear();
-      for (char held : again) Take(held, out);
-      return;
-    }
-    held_.clear();
-    after_clear_ = false;
-    return;
-  }
+  if (after_clear_) return TakeAfterClear(byte, out);
   out += byte;
   if (byte == kClear[clear_matched_]) {
     ++clear_matched_;
@@ -46,6 +28,22 @@ void HomeAfterClear::Take(char byte, std::string& out) {
   if (clear_matched_ < kClear.size()) return;
   clear_matched_ = 0;
   after_clear_ = true;
+}
+
+void HomeAfterClear::TakeAfterClear(char byte, std::string& out) {
+  held_ += byte;
+  if (held_ != kHome && kHome.starts_with(held_)) return;
+  after_clear_ = false;
+  std::string held = std::move(held_);
+  held_.clear();
+  if (held == kHome) {
+    out += held;
+    return;
+  }
+  // Not a home: it is owed here, and the held bytes are read afresh, since
+  // they may begin the next clear.
+  out += kHome;
+  for (char again : held) Take(again, out);
 }
 
 std::string HomeAfterClear::Finish() {

@@ -25,6 +25,7 @@ class HomeAfterClear {
 
  private:
   void Take(char byte, std::string& out);
+  void TakeAfterClear(char byte, std::string& out);
 
   size_t clear_matched_ = 0;  // leading bytes of ESC[2J seen
   bool after_clear_ = false;
