@@ -44,6 +44,16 @@ void EnterTogether(Nodes& nodes) {
   ASSERT_TRUE(nodes.AllShow(CommandPrompt(), why)) << why;
 }
 
+// "Q" and the three pauses of the way out.
+void Quit(Call& call) {
+  call.Send("Q");
+  for (int pause = 0; pause < 3; ++pause) {
+    ASSERT_TRUE(call.WaitFor(") to Continue"));
+    call.Send("\r");
+  }
+  EXPECT_EQ(call.Wait(), 0);
+}
+
 // "Q" on every node at once and the three pauses of the way out.
 void QuitTogether(Nodes& nodes) {
   nodes.SendAll("Q");
@@ -150,14 +160,8 @@ TEST(SharedDirectory, ACallAcrossTheMonthChangeSavesIntoTheNewMonth) {
   std::unique_ptr<Call> first = StartNode(dir, 2, "Jane Roe", "@2026-12-01 10:00:00 x10");
   ASSERT_TRUE(first->EnterGame()) << first->Received();
   EXPECT_NE(first->Received().find("Performing Hall Of Fame Maintenance.."), std::string::npos);
-  for (Call* call : {late.get(), first.get()}) {
-    call->Send("Q");
-    for (int pause = 0; pause < 3; ++pause) {
-      ASSERT_TRUE(call->WaitFor(") to Continue"));
-      call->Send("\r");
-    }
-    EXPECT_EQ(call->Wait(), 0);
-  }
+  Quit(*late);
+  Quit(*first);
   EXPECT_EQ(dir.Read("HOF.DAT"), FameRecord(11, 26, "ANN ARBOR", 1500));
   EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", "12-01-2026", 9, 1000, 1000) +
                                       PlayerRecord("JOHN DOE", "11-30-2026", 9, 1000, 1000));
@@ -267,12 +271,7 @@ TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
   EXPECT_FALSE(dir.Exists("KNBOX.BUL")) << "the second node entered no score";
 
   // The first node's call goes on and saves as usual.
-  first->Send("Q");
-  for (int pause = 0; pause < 3; ++pause) {
-    ASSERT_TRUE(first->WaitFor(") to Continue"));
-    first->Send("\r");
-  }
-  EXPECT_EQ(first->Wait(), 0);
+  Quit(*first);
   EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", "12-22-2026", 4, 800, 900) +
                                       PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000));
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
@@ -360,15 +359,8 @@ TEST(SharedDirectory, ANodeKilledInItsCallHoldsNothingBack) {
   EXPECT_NE(again->Received().find("WELCOME BACK!! "), std::string::npos);
   EXPECT_EQ(again->Received().find(kOnAnotherNode), std::string::npos);
   // The other node plays and leaves as usual.
-  other->Send("Q");
-  again->Send("Q");
-  for (Call* call : {other.get(), again.get()}) {
-    for (int pause = 0; pause < 3; ++pause) {
-      ASSERT_TRUE(call->WaitFor(") to Continue"));
-      call->Send("\r");
-    }
-    EXPECT_EQ(call->Wait(), 0);
-  }
+  Quit(*other);
+  Quit(*again);
   EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000) +
                                       PlayerRecord("JANE ROE", kToday, 9, 1000, 1000));
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");

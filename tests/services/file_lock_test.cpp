@@ -171,37 +171,40 @@ TEST_F(FileLockTest, StillNamedUntilTheFileIsDeletedOrReplaced) {
   }
 }
 
-TEST_F(FileLockTest, OpenLockedStartsOverOnAFileReplacedDuringTheWait) {
-  TempDir::Write(kShared, "old");
-  RecordFile holder(kShared, 1);
-  std::optional<FileLock> held = holder.TryLock({0, 0});
-  clock_.on_advance = [&](int64_t) {
-    if (!held) return;
-    // The holder writes the file anew under another name, renames it over
-    // the old one and lets go, as the top-ten list is replaced.
-    TempDir::Write("NEW.TMP", "new");
-    std::rename("NEW.TMP", kShared);
-    held.reset();
+// The holder deletes the file, or writes it anew under another name and
+// renames that over it (as the top-ten list is replaced), then lets go: the
+// waiter ends up holding the file the name stands for now.
+TEST_F(FileLockTest, OpenLockedStartsOverOnAFileReplacedOrDeletedDuringTheWait) {
+  struct Case {
+    const char* name;
+    void (*change)();
+    std::string want;
   };
-  LockedFile locked = OpenLocked(kShared, 1, clock_);
-  EXPECT_EQ(locked.file.Bytes(), "new");
-  EXPECT_TRUE(locked.file.StillNamed());
-  RecordFile other(kShared, 1);
-  EXPECT_FALSE(other.TryLock({0, 0})) << "the lock is on the file the name stands for";
-}
-
-TEST_F(FileLockTest, OpenLockedMakesADeletedFileAgain) {
-  TempDir::Write(kShared, "old");
-  RecordFile holder(kShared, 1);
-  std::optional<FileLock> held = holder.TryLock({0, 0});
-  clock_.on_advance = [&](int64_t) {
-    if (!held) return;
-    std::remove(kShared);
-    held.reset();
+  const Case cases[] = {
+      {"replaced by rename",
+       [] {
+         TempDir::Write("NEW.TMP", "new");
+         std::rename("NEW.TMP", kShared);
+       },
+       "new"},
+      {"deleted", [] { std::remove(kShared); }, ""},
   };
-  LockedFile locked = OpenLocked(kShared, 1, clock_);
-  EXPECT_EQ(locked.file.FileLength(), 0);
-  EXPECT_TRUE(TempDir::Exists(kShared));
+  for (const Case& c : cases) {
+    TempDir::Write(kShared, "old");
+    RecordFile holder(kShared, 1);
+    std::optional<FileLock> held = holder.TryLock({0, 0});
+    clock_.on_advance = [&](int64_t) {
+      if (!held) return;
+      c.change();
+      held.reset();
+    };
+    LockedFile locked = OpenLocked(kShared, 1, clock_);
+    EXPECT_EQ(locked.file.Bytes(), c.want) << "case " << c.name;
+    EXPECT_TRUE(locked.file.StillNamed()) << "case " << c.name;
+    RecordFile other(kShared, 1);
+    EXPECT_FALSE(other.TryLock({0, 0})) << "case " << c.name << ": the lock is on the file the name stands for";
+    clock_.on_advance = nullptr;
+  }
 }
 
 }  // namespace
