@@ -57,8 +57,9 @@ std::optional<std::string> WriteDownloadLimit(const R& rec, DropFileHost&) {
   return IntToTwoBytes(ToInt16(rec.DownloadLimitBytes / 1024));
 }
 
+// A BBS that has no language extension leaves four NUL bytes: padding too.
 std::optional<std::string> WriteLanguage(const R& rec, DropFileHost&) {
-  return Trim(rec.LanguageExt);
+  return TrimPadding(rec.LanguageExt);
 }
 
 void ReadPortDigit(R& rec, std::string_view bytes) { rec.ComPort = Int16Of(bytes); }

@@ -195,6 +195,29 @@ TEST_F(PcboardSysTest, NulPaddingGoesBackAsRead) {
   EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS"), padded);
 }
 
+// The language extension is read as its four bytes and written back
+// trimmed of spaces and NULs and padded with spaces; a NUL-padded name
+// beside it goes back as read.
+TEST_F(PcboardSysTest, LanguageExtensionGoesBackTrimmedAndSpacePadded) {
+  using namespace std::string_literals;
+  const struct {
+    std::string read, written;
+  } cases[] = {
+      {"\0\0\0\0"s, "    "}, {"ENG\0"s, "ENG "}, {"\0ENG"s, "ENG "}, {" \0FR"s, "FR  "},
+      {"ENG "s, "ENG "},     {" SP "s, "SP  "},   {"\0E\0G"s, "E\0G "s},
+  };
+  for (const auto& c : cases) {
+    const std::string name = "JOHN DOE" + std::string(17, '\0');
+    const std::string read = Patched(Patched(PcboardSysBytes(), 80, c.read), 84, name);
+    TempDir::Write("PCB/PCBOARD.SYS", read);
+    CallerRecord rec = Read();
+    EXPECT_EQ(rec.LanguageExt, c.read) << ::testing::PrintToString(c.read);
+    Write(rec);
+    EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS"), Patched(read, 80, c.written))
+        << ::testing::PrintToString(c.read);
+  }
+}
+
 TEST_F(PcboardSysTest, SysopNextFromPcboardDat) {
   const struct {
     const char* line78;
