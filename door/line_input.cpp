@@ -84,7 +84,7 @@ class LineEditor {
     const std::string key = door_.Console().ReadKey();
     if (byte == kBackspaceKey || key == "\b") Backspace();
     if (byte == kEnterKey || key == "\r") return Outcome::kEnded;
-    TakeCharacter(byte, key);
+    TakeCharacter(byte, key, now);
     if (AutoReturnReached()) return Outcome::kEnded;
     if (!key.empty() && SysopEndsInput(key)) return Outcome::kReturnNow;
     if (TimedOut(now)) {
@@ -162,10 +162,10 @@ class LineEditor {
     door_.Display("", kWhite, 0, {.row = state_.Row, .column = state_.Column});
   }
 
-  void TakeCharacter(int byte, const std::string& key) {
+  void TakeCharacter(int byte, const std::string& key, int32_t now) {
     if (!PrintableKey(key) && byte <= 31) return;
     if (HighKey(key) || byte > 127) return;
-    state_.LastActivity = door_.SecondsNow();
+    state_.LastActivity = now;
     if (Full()) {
       door_.Display("", kWhite, 0, {.bell = true});
       return;

@@ -200,6 +200,22 @@ TEST_F(LineInputTest, WaitsWithoutInputUntilTheNextCheck) {
   EXPECT_EQ(clock.slept_ms, 0) << "the waits are on the line, not blind sleeps";
 }
 
+// The prompt, every echo and every bell reach the caller before the door
+// sleeps: nothing is left collected in the kit at any wait.
+TEST_F(LineInputTest, NothingWaitsUnsentWhileTheDoorSleeps) {
+  const std::string keys[] = {"a", "b", "\b", "c", "\r"};
+  size_t next = 0;
+  size_t unsent_at_waits = 0;
+  on_wait = [&](int64_t) {
+    unsent_at_waits += line.unflushed;
+    if (next < std::size(keys) && line.input.empty()) line.Feed(keys[next++]);
+  };
+  EXPECT_EQ(Input({.max_length = 2, .prompt = "Name? "}), "ac");
+  EXPECT_EQ(unsent_at_waits, 0u);
+  EXPECT_GE(line.flushes, 4);
+  EXPECT_TRUE(Has(line.sent, "Name? "));
+}
+
 TEST_F(LineInputTest, RefreshesTheStatusEveryThirtySeconds) {
   door.caller.MinutesLeft = 60;
   door.caller.MinutesLeftNow = 60;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "services/dos.h"
@@ -75,6 +76,38 @@ TEST_F(LineIoTest, WaitForInputWaitsAtMostTheTimeGiven) {
   f.door.WaitForInput(50);
   EXPECT_EQ(f.clock.waits, 1);
   EXPECT_EQ(f.clock.MonotonicMs(), 50);
+}
+
+// Output collects in the kit and goes out, once, when the door next waits.
+TEST(LineOutput, WhatWasSentGoesOutAtTheNextWait) {
+  const struct {
+    const char* name;
+    std::function<void(Door&)> wait;
+  } cases[] = {
+      {"Delay", [](Door& door) { door.Delay(1); }},
+      {"DelayOrKey", [](Door& door) { door.DelayOrKey(1); }},
+      {"WaitForInput", [](Door& door) { door.WaitForInput(10); }},
+  };
+  for (const auto& c : cases) {
+    DoorFixture g;
+    g.RemoteAnsiCaller();
+    g.door.Display("one screen", kWhite, 0);
+    g.door.NewLines(1);
+    EXPECT_EQ(g.line.flushes, 0) << "case " << c.name;
+    c.wait(g.door);
+    EXPECT_EQ(g.line.flushes, 1) << "case " << c.name;
+    EXPECT_EQ(g.line.unflushed, 0u) << "case " << c.name;
+    c.wait(g.door);
+    EXPECT_EQ(g.line.flushes, 1) << "case " << c.name << ": nothing more to send";
+  }
+}
+
+// A dead line found when the collected output goes is delivered at once.
+TEST_F(LineIoTest, ALossFoundAtTheFlushEndsTheCall) {
+  f.door.state.CarrierEventEnabled = true;
+  f.door.Display("last words", kWhite, 0);
+  f.line.event = true;
+  EXPECT_NE(f.ExitCodeOf([&] { f.door.RunTrapped([&] { f.door.WaitForInput(10); }); }), -1);
 }
 
 TEST_F(LineIoTest, SetExitCodeOutlastsTheProgramSOwnCode) {
