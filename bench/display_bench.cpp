@@ -43,7 +43,7 @@ void BM_Display(benchmark::State& state) {
   }
   state.SetLabel(c.label);
   state.counters["bytes"] = static_cast<double>(f.line.sent.size());
-  state.counters["writes_per_display"] =
+  state.counters["sends_per_display"] =
       static_cast<double>(f.line.writes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Display)->DenseRange(0, kDisplayCases.size() - 1);

@@ -1,5 +1,5 @@
 // The full redraw of the play screen ("D", and after every screen file):
-// what it costs the door and what it puts on the line.
+// what it costs the door and what it puts on the line, in how many writes.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_caller.h"
@@ -25,10 +25,14 @@ void BM_RedrawPlay(benchmark::State& state) {
   for (auto _ : state) {
     f.line.sent.clear();
     f.line.writes = 0;
+    f.line.flushes = 0;
     game.RedrawPlay();
+    f.door.FlushLine();
   }
   state.counters["bytes"] = static_cast<double>(f.line.sent.size());
-  state.counters["writes"] = static_cast<double>(f.line.writes);
+  // Sends to the kit, and the writes the line makes of them when the door next waits.
+  state.counters["sends"] = static_cast<double>(f.line.writes);
+  state.counters["writes"] = static_cast<double>(f.line.flushes);
 }
 BENCHMARK(BM_RedrawPlay)->Unit(benchmark::kMicrosecond);
 

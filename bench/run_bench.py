@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
-"""Whole-program benchmark of the KNBOX door, beside a busy-polling reference.
+"""Whole-program benchmark of the KNBOX door, beside a busy-polling reference and cat.
 
 Runs the built knbox as a BBS would: a play directory with the bundled
 screens, a DOOR.SYS and a configuration file, a pseudo-terminal as the
-caller's serial line (COM2=/dev/pts/N) and no console (KNBOX_CONSOLE=none),
-except for the screen-file figure, which attaches a pseudo-terminal console
-(TERM=xterm). The same idle and echo figures are taken for reference_poller,
-which waits for the caller the way a DOS door does under an emulator. The
-Google Benchmark figures (files at scale, RedrawPlay, Display) come from
-knbox_bench. Prints one table; --update-doc rewrites the table in
+caller's serial line (COM2=/dev/pts/N) and no console (KNBOX_CONSOLE=none);
+the socket figures hand the door a TCP connection as standard input and
+output (/FD), and the screen-file figure attaches a pseudo-terminal console
+(TERM=xterm). Each figure is taken in the same run for reference_poller,
+which waits for the caller the way a DOS door does under an emulator, and
+for cat on the same kind of line, the floor of a program that only moves
+bytes. The Google Benchmark figures (files at scale, RedrawPlay, Display)
+come from knbox_bench. Prints one table; --update-doc rewrites the table in
 docs/PERFORMANCE.md.
 
-Python 3 standard library only. CPU time is read from /proc/<pid>/stat
-(clock ticks), wake-ups from the context switches in /proc/<pid>/status,
-peak memory from VmHWM.
+Python 3 standard library only (and strace for the writes per screen). Run
+time is the scheduler's exact figure, se.sum_exec_runtime in
+/proc/<pid>/sched; wake-ups are the context switches in /proc/<pid>/status;
+peak memory is VmHWM.
 """
 
 import argparse
@@ -24,7 +27,9 @@ import re
 import resource
 import shutil
 import signal
+import socket
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -32,23 +37,23 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from knbox_driver import (DEADLINE, PROBE, PROBE_ANSWER, DriverError, Program, Pty,  # noqa: E402
-                          crlf, door_sys, pump_all)
+                          SocketLine, crlf, door_sys, pump_all)
 
 PROMPT = b"Enter Command "
 PRESS_ENTER = b"ENTER"
 BET_PROMPT = b"Bet How Much?"
 ROLLS_PROMPT = b"How many rolls"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# A caller silent for 50 seconds gets the line reset; an idle window ends
+# before that, and each starts with a key that makes the door count again.
+IDLE_WINDOW = 40.0
+CALLER_KEY = "JOHN DOE"  # the DOOR.SYS caller's name as USER.DAT files it
+PLAYER = struct.Struct("<30s10shii")  # one USER.DAT record
 
 CONFIG = ["DOOR.SYS", "Bench BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N", "NONE"]
 
 
-def cpu_ticks(pid):
-    """utime + stime of the process, in clock ticks."""
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])
-
+# --- /proc readers --------------------------------------------------------
 
 def run_state(pid):
     with open(f"/proc/{pid}/stat") as f:
@@ -69,16 +74,13 @@ def wakeups(pid):
 
 
 def exec_ms(pid):
-    """Scheduler run time in milliseconds, finer than the clock ticks of
-    /proc/<pid>/stat where the kernel shows it; else the ticks."""
-    try:
-        with open(f"/proc/{pid}/sched") as f:
-            for line in f:
-                if line.startswith("se.sum_exec_runtime"):
-                    return float(line.split(":")[1])
-    except OSError:
-        pass
-    return cpu_ticks(pid) * 1000.0 / CLOCK_TICKS
+    """Run time in milliseconds, exact: the scheduler's sum, where the
+    clock ticks of /proc/<pid>/stat undercount short runs."""
+    with open(f"/proc/{pid}/sched") as f:
+        for line in f:
+            if line.startswith("se.sum_exec_runtime"):
+                return float(line.split(":")[1])
+    raise DriverError(f"no se.sum_exec_runtime in /proc/{pid}/sched")
 
 
 def machine():
@@ -110,7 +112,7 @@ class BenchProgram(Program):
 
     def settle(self):
         """Waits until the program sleeps with nothing more to send and its
-        CPU time has stopped moving."""
+        run time has stopped moving."""
         end = time.perf_counter() + DEADLINE
         quiet, last = 0, None
         while quiet < 3:
@@ -119,10 +121,22 @@ class BenchProgram(Program):
             sent = self.console_bytes + len(self.received)
             self.pump(0.02)
             moved = self.console_bytes + len(self.received) != sent
-            ticks = cpu_ticks(self.pid)
-            resting = not moved and ticks == last and run_state(self.pid) == "S"
+            ran = exec_ms(self.pid)
+            resting = not moved and ran == last and run_state(self.pid) == "S"
             quiet = quiet + 1 if resting else 0
-            last = ticks
+            last = ran
+
+    def feed(self, data):
+        """Sends data as fast as the line takes it while reading what comes
+        back, then waits for the program to come to rest."""
+        sent = 0
+        while sent < len(data):
+            try:
+                sent += os.write(self.line.master, data[sent:sent + 65536])
+            except BlockingIOError:
+                pass
+            self.pump(0.001)
+        self.settle()
 
     def sample_memory(self):
         """VmHWM so far. wait4's maximum resident size cannot stand in for
@@ -137,9 +151,35 @@ class BenchProgram(Program):
         self.sample_memory()
 
 
+class CatPty(Pty):
+    """A pseudo-terminal that is the program's standard input and output,
+    as cat is run on the caller's line."""
+
+    def spawn_actions(self):
+        return [(os.POSIX_SPAWN_OPEN, 0, self.name, os.O_RDWR, 0), (os.POSIX_SPAWN_DUP2, 0, 1),
+                (os.POSIX_SPAWN_OPEN, 2, "/dev/null", os.O_RDWR, 0)]
+
+
+class TcpLine(SocketLine):
+    """A TCP connection over the loopback: the caller's end here, the
+    program's end its standard input and output, as a BBS hands a telnet
+    caller to a door with /FD. The caller's end sends each key at once, as
+    a terminal does."""
+
+    def __init__(self):
+        listener = socket.create_server(("127.0.0.1", 0))
+        self._mine = socket.create_connection(listener.getsockname())
+        self._door, _ = listener.accept()
+        listener.close()
+        self._mine.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        self.master = self._mine.fileno()
+        os.set_blocking(self.master, False)
+
+
 # --- the play directory ------------------------------------------------------
 
-def make_play_dir(root, name, screens, instructions=None):
+def make_play_dir(root, name, screens, instructions=None, port="COM2:", players=None):
+    """players: USER.DAT's records as (name, date) pairs, else none."""
     path = os.path.join(root, name)
     os.makedirs(path)
     for screen in ("INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"):
@@ -148,10 +188,23 @@ def make_play_dir(root, name, screens, instructions=None):
         with open(os.path.join(path, "INSTRUCT.REG"), "wb") as f:
             f.write(instructions)
     with open(os.path.join(path, "DOOR.SYS"), "wb") as f:
-        f.write(door_sys())
+        f.write(door_sys(port=port))
     with open(os.path.join(path, "KNBOX.CFG"), "wb") as f:
         f.write(crlf(CONFIG))
+    if players is not None:
+        with open(os.path.join(path, "USER.DAT"), "wb") as f:
+            f.write(b"".join(PLAYER.pack(n.encode().ljust(30), d.encode(), 4, 2500, 3000)
+                             for n, d in players))
     return path
+
+
+def ledger(count):
+    """A month's players, the caller last and already seen today, so that
+    finding him changes nothing in the file."""
+    today = time.strftime("%m-%d-%Y")
+    for i in range(1, count):
+        yield f"PLAYER NUMBER {i:07d}", "12-01-2026"
+    yield CALLER_KEY, today
 
 
 def ansi_screen(lines):
@@ -171,11 +224,14 @@ class Bench:
         self.root = tempfile.mkdtemp(prefix="knbox-bench-")
         self.screens = os.path.join(args.source, "screens")
         self.results = {"idle_seconds": args.idle_seconds, "many_seconds": args.many_seconds,
-                        "startup_runs": args.startup_runs}
+                        "startup_runs": args.startup_runs, "paste_bytes": args.paste_bytes,
+                        "flood_bytes": args.flood_bytes}
+        self.plays = 0
 
-    def env(self, line, console=None):
+    def env(self, line=None, console=None):
         env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "FAKETIME")}
-        env["COM2"] = line.name
+        if line is not None:
+            env["COM2"] = line.name
         if console:
             env["KNBOX_CONSOLE"] = console.name
             env["TERM"] = "xterm"
@@ -183,15 +239,26 @@ class Bench:
             env["KNBOX_CONSOLE"] = "none"
         return env
 
+    def play_dir(self, **kwargs):
+        self.plays += 1
+        return make_play_dir(self.root, f"play{self.plays}", self.screens, **kwargs)
+
     def door(self, play, console=None):
         line = Pty()
         return BenchProgram([self.args.knbox, "KNBOX.CFG"], play, self.env(line, console), line, console)
+
+    def socket_door(self):
+        return BenchProgram([self.args.knbox, "KNBOX.CFG", "/FD"], self.play_dir(port="COM1:"),
+                            self.env(), TcpLine())
 
     def poller(self):
         line = Pty()
         return BenchProgram([self.args.poller, line.name], self.root, self.env(line), line)
 
-    # --- figures ---
+    def cat(self, line):
+        return BenchProgram(["cat"], self.root, self.env(), line)
+
+    # --- ways of measuring ---
 
     def start_up(self, start, runs):
         """Milliseconds from exec to the ANSI probe on the line."""
@@ -211,15 +278,37 @@ class Bench:
         door.send(b"\r")
         door.wait_for(PROMPT)
 
-    def idle(self, program, seconds):
-        """Share of one core (percent) and wake-ups a second while waiting."""
-        ticks, woken, begun = cpu_ticks(program.pid), wakeups(program.pid), time.perf_counter()
-        end = begun + seconds
-        while time.perf_counter() < end:
-            program.pump(end - time.perf_counter())
+    @staticmethod
+    def watch(programs, seconds):
+        """Run time (ms) and wake-ups of the programs over seconds, reading
+        their lines meanwhile; the seconds actually spent."""
+        ran = sum(exec_ms(p.pid) for p in programs)
+        woken = sum(wakeups(p.pid) for p in programs)
+        begun = time.perf_counter()
+        while time.perf_counter() - begun < seconds:
+            pump_all(programs, seconds - (time.perf_counter() - begun))
         spent = time.perf_counter() - begun
-        share = (cpu_ticks(program.pid) - ticks) / CLOCK_TICKS / spent * 100
-        return share, (wakeups(program.pid) - woken) / spent
+        return (sum(exec_ms(p.pid) for p in programs) - ran,
+                sum(wakeups(p.pid) for p in programs) - woken, spent)
+
+    def idle(self, programs, seconds, nudged):
+        """Share of one core (percent) of the programs together and their
+        wake-ups a second each, waiting for seconds in all. nudged: doors,
+        watched in windows that stay outside the line reset."""
+        ran = woken = spent = 0.0
+        while spent < seconds - 0.5:
+            window = min(seconds - spent, IDLE_WINDOW if nudged else seconds)
+            if nudged:
+                # An unknown command: the prompt comes back and the caller
+                # counts as active again.
+                for door in programs:
+                    door.send(b"X")
+                for door in programs:
+                    door.wait_for(PROMPT)
+                time.sleep(0.5)
+            r, w, s = self.watch(programs, window)
+            ran, woken, spent = ran + r, woken + w, spent + s
+        return ran / spent / 10, woken / spent / len(programs)
 
     def echo(self, program, keystrokes, echoed):
         """Milliseconds from a digit written to the line to its echo read
@@ -238,34 +327,36 @@ class Bench:
         times.sort()
         return statistics.median(times), times[int(len(times) * 0.99) - 1]
 
-    def redraw_writes(self, door):
-        """Write calls and bytes of one RedrawPlay on the line, traced with
-        strace: from the clear screen it starts with to the prompt after it."""
+    def burst_ms(self, program, data):
+        """Run time the program spends on data sent as fast as it takes it."""
+        program.settle()
+        ran = exec_ms(program.pid)
+        program.feed(data)
+        return exec_ms(program.pid) - ran
+
+    def traced_writes(self, door, keys, until):
+        """Write calls and bytes the door makes on its line for what keys
+        bring, up to the text until, traced with strace."""
         if not shutil.which("strace"):
             return None
-        trace = os.path.join(self.root, "redraw.trace")
-        tracer = subprocess.Popen(["strace", "-qq", "-e", "trace=write", "-e", "signal=none",
-                                   "-s", "64", "-o", trace, "-p", str(door.pid)],
-                                  stderr=subprocess.PIPE)
-        # strace reports nothing when attached with -qq; a write it sees is
-        # the sign that it is in place.
+        door.settle()
+        trace = os.path.join(self.root, "writes.trace")
+        tracer = subprocess.Popen(["strace", "-qq", "-y", "-e", "trace=write,writev", "-e", "signal=none",
+                                   "-s", "0", "-o", trace, "-p", str(door.pid)], stderr=subprocess.DEVNULL)
         deadline = time.perf_counter() + DEADLINE
-        while not (os.path.exists(trace) and os.path.getsize(trace) > 0):
-            door.send(b"X")
-            door.wait_for(PROMPT)
+        while status_field(door.pid, "TracerPid") == 0:
             if time.perf_counter() > deadline or tracer.poll() is not None:
                 tracer.kill()
                 return None
-        door.send(b"D")
-        door.wait_for(PROMPT)
+            time.sleep(0.01)
+        door.send(keys)
+        door.wait_for(until)
         door.settle()
         tracer.send_signal(signal.SIGINT)
         tracer.wait()
         with open(trace, errors="replace") as f:
-            calls = [line for line in f if line.startswith("write(")]
-        start = next(i for i, c in reversed(list(enumerate(calls))) if "[2J" in c)
-        stop = next(i for i in range(start, len(calls)) if "Mins. Left:" in calls[i])
-        sizes = [int(re.search(r"= (\d+)$", c.strip()).group(1)) for c in calls[start:stop]]
+            calls = [c for c in f if c.startswith("write") and door.line.name in c]
+        sizes = [int(re.search(r"= (\d+)$", c.strip()).group(1)) for c in calls]
         return {"writes": len(sizes), "bytes": sum(sizes)}
 
     def leave(self, door):
@@ -275,50 +366,127 @@ class Bench:
         door.finish(pause=PRESS_ENTER)
         return door.peak_kib / 1024
 
+    # --- figures ---
+
+    def start_ups(self):
+        runs = self.args.startup_runs
+        play = self.play_dir()
+        self.results["startup"] = self.start_up(lambda: self.door(play), runs)
+        self.results["poller_startup"] = self.start_up(self.poller, runs)
+
     def whole_call(self):
-        play = make_play_dir(self.root, "call", self.screens)
-        door = self.door(play)
+        """One door at the prompt: idle, writes per screen, echo, memory."""
+        door = self.door(self.play_dir())
         self.to_prompt(door)
-        share, woken = self.idle(door, self.args.idle_seconds)
-        self.results["idle_cpu"], self.results["idle_wakeups"] = share, woken
+        r = self.results
+        r["idle_cpu"], r["idle_wakeups"] = self.idle([door], self.args.idle_seconds, True)
+        r["writes_prompt"] = self.traced_writes(door, b"X", PROMPT)
+        r["writes_draw"] = self.traced_writes(door, b"D", PROMPT)
+        r["writes_page"] = self.traced_writes(door, b"I", PRESS_ENTER)
+        door.send(b"\r")
+        door.wait_for(PROMPT)
         door.send(b"B")
         door.wait_for(BET_PROMPT)
         door.settle()
-        self.results["echo_median"], self.results["echo_p99"] = self.echo(
-            door, self.args.keystrokes, lambda d: d + b"\x1b[0m")
+        r["writes_echo"] = self.traced_writes(door, b"7", b"7")
+        door.send(b"\b")
+        door.wait_for(b"\b")
+        r["echo_median"], r["echo_p99"] = self.echo(door, self.args.keystrokes, lambda d: d + b"\x1b[0m")
         door.send(b"100\r")
         door.wait_for(ROLLS_PROMPT)
         door.send(b"3\r")
         door.wait_for(PROMPT)
-        self.results["redraw_traced"] = self.redraw_writes(door)
-        self.results["max_rss"] = self.leave(door)
-        self.results["exit_code"] = door.exit_code
+        r["max_rss"] = self.leave(door)
+        r["exit_code"] = door.exit_code
         door.line.close()
 
-    def reference(self):
-        poller = self.poller()
-        poller.wait_for(PROBE)
-        share, woken = self.idle(poller, self.args.idle_seconds)
-        self.results["poller_idle_cpu"], self.results["poller_idle_wakeups"] = share, woken
-        self.results["poller_echo_median"], self.results["poller_echo_p99"] = self.echo(
-            poller, self.args.keystrokes, lambda d: d)
-        self.results["poller_max_rss"] = poller.sample_memory() / 1024
-        poller.line.close()
-        poller.finish()
+    def bursts(self):
+        """A paste and a NUL flood at the bet prompt, and cat given the same."""
+        paste = (b"1234567890" * (self.args.paste_bytes // 10 + 1))[:self.args.paste_bytes]
+        flood = b"\0" * self.args.flood_bytes
+        door = self.door(self.play_dir())
+        self.to_prompt(door)
+        door.send(b"B")
+        door.wait_for(BET_PROMPT)
+        self.results["flood_ms"] = self.burst_ms(door, flood)
+        self.results["paste_ms"] = self.burst_ms(door, paste)
+        door.kill()
+        door.line.close()
+        cat = self.cat(CatPty())
+        self.results["cat_flood_ms"] = self.burst_ms(cat, flood)
+        self.results["cat_paste_ms"] = self.burst_ms(cat, paste)
+        cat.kill()
+        cat.line.close()
+
+    def socket_echo(self):
+        """Echo on a TCP connection: the door at the bet prompt, and cat."""
+        door = self.socket_door()
+        self.to_prompt(door)
+        door.send(b"B")
+        door.wait_for(BET_PROMPT)
+        door.settle()
+        r = self.results
+        r["socket_echo_median"], r["socket_echo_p99"] = self.echo(
+            door, self.args.keystrokes, lambda d: d + b"\x1b[0m")
+        door.kill()
+        door.line.close()
+        cat = self.cat(TcpLine())
+        r["cat_socket_echo_median"], r["cat_socket_echo_p99"] = self.echo(
+            cat, self.args.keystrokes, lambda d: d)
+        cat.kill()
+        cat.line.close()
+
+    def references(self):
+        """The busy poller and cat on a pseudo-terminal: idle and echo."""
+        r = self.results
+        seconds = self.args.reference_seconds
+        for name, program in (("poller", self.poller()), ("cat", self.cat(CatPty()))):
+            if name == "poller":
+                program.wait_for(PROBE)
+            r[f"{name}_idle_cpu"], r[f"{name}_idle_wakeups"] = self.idle([program], seconds, False)
+            r[f"{name}_echo_median"], r[f"{name}_echo_p99"] = self.echo(
+                program, self.args.keystrokes, lambda d: d)
+            r[f"{name}_max_rss"] = program.sample_memory() / 1024
+            program.kill()
+            program.line.close()
+
+    def find_player(self):
+        """FindPlayer in a real call: the door's run time from the intro's
+        Enter to the resting command prompt with 1,000,000 players in
+        USER.DAT, less the same with the caller alone there."""
+        r = self.results
+        for name, count in (("find_one_ms", 1), ("find_million_ms", self.args.players)):
+            play = self.play_dir(players=ledger(count))
+            times = []
+            for _ in range(self.args.find_runs):
+                door = self.door(play)
+                door.wait_for(PROBE)
+                door.send(PROBE_ANSWER)
+                door.wait_for(PRESS_ENTER)
+                door.settle()
+                ran = exec_ms(door.pid)
+                door.send(b"\r")
+                door.wait_for(PROMPT)
+                door.settle()
+                times.append(exec_ms(door.pid) - ran)
+                door.kill()
+                door.line.close()
+            r[name] = statistics.median(times)
+        r["find_player_ms"] = r["find_million_ms"] - r["find_one_ms"]
 
     def screen_file(self):
         """CPU time of the door to show a 5,000-line ANSI screen file with a
         console attached, and what the console view sends for small and
         full changes."""
         art = ansi_screen(self.args.screen_lines)
-        play = make_play_dir(self.root, "screen", self.screens, instructions=art)
         console = Pty(25, 80)
-        door = self.door(play, console)
+        door = self.door(self.play_dir(instructions=art), console)
         self.to_prompt(door)
         door.settle()
         before = door.console_bytes
-        door.pump(0)
-        self.idle(door, self.args.console_idle_seconds)
+        end = time.perf_counter() + self.args.console_idle_seconds
+        while time.perf_counter() < end:
+            door.pump(end - time.perf_counter())
         self.results["console_idle_bytes"] = door.console_bytes - before
         # "H" changes three cells of the screen, "D" draws it all again; the
         # second "H" (typed with Enter while hot keys are off) turns them back on.
@@ -353,7 +521,7 @@ class Bench:
         their wake-ups a second per door."""
         soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8 * count + 64)), hard))
-        doors = [self.door(make_play_dir(self.root, f"node{n}", self.screens)) for n in range(count)]
+        doors = [self.door(self.play_dir()) for _ in range(count)]
         try:
             # Each door is led through the probe and the intro's pause.
             steps = ((PROBE, PROBE_ANSWER), (PRESS_ENTER, b"\r"), (PROMPT, None))
@@ -373,15 +541,7 @@ class Bench:
                         if answer:
                             d.send(answer)
                         stage[d.line.master] += 1
-            ticks = sum(cpu_ticks(d.pid) for d in doors)
-            woken = sum(wakeups(d.pid) for d in doors)
-            begun = time.perf_counter()
-            while time.perf_counter() - begun < seconds:
-                pump_all(doors, seconds - (time.perf_counter() - begun))
-            spent = time.perf_counter() - begun
-            used = (sum(cpu_ticks(d.pid) for d in doors) - ticks) / CLOCK_TICKS
-            self.results["many_cpu"] = used / spent * 100
-            self.results["many_wakeups"] = (sum(wakeups(d.pid) for d in doors) - woken) / spent / count
+            self.results["many_cpu"], self.results["many_wakeups"] = self.idle(doors, seconds, True)
         finally:
             for d in doors:
                 d.line.close()
@@ -389,7 +549,7 @@ class Bench:
                 try:
                     d.finish(deadline=10)
                 except DriverError:
-                    pass
+                    d.kill()
 
     def google_benchmarks(self):
         out = os.path.join(self.root, "bench.json")
@@ -403,8 +563,11 @@ class Bench:
     def run(self):
         steps = [("Google Benchmark figures", self.google_benchmarks),
                  (f"start-up, {self.args.startup_runs} runs each", self.start_ups),
-                 ("a whole call: idle, echo, redraw, memory", self.whole_call),
-                 ("the reference poller: idle and echo", self.reference),
+                 ("a whole call: idle, writes per screen, echo, memory", self.whole_call),
+                 ("the reference poller and cat: idle and echo", self.references),
+                 ("echo on a TCP connection", self.socket_echo),
+                 ("a paste and a NUL flood", self.bursts),
+                 ("FindPlayer in a real call", self.find_player),
                  ("a 5,000-line ANSI screen with a console", self.screen_file),
                  (f"{self.args.doors} doors waiting at once", lambda: self.many(self.args.doors, self.args.many_seconds))]
         try:
@@ -414,69 +577,74 @@ class Bench:
         finally:
             shutil.rmtree(self.root, ignore_errors=True)
 
-    def start_ups(self):
-        runs = self.args.startup_runs
-        play = make_play_dir(self.root, "startup", self.screens)
-        self.results["startup"] = self.start_up(lambda: self.door(play), runs)
-        self.results["poller_startup"] = self.start_up(self.poller, runs)
-
 
 # --- the table -----------------------------------------------------------
 
 def google_ms(results, name):
-    run = results["google"][name]
+    run = results["google"].get(name)
+    if run is None:
+        return None
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
     return run["real_time"] * scale
 
 
+def ms(value, digits=2):
+    return "-" if value is None else f"{value:.{digits}f} ms"
+
+
+def writes(traced):
+    return "no strace here" if traced is None else f"{traced['writes']} ({traced['bytes']:,} B)"
+
+
+def one_write(traced):
+    return None if traced is None else traced["writes"] == 1
+
+
 def rows(r, doors):
-    g = r["google"]
-    display_writes = max(v["writes_per_display"] for k, v in g.items() if k.startswith("BM_Display/"))
-    redraw = g["BM_RedrawPlay"]
-    traced = r.get("redraw_traced")
-    traced_text = f"{traced['bytes']} B in {traced['writes']} writes" if traced else "no strace here"
-
-    def ratio(ours, theirs, floor):
-        """How many times more the poller costs; when the door used less
-        than one clock tick, the ratio is at least that against one tick."""
-        if ours > 0:
-            return f"{theirs / ours:,.0f}x"
-        return f"> {theirs / floor:,.0f}x"
-
-    tick_share = 100 / CLOCK_TICKS / r["idle_seconds"]
-    many_tick_share = 100 / CLOCK_TICKS / r["many_seconds"]
-
+    """Figure, knbox, reference poller, cat, goal, met."""
+    find_micro = google_ms(r, "BM_FindPlayerLastOfMillion")
+    maintenance = google_ms(r, "BM_MonthlyMaintenanceOfMillion")
+    paste_ratio = r["paste_ms"] / r["cat_paste_ms"] if r["cat_paste_ms"] > 0 else float("inf")
     return [
-        (f"Idle at the prompt over {r['idle_seconds']:g} s, share of one core", f"{r['idle_cpu']:.3f}%", f"{r['poller_idle_cpu']:.1f}%",
-         ratio(r["idle_cpu"], r["poller_idle_cpu"], tick_share), "<= 0.2%", r["idle_cpu"] <= 0.2),
-        ("Idle wake-ups a second", f"{r['idle_wakeups']:.1f}", f"{r['poller_idle_wakeups']:.1f}", "-",
-         "<= 25", r["idle_wakeups"] <= 25),
-        (f"{doors} doors waiting, total share of one core", f"{r['many_cpu']:.2f}%",
-         f"{r['poller_idle_cpu'] * doors:,.0f}% (est.)",
-         ratio(r["many_cpu"], r["poller_idle_cpu"] * doors, many_tick_share),
-         "< 20%", r["many_cpu"] < 20),
-        (f"{doors} doors, wake-ups a second per door", f"{r['many_wakeups']:.1f}", "-", "-", "<= 25",
-         r["many_wakeups"] <= 25),
-        ("Echo latency, median", f"{r['echo_median']:.3f} ms", f"{r['poller_echo_median']:.3f} ms",
-         "-", "<= 1 ms", r["echo_median"] <= 1),
-        ("Echo latency, 99th percentile", f"{r['echo_p99']:.3f} ms", f"{r['poller_echo_p99']:.3f} ms",
-         "-", "<= 5 ms", r["echo_p99"] <= 5),
-        (f"Start-up, exec to the ANSI probe (median of {r['startup_runs']})", f"{r['startup']:.2f} ms",
-         f"{r['poller_startup']:.2f} ms", "-", "<= 5 ms", r["startup"] <= 5),
-        ("Peak resident memory of a whole call", f"{r['max_rss']:.1f} MiB",
-         f"{r['poller_max_rss']:.1f} MiB", "-", "<= 8 MiB", r["max_rss"] <= 8),
-        ("FindPlayer, last of 1,000,000 players", f"{google_ms(r, 'BM_FindPlayerLastOfMillion'):.1f} ms",
-         "-", "-", "<= 50 ms", google_ms(r, "BM_FindPlayerLastOfMillion") <= 50),
-        ("Monthly maintenance over 1,000,000 players", f"{google_ms(r, 'BM_MonthlyMaintenanceOfMillion'):.1f} ms",
-         "-", "-", "<= 100 ms", google_ms(r, "BM_MonthlyMaintenanceOfMillion") <= 100),
-        ("RecordScore (top-ten list and both bulletins)", f"{google_ms(r, 'BM_RecordScore'):.2f} ms",
-         "-", "-", "-", None),
-        ("ShowHallOfFame, 10,000 months, every page", f"{google_ms(r, 'BM_ShowHallOfFame'):.1f} ms",
-         "-", "-", "-", None),
-        ("RedrawPlay on the line", f"{redraw['bytes']:.0f} B in {redraw['writes']:.0f} writes; traced: {traced_text}",
-         "-", "-", "-", None),
-        ("Write calls per Display", f"{display_writes:g}", "-", "-", "1", display_writes == 1),
-        ("5,000-line ANSI screen with a console, door CPU", f"{r['screen_cpu_ms']:.1f} ms "
+        ("Idle door at the prompt, wake-ups a second", f"{r['idle_wakeups']:.2f}",
+         f"{r['poller_idle_wakeups']:.1f}", f"{r['cat_idle_wakeups']:.2f}", "<= 1", r["idle_wakeups"] <= 1),
+        ("Idle door at the prompt, share of one core", f"{r['idle_cpu']:.4f}%", f"{r['poller_idle_cpu']:.1f}%",
+         f"{r['cat_idle_cpu']:.4f}%", "-", None),
+        (f"{doors} idle doors, share of one core together", f"{r['many_cpu']:.3f}%",
+         f"{r['poller_idle_cpu'] * doors:,.0f}% (est.)", f"{r['cat_idle_cpu'] * doors:.3f}% (est.)",
+         "< 1%", r["many_cpu"] < 1),
+        (f"{doors} idle doors, wake-ups a second each", f"{r['many_wakeups']:.2f}", "-", "-", "<= 1",
+         r["many_wakeups"] <= 1),
+        ("Writes for a prompt after a key (X)", writes(r["writes_prompt"]), "-", "-", "1",
+         one_write(r["writes_prompt"])),
+        ("Writes for a play-screen draw (D)", writes(r["writes_draw"]), "-", "-", "1",
+         one_write(r["writes_draw"])),
+        ("Writes for a screen-file page (I)", writes(r["writes_page"]), "-", "-", "1",
+         one_write(r["writes_page"])),
+        ("Writes for a typed key's echo", writes(r["writes_echo"]), "-", "-", "1", one_write(r["writes_echo"])),
+        ("Echo on a pseudo-terminal, median", ms(r["echo_median"], 3), ms(r["poller_echo_median"], 3),
+         ms(r["cat_echo_median"], 3), "<= 1 ms", r["echo_median"] <= 1),
+        ("Echo on a pseudo-terminal, 99th percentile", ms(r["echo_p99"], 3), ms(r["poller_echo_p99"], 3),
+         ms(r["cat_echo_p99"], 3), "<= 5 ms", r["echo_p99"] <= 5),
+        ("Echo on a TCP connection, median", ms(r["socket_echo_median"], 3), "-",
+         ms(r["cat_socket_echo_median"], 3), "<= 1 ms", r["socket_echo_median"] <= 1),
+        ("Echo on a TCP connection, 99th percentile", ms(r["socket_echo_p99"], 3), "-",
+         ms(r["cat_socket_echo_p99"], 3), "<= 5 ms", r["socket_echo_p99"] <= 5),
+        (f"{r['paste_bytes'] / 1024:.0f} KiB pasted at the bet prompt, run time", ms(r["paste_ms"], 1), "-",
+         ms(r["cat_paste_ms"], 1), f"<= 10 x cat (now {paste_ratio:.0f} x)", paste_ratio <= 10),
+        (f"{r['flood_bytes'] / 2**20:.0f} MiB of NUL from the line, run time", ms(r["flood_ms"], 1), "-",
+         ms(r["cat_flood_ms"], 1), "< 50 ms", r["flood_ms"] < 50),
+        (f"FindPlayer in a real call, {r.get('players', 1000000):,} players", ms(r["find_player_ms"], 1), "-",
+         "-", "< 5 ms", r["find_player_ms"] < 5),
+        ("FindPlayer, last of 1,000,000 players (knbox_bench)", ms(find_micro, 1), "-", "-", "< 5 ms",
+         None if find_micro is None else find_micro < 5),
+        ("Monthly maintenance over 1,000,000 players (knbox_bench)", ms(maintenance, 1), "-", "-", "< 5 ms",
+         None if maintenance is None else maintenance < 5),
+        (f"Start-up, exec to the ANSI probe (median of {r['startup_runs']})", ms(r["startup"]),
+         ms(r["poller_startup"]), "-", "<= 5 ms", r["startup"] <= 5),
+        ("Peak resident memory of a whole call", f"{r['max_rss']:.1f} MiB", f"{r['poller_max_rss']:.1f} MiB",
+         f"{r['cat_max_rss']:.1f} MiB", "<= 8 MiB", r["max_rss"] <= 8),
+        ("5,000-line ANSI screen with a console, door run time", f"{r['screen_cpu_ms']:.1f} ms "
          f"({r['screen_bytes'] / 1024:.0f} KiB; console view sent {r['screen_console_bytes'] / 1024:.1f} KiB)",
          "-", "-", "-", None),
         ("Console view: bytes sent idle / after H / after D",
@@ -488,11 +656,11 @@ def rows(r, doors):
 def table(r, doors, info):
     lines = [f"Machine: {info['model']}, {info['cores']} cores, {info['memory_gib']} GiB, "
              f"Linux {info['kernel']}", "",
-             "| Figure | knbox | reference poller | ratio | target | met |",
+             "| Figure | knbox | reference poller | cat | goal | met |",
              "|---|---|---|---|---|---|"]
-    for figure, ours, theirs, ratio, target, met in rows(r, doors):
+    for figure, ours, poller, cat, goal, met in rows(r, doors):
         mark = "-" if met is None else ("yes" if met else "NO")
-        lines.append(f"| {figure} | {ours} | {theirs} | {ratio} | {target} | {mark} |")
+        lines.append(f"| {figure} | {ours} | {poller} | {cat} | {goal} | {mark} |")
     lines += ["", "Google Benchmark (knbox_bench):", "",
               "| Benchmark | time | CPU | counters |", "|---|---|---|---|"]
     for name, run in r["google"].items():
@@ -528,11 +696,17 @@ def main():
     parser.add_argument("--build", default=os.path.join(source, "build"),
                         help="build directory holding knbox, bench/knbox_bench and bench/reference_poller")
     parser.add_argument("--source", default=source)
-    parser.add_argument("--idle-seconds", type=float, default=60)
+    parser.add_argument("--idle-seconds", type=float, default=80,
+                        help="one idle door, in windows of at most 40 s")
+    parser.add_argument("--reference-seconds", type=float, default=20)
     parser.add_argument("--keystrokes", type=int, default=1000)
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--doors", type=int, default=200)
-    parser.add_argument("--many-seconds", type=float, default=30)
+    parser.add_argument("--many-seconds", type=float, default=40)
+    parser.add_argument("--paste-bytes", type=int, default=100 * 1024)
+    parser.add_argument("--flood-bytes", type=int, default=1 << 20)
+    parser.add_argument("--players", type=int, default=1000000)
+    parser.add_argument("--find-runs", type=int, default=5)
     parser.add_argument("--screen-lines", type=int, default=5000)
     parser.add_argument("--screen-runs", type=int, default=5)
     parser.add_argument("--console-idle-seconds", type=float, default=10)
@@ -548,6 +722,7 @@ def main():
             sys.exit(f"run_bench: {program} is missing; build it first (make bench)")
 
     bench = Bench(args)
+    bench.results["players"] = args.players
     try:
         bench.run()
     except DriverError as e:
