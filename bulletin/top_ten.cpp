@@ -19,10 +19,12 @@ std::string FreshTopTenText(std::string_view short_name) {
   return text.Text();
 }
 
+// The names go to every caller in the bulletins: whatever a sysop's editor
+// left in the list is shown as plain text.
 ScoreEntry ParseEntry(const std::string& line) {
   size_t comma = line.find(',');
   if (comma == std::string::npos) return {};
-  return {Int32Of(std::string_view(line).substr(0, comma)), line.substr(comma + 1)};
+  return {Int32Of(std::string_view(line).substr(0, comma)), ControlsToBlanks(line.substr(comma + 1))};
 }
 
 }  // namespace
@@ -42,7 +44,8 @@ TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name) {
 
 void EnterScore(TopTenList& list, int32_t score, const std::string& full_name) {
   auto& entries = list.Entries;
-  const std::string key = UpperCase(full_name);
+  std::string name = ControlsToBlanks(full_name);
+  const std::string key = UpperCase(name);
   size_t given_up = entries.size() - 1;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (UpperCase(entries[i].Name) != key) continue;
@@ -54,7 +57,6 @@ void EnterScore(TopTenList& list, int32_t score, const std::string& full_name) {
   while (place < entries.size() && entries[place].Score >= score) ++place;
   if (place == entries.size()) return;
   for (size_t i = given_up; i > place; --i) entries[i] = entries[i - 1];
-  std::string name = full_name;
   NameCase(name);
   entries[place] = {score, name};
 }

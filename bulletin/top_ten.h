@@ -57,9 +57,11 @@ void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock)
 
 // The list in a list file's bytes; a missing or nearly empty (under 10
 // bytes) file is a fresh list. A list of fewer than 11 lines is error 62.
+// Control bytes in a name read as blanks.
 TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name);
 // The caller with the score: listed at most once, below an entry he ties
-// with; a better score of his own leaves the list as it is.
+// with; a better score of his own leaves the list as it is. His name is
+// listed with blanks for its control bytes.
 void EnterScore(TopTenList& list, int32_t score, const std::string& full_name);
 // Writes the plain bulletin, the ANSI bulletin and the list file.
 void WriteTopTen(const TopTenList& list, const ScoreContext& context);

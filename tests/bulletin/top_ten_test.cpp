@@ -73,6 +73,16 @@ TEST(TopTenFile, EntryLinesAsWritten) {
   EXPECT_EQ(TopTenText(list).substr(0, rewritten.size()), rewritten);
 }
 
+TEST(TopTenFile, ControlBytesInANameReadAsBlanks) {
+  const TopTenList list = ReadTopTen(
+      "KNBOX.BLT\r\n 900 ,Mal\x1b[2J\x1bP$q\x1b\\Ory\x07\x7f\r\n 5 ,\x01\tB\r\n"
+      "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n"
+      "0,NO NAME\r\n",
+      "KNBOX");
+  EXPECT_EQ(list.Entries[0], (ScoreEntry{900, "Mal [2J P$q \\Ory  "}));
+  EXPECT_EQ(list.Entries[1], (ScoreEntry{5, "  B"}));
+}
+
 TEST(TopTenFile, FewerThanElevenLinesIsInputPastEnd) {
   try {
     ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", "KNBOX");
@@ -113,6 +123,8 @@ TEST(EnterScore, PlacesTheCallerOnce) {
        {{5000, "Kim"}, {1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"}, {600, "E"}, {500, "F"}, {400, "G"},
         {300, "H"}, {200, "I"}}},
       {"name case", {}, 10, "WILLIAM GATES III", {{10, "William Gates III"}}},
+      {"control bytes become blanks", {}, 10, "EVE\x1b[2J DOE\x1b]0;X\x07", {{10, "Eve [2J Doe ]0;X "}}},
+      {"found again by the name as listed", {{900, "Eve  Doe"}}, 950, "EVE\x1b DOE", {{950, "Eve  Doe"}}},
   };
   for (const EnterCase& c : cases) {
     TopTenList list = ListOf(c.before);
