@@ -59,6 +59,8 @@ class Door : public DropFileHost {
 
   // --- Screen files (screen_files.cpp) ---
   void ShowScreenFile(const std::string& name, int pause, int clear);
+  // A screen file's text shown as ShowScreenFile shows the file.
+  void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
   void RedrawSavedScreen(const ScreenImage& cells);
 
@@ -168,6 +170,8 @@ class Door : public DropFileHost {
   void ShowErrorLetters();
   // A screen file's lines, paged every 21 lines (screen_files.cpp).
   void ShowLines(const std::vector<std::string>& lines);
+  // The cleared screen (or the home position) and the lines (screen_files.cpp).
+  void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
   // Appends a stamped line to the call log (call_log.cpp).
   void WriteCallLog(const std::string& text);
   // Standard error is the caller's line, or may be (call_log.cpp).

@@ -47,8 +47,7 @@ void FileNotFound(Door& door, const std::string& file) {
   door.Delay(kNotFoundDelay);
 }
 
-std::vector<std::string> ReadLines(const std::string& name) {
-  TextReader reader = TextReader::Open(name);
+std::vector<std::string> ReadLines(TextReader reader) {
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   return lines;
@@ -91,13 +90,20 @@ CellColours ColoursOf(uint16_t cell) {
 void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
   const std::string file = Trim(name);
   if (FileExists(file) == 0) return FileNotFound(*this, file);
+  ShowScreenLines(ReadLines(TextReader::Open(file)), pause, clear);
+}
+
+void Door::ShowScreenText(std::string_view bytes, int pause, int clear) {
+  ShowScreenLines(ReadLines(TextReader::FromBytes(std::string(bytes))), pause, clear);
+}
+
+void Door::ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear) {
   if (clear == 1) {
     ClearScreen(0);
   } else {
     Display("", kWhite, 0, {.row = 1, .column = 1});
   }
 
-  const std::vector<std::string> lines = ReadLines(file);
   if (IsAnimation(lines)) {
     std::string whole;
     for (const std::string& line : lines) whole += line;

@@ -3,6 +3,7 @@
 // files carry the program's short name).
 #include "bulletin/top_ten.h"
 #include "game/game.h"
+#include "services/dos.h"
 #include "services/number_text.h"
 #include "services/pc_colours.h"
 #include "services/text_helpers.h"
@@ -59,7 +60,7 @@ void Game::DoCommand(const std::string& command) {
   } else if (command == "S") {
     if (!bet_placed) SameBet();
   } else if (command == "T") {
-    door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+    ShowTopTen();
     door.ClearScreen(kBlack);
     ShowHallOfFame();
     RedrawPlay();
@@ -85,6 +86,14 @@ void Game::LeaveGame() {
   }
   door.ClearScreen(kBlack);
   door.EndCall(state.EndMode);
+}
+
+// Before anyone has left the game there is no bulletin yet: the caller
+// sees the empty list as the bulletin will first hold it.
+void Game::ShowTopTen() {
+  const std::string bulletin = AnsiBulletinName();
+  if (FileExists(bulletin) != 0) return door.ShowScreenFile(bulletin, 1, 1);
+  door.ShowScreenText(AnsiBulletinText(ReadTopTen("", door.state.ShortName), CallerScore()), 1, 1);
 }
 
 void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }

@@ -187,6 +187,8 @@ class Game {
   void SaveIntoNewLedger();
 
   // --- Command loop (command_loop.cpp) ---
+  // The ANSI bulletin for T, the empty list while there is none.
+  void ShowTopTen();
   // The caller's cash into the top-ten list, and the names of its files.
   void RecordCallerScore();
   ScoreContext CallerScore();
