@@ -67,13 +67,24 @@ std::vector<std::string> TerminalTypes() {
   return types;
 }
 
+enum class Description { kMissing, kCannotPosition, kUsable };
+
 // Asks the terminal database alone: a terminal library screen made for a
-// type it lacks is never given back.
-bool Described(const std::string& type, int fd) {
+// type it lacks is never given back. A type without cursor addressing
+// (dumb) cannot show a screen at all.
+Description Describe(const std::string& type, int fd) {
   int found = 0;
-  if (setupterm(type.c_str(), fd, &found) != OK) return false;
+  if (setupterm(type.c_str(), fd, &found) != OK) return Description::kMissing;
+  char* position = tigetstr("cup");
+  const bool positions = position != nullptr && position != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
-  return true;
+  return positions ? Description::kUsable : Description::kCannotPosition;
+}
+
+// The notice on the last row of a console smaller than the door's screen.
+std::string SizeNotice() {
+  return " Console " + std::to_string(COLS) + "x" + std::to_string(LINES) + ": KNBOX needs " +
+         std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) + " ";
 }
 
 std::string* collected_output = nullptr;
@@ -128,7 +139,13 @@ std::unique_ptr<ConsoleView> ConsoleView::Open(const std::string& path, std::str
   }
   UseWideCharacters();
   for (const std::string& type : TerminalTypes()) {
-    if (!Described(type, fd)) continue;
+    const Description description = Describe(type, fd);
+    if (description == Description::kMissing) continue;
+    if (description == Description::kCannotPosition) {
+      fclose(impl->file);
+      why = "the console's terminal (TERM=" + type + ") cannot position the cursor; running without a console";
+      return nullptr;
+    }
     impl->screen = newterm(type.c_str(), impl->file, impl->file);
     break;
   }
@@ -178,6 +195,11 @@ void ConsoleView::Draw(ScreenModel& screen) {
     if (dirty.test(row - 1)) DrawRow(screen, row);
   }
   dirty.reset();
+  if (LINES < kScreenRows || COLS < kScreenColumns) {
+    wattrset(stdscr, A_REVERSE);
+    mvwaddnstr(stdscr, LINES - 1, 0, SizeNotice().c_str(), COLS);
+    wattrset(stdscr, A_NORMAL);
+  }
   if (visibility != drawn_visibility_) curs_set(visibility);
   wmove(stdscr, screen.CursorRow() - 1, screen.CursorColumn() - 1);
   wrefresh(stdscr);
