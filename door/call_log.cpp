@@ -134,8 +134,8 @@ void Door::TellFailure(int code, const std::string& subject, const std::string& 
     what = "configuration file";
     // A missing file keeps the letters the sysop typed.
     shown = AbsoluteDosPath(state.ConfigPath);
-  } else if (subject.rfind("/dev/", 0) == 0) {
-    what = "device";
+  } else if (subject == line_.LastOpenFailure().device) {
+    what = "serial device";
   }
   std::string reason = detail.empty() ? ReasonOfCode(code) : detail;
   if (what == "configuration file" && code == kInputPastEnd) {

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -205,6 +206,7 @@ Call::Call(const PlayDir& dir, CallOptions options)
   }
   if (options.console) {
     console_fd_ = OpenPty(console_name_, options.console_settings);
+    if (options.console_size) ResizeConsole(options.console_size->first, options.console_size->second);
     env["KNBOX_CONSOLE"] = console_name_;
     if (!env.count("TERM")) env["TERM"] = "xterm";
   } else {
@@ -230,6 +232,8 @@ Call::Call(const PlayDir& dir, CallOptions options)
     env["ASAN_OPTIONS"] = (asan.empty() ? "" : asan + ":") + "verify_asan_link_order=0";
   }
 
+  if (options.stderr_to == CallOptions::Stderr::kFile) stderr_path_ = dir.Path() + ".stderr";
+  const std::string line_slave = line_name_;
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -239,7 +243,13 @@ Call::Call(const PlayDir& dir, CallOptions options)
     int in = child_stdio >= 0 ? child_stdio : null_fd;
     dup2(in, 0);
     dup2(in, 1);
-    dup2(null_fd, 2);
+    int err = null_fd;
+    if (options.stderr_to == CallOptions::Stderr::kFile) {
+      err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else if (options.stderr_to == CallOptions::Stderr::kLine) {
+      err = child_stdio >= 0 ? child_stdio : open(line_slave.c_str(), O_RDWR | O_NOCTTY);
+    }
+    dup2(err < 0 ? null_fd : err, 2);
     if (inherited >= 0 && inherited != options.inherited_fd) {
       if (dup2(inherited, options.inherited_fd) < 0) _exit(125);
       close(inherited);
@@ -263,6 +273,20 @@ Call::~Call() {
   }
   if (line_fd_ >= 0) close(line_fd_);
   if (console_fd_ >= 0) close(console_fd_);
+  if (!stderr_path_.empty()) std::remove(stderr_path_.c_str());
+}
+
+std::string Call::Stderr() const {
+  std::ifstream in(stderr_path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Call::ResizeConsole(int rows, int columns) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ioctl(console_fd_, TIOCSWINSZ, &size);
+  if (pid_ > 0 && !exited_) kill(pid_, SIGWINCH);
 }
 
 size_t Call::Pump(int ms) {

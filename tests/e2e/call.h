@@ -83,6 +83,12 @@ struct CallOptions {
   std::optional<termios> console_settings;
   std::map<std::string, std::string> env;
   std::string binary;              // default: $KNBOX_BINARY, else the built knbox
+  // Where the door's standard error goes: /dev/null, a file (Call::Stderr
+  // reads it), or the caller's line itself, as a stdio door's often is.
+  enum class Stderr { kNull, kFile, kLine } stderr_to = Stderr::kNull;
+  // The console's size (rows, columns) before the door opens it; when none
+  // is given, the size a fresh pseudo-terminal has.
+  std::optional<std::pair<int, int>> console_size;
 };
 
 class Call {
@@ -127,8 +133,14 @@ class Call {
   // (a "@... hh:mm:ss xN" start); large when the clock is not faked.
   int FakeMinutesAtMost() const;
 
+  // What the door wrote to standard error (CallOptions::Stderr::kFile).
+  std::string Stderr() const;
+
   // The sysop's console.
   void SendConsole(std::string_view bytes);
+  // The console's terminal takes a new size; the door is told as a
+  // terminal tells the program in its foreground (SIGWINCH).
+  void ResizeConsole(int rows, int columns);
   bool WaitConsole(std::string_view text, Ms deadline = kDeadline);
   const std::string& ConsoleOutput() const { return console_out_; }
 
@@ -159,6 +171,7 @@ class Call {
   std::string line_name_;     // the line's pty slave
   std::string console_name_;  // the console's pty slave
   std::string faketime_;
+  std::string stderr_path_;
   std::chrono::steady_clock::time_point started_;
   // Line pty slave held open by the door: unknown until first seen.
   enum class Slave { kUnknown, kOpen, kClosed } line_slave_ = Slave::kUnknown;

@@ -1,0 +1,411 @@
+// What the sysop is told, tried as a new sysop sets the door up: each
+// set-up mistake names its file or device on standard error (unless that
+// is the caller's line) and in the call log KNBOX.LOG, PORTICO.ERR keeps
+// its line, and a drop file the door refuses is left byte for byte; every
+// call has a start line and an end line that says how it ended.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/call.h"
+#include "tests/e2e/terminal_screen.h"
+#include "tests/support/drop_file_fixtures.h"
+
+namespace knbox::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kFast = "@2026-12-22 10:00:00 x10";
+const char* kStamp = "12-22-2026 10:00:";
+const std::string kGameItems = "0\r\nN\r\n10\r\n1000\r\nN\r\nNONE\r\n";
+
+std::vector<std::string> LogLines(const PlayDir& dir) { return LinesOfFile(dir.Read("KNBOX.LOG"), "\n"); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The log line holding part, or "" when there is none.
+std::string LogLineWith(const PlayDir& dir, const std::string& part) {
+  for (const std::string& line : LogLines(dir)) {
+    if (Contains(line, part)) return line;
+  }
+  return "";
+}
+
+std::string Config(const std::string& drop_file, const std::string& rest = kGameItems) {
+  return drop_file + "\r\nTest BBS\r\nSam\r\nSysop\r\n" + rest;
+}
+
+struct Mistake {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the play directory
+  std::string config;             // door.cfg, when not empty; a folder node1 is always there
+  std::string drop_name, drop_bytes;  // a drop file, when named
+  std::map<std::string, std::string> env;
+  bool answer_probe;       // the failure comes after the ANSI probe
+  std::string line;        // standard error and the log hold it ("@": the play directory)
+  std::string portico;     // PORTICO.ERR's line begins so; empty: no PORTICO.ERR
+};
+
+std::string InDir(std::string text, const PlayDir& dir) {
+  for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.Path().size())) {
+    text.replace(at, 1, dir.Path());
+  }
+  return text;
+}
+
+std::vector<Mistake> Mistakes() {
+  const std::string door_sys = PlayDir::Lines(DoorSysLines());
+  return {
+      {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
+      {"missing configuration file", {"missing.cfg"}, "", "", "", {}, false,
+       "knbox: configuration file @/missing.cfg: not found (error 53)", "Portico: ERROR #  53  in Line 0  ON "},
+      {"configuration naming a missing drop file", {"door.cfg"}, Config("@/node1/DOOR.SYS"), "", "", {}, false,
+       "knbox: drop file @/node1/DOOR.SYS: not found (error 53)", "Portico: ERROR #  53  in Line 30  ON "},
+      {"-d naming a missing file", {"-d", "@/nowhere/DOOR32.SYS"}, "", "", "", {}, false,
+       "knbox: drop file @/nowhere/DOOR32.SYS: not found (error 53)", "Portico: ERROR #  53  in Line 32  ON "},
+      {"configuration of only four lines", {"door.cfg"}, Config("@/DOOR.SYS", ""), "DOOR.SYS", door_sys, {}, true,
+       "knbox: node 1: configuration file @/door.cfg: ends too early", "Portico: ERROR #  62  in Line 0  ON "},
+      {"DOOR.SYS content named DOOR32.SYS", {"-D", "@/DOOR32.SYS"}, "", "DOOR32.SYS", door_sys, {}, false,
+       "knbox: drop file @/DOOR32.SYS: line 1 holds text where a number belongs", "Portico: ERROR #  13  in Line 32  ON "},
+      {"empty DOOR.SYS", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS", "", {}, false,
+       "knbox: drop file @/DOOR.SYS: names no caller (an empty file, or not a DOOR.SYS?) (error 62)",
+       "Portico: ERROR #  62  in Line 30  ON "},
+      {"DOOR.SYS without a name", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS",
+       PlayDir::Lines({"COM2:", "9600", "8", "1", "19200", "Y", "N", "Y", "Y", "\x01\t "}), {}, false,
+       "knbox: node 1: drop file @/DOOR.SYS: names no caller", "Portico: ERROR #  62  in Line 30  ON "},
+      {"missing serial device", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS", door_sys,
+       {{"COM2", "/dev/knbox-no-such-port"}}, false,
+       "knbox: node 1: serial device /dev/knbox-no-such-port: cannot be opened as COM2: No such file or directory "
+       "(error 68)",
+       "Portico: ERROR #  68  in Line 0  ON "},
+  };
+}
+
+TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
+  for (const Mistake& m : Mistakes()) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    fs::create_directory(dir.File("node1"));
+    if (!m.config.empty()) dir.Write("door.cfg", InDir(m.config, dir));
+    if (!m.drop_name.empty()) dir.Write(m.drop_name, m.drop_bytes);
+    CallOptions options;
+    for (const std::string& arg : m.args) options.args.push_back(InDir(arg, dir));
+    options.line = m.answer_probe ? CallOptions::Line::kSerialPty : CallOptions::Line::kNone;
+    options.faketime = kFast;
+    options.env = m.env;
+    options.stderr_to = CallOptions::Stderr::kFile;
+    Call call(dir, options);
+    if (m.answer_probe) {
+      EXPECT_TRUE(call.AnswerProbe()) << m.name;
+    }
+    EXPECT_EQ(call.Wait(), 0) << m.name;
+
+    const std::string line = InDir(m.line, dir);
+    EXPECT_TRUE(Contains(call.Stderr(), line)) << m.name << ": " << call.Stderr();
+    const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
+    EXPECT_EQ(logged.rfind(kStamp, 0), 0u) << m.name << ": " << dir.Read("KNBOX.LOG");
+    EXPECT_FALSE(Contains(call.ConsoleOutput(), "requires ANSI")) << m.name;
+    if (m.portico.empty()) {
+      EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << m.name;
+    } else {
+      const std::string portico = dir.Read("PORTICO.ERR");
+      EXPECT_EQ(portico.substr(0, m.portico.size()), m.portico) << m.name;
+      EXPECT_EQ(portico.size(), m.portico.size() + 10 + 4 + 8 + 2) << m.name << ": " << portico;
+    }
+    if (!m.drop_name.empty()) {
+      EXPECT_EQ(dir.Read(m.drop_name), m.drop_bytes) << m.name << ": rewritten";
+    }
+  }
+}
+
+// A stdio door's standard error is the caller's socket: the sysop's line
+// goes to the log only, and the caller sees none of it.
+TEST(SetupMistakes, NothingForTheSysopReachesTheCallersLine) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines("COM1:")));
+  dir.Write("door.cfg", Config(dir.File("DOOR.SYS"), ""));
+  CallOptions options;
+  options.args = {"door.cfg", "/FD"};
+  options.line = CallOptions::Line::kStdioSocket;
+  options.faketime = kFast;
+  options.stderr_to = CallOptions::Stderr::kLine;
+  Call call(dir, options);
+  ASSERT_TRUE(call.AnswerProbe());
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_FALSE(Contains(call.Received(), "knbox:")) << call.Received();
+  EXPECT_FALSE(Contains(call.Received(), "door.cfg")) << call.Received();
+  EXPECT_NE(LogLineWith(dir, "configuration file " + dir.File("door.cfg") + ": ends too early"), "")
+      << dir.Read("KNBOX.LOG");
+}
+
+// The play directory cannot be written: the line still reaches the sysop on
+// standard error, naming the file the door could not make.
+TEST(SetupMistakes, AnUnwritablePlayDirectoryIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "mount namespaces need root";
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  dir.Write("door.cfg", Config("DOOR.SYS"));
+  CallOptions options;
+  options.binary = "/usr/bin/unshare";
+  options.args = {"-m", "sh", "-c", "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && cd \"$PWD\" && "
+                  "exec \"$0\" \"$@\"",
+                  KNBOX_BINARY_PATH, "door.cfg"};
+  options.faketime = kFast;
+  options.stderr_to = CallOptions::Stderr::kFile;
+  Call call(dir, options);
+  ASSERT_TRUE(call.AnswerProbe());
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\r");
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_TRUE(Contains(call.Stderr(), "knbox: node 1: file " + dir.Path() + "/")) << call.Stderr();
+  EXPECT_TRUE(Contains(call.Stderr(), ": cannot be written (read-only or in use) (error 75)")) << call.Stderr();
+  EXPECT_FALSE(dir.Exists("KNBOX.LOG"));
+  EXPECT_FALSE(dir.Exists("USER.DAT"));
+}
+
+// --- How calls end ---
+
+std::string At10(int seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2026-12-22 10:%02d:%02d", seconds / 60, seconds % 60);
+  return text;
+}
+
+// Presses Enter through the pauses of a caller leaving the game.
+bool EnterUntilEnd(Call& call) {
+  for (int k = 0; k < 40 && call.Running(); ++k) {
+    call.Send("\r");
+    call.WaitUntil([&] { return !call.Running(); }, Call::Ms(500));
+  }
+  return !call.Running();
+}
+
+struct Ending {
+  const char* name;
+  int minutes_left;  // line 19 of DOOR.SYS
+  std::function<void(Call&, const SteppedClock&)> play;
+  int exit_code;
+  std::string how;  // the end line after "ended: "
+};
+
+std::vector<Ending> Endings() {
+  const auto enter = [](Call& call) { ASSERT_TRUE(call.EnterGame()) << call.Received(); };
+  return {
+      {"quit", 60, [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.Send("Q");
+         EXPECT_TRUE(EnterUntilEnd(call));
+       }, 0, "quit, 30 minutes used"},
+      {"log-off", 60, [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.Send("E");
+         EXPECT_TRUE(EnterUntilEnd(call));
+       }, 62, "log-off, 30 minutes used"},
+      {"carrier lost", 60, [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.HangUp();
+       }, 0, "carrier lost, 30 minutes used"},
+      {"sysop", 60, [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.SendConsole("\x1b[19~");
+       }, 0, "ended by the sysop, 30 minutes used"},
+      {"time expired", 2, [&](Call& call, const SteppedClock& clock) {
+         enter(call);
+         clock.Set(At10(60));
+         EXPECT_TRUE(call.WaitFor("your time has expired!")) << call.SinceMark();
+       }, 0, "time expired, 31 minutes used"},
+      {"keyboard time-out", 60, [&](Call& call, const SteppedClock& clock) {
+         enter(call);
+         clock.Set(At10(301));
+         EXPECT_TRUE(call.WaitFor("Keyboard timeout")) << call.SinceMark();
+       }, 0, "keyboard time-out, 35 minutes used"},
+      {"no ANSI terminal", 60, [&](Call& call, const SteppedClock&) {
+         EXPECT_TRUE(call.WaitFor("requires ANSI")) << call.Received();
+       }, 0, "no ANSI terminal, 30 minutes used"},
+  };
+}
+
+TEST(CallLog, EveryCallHasAStartAndAnEndLineSayingHowItEnded) {
+  for (const Ending& e : Endings()) {
+    PlayDir dir;
+    SteppedClock clock(dir, At10(0));
+    dir.AddBundledScreens();
+    dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines("COM2:", "9600", e.minutes_left)));
+    dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+    CallOptions options;
+    options.args = {"door.cfg"};
+    options.clock = &clock;
+    Call call(dir, options);
+    e.play(call, clock);
+    EXPECT_EQ(call.Wait(), e.exit_code) << e.name;
+    const std::vector<std::string> lines = LogLines(dir);
+    ASSERT_EQ(lines.size(), 2u) << e.name << ": " << dir.Read("KNBOX.LOG");
+    EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, " +
+                            std::to_string(e.minutes_left) + " minutes left")
+        << e.name;
+    EXPECT_EQ(lines[1].substr(lines[1].find(" node ")), " node 1: call from John Doe ended: " + e.how) << e.name;
+    EXPECT_FALSE(Contains(dir.Read("KNBOX.LOG"), "SECRET")) << e.name << ": the password";
+  }
+}
+
+// A call cut short by a failure ends its log with the error and the file;
+// the caller's name is written with its control bytes as blanks.
+TEST(CallLog, AnErrorEndsTheCallWithItsCodeAndFile) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  std::vector<std::string> door_sys = DoorSysLines();
+  door_sys[9] = "John\x1b[2J Doe";
+  dir.Write("DOOR.SYS", PlayDir::Lines(door_sys));
+  dir.Write("door.cfg", Config(dir.File("DOOR.SYS"), ""));
+  CallOptions options;
+  options.args = {"door.cfg"};
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.AnswerProbe());
+  EXPECT_EQ(call.Wait(), 0);
+  const std::vector<std::string> lines = LogLines(dir);
+  ASSERT_EQ(lines.size(), 3u) << dir.Read("KNBOX.LOG");
+  EXPECT_TRUE(Contains(lines[0], "node 1: call from John [2J Doe, DOOR.SYS, 60 minutes left")) << lines[0];
+  EXPECT_TRUE(Contains(lines[1], "node 1: configuration file " + dir.File("door.cfg") + ": ends too early"))
+      << lines[1];
+  EXPECT_TRUE(Contains(lines[2], "node 1: call from John [2J Doe ended: error 62, " + dir.File("door.cfg") +
+                                     ", "))
+      << lines[2];
+}
+
+// A local test call with no terminal to play on ends at once and says why;
+// so does one whose console cannot position the cursor (TERM=dumb).
+TEST(LocalTestCall, WithoutATerminalEndsAtOnceSayingWhy) {
+  const struct {
+    const char* name;
+    bool console;
+    std::string term;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no console", false, "", {"knbox: local test call: no terminal to play on"}},
+      {"dumb terminal", true, "dumb",
+       {"knbox: the console's terminal (TERM=dumb) cannot position the cursor",
+        "knbox: local test call: no terminal to play on"}},
+  };
+  for (const auto& c : cases) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    CallOptions options;
+    options.args = {"LOCAL"};
+    options.line = CallOptions::Line::kNone;
+    options.console = c.console;
+    if (!c.term.empty()) options.env["TERM"] = c.term;
+    options.stderr_to = CallOptions::Stderr::kFile;
+    Call call(dir, options);
+    EXPECT_EQ(call.Wait(Call::Ms(5000)), 0) << c.name;
+    for (const std::string& line : c.lines) {
+      EXPECT_TRUE(Contains(call.Stderr(), line)) << c.name << ": " << call.Stderr();
+    }
+  }
+}
+
+// A console smaller than 80 x 25 shows what fits and what it needs; grown,
+// it is drawn whole.
+TEST(SmallConsole, ShowsItsSizeAndIsRedrawnWholeWhenItGrows) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+  CallOptions options;
+  options.args = {"door.cfg"};
+  options.faketime = kFast;
+  options.console_size = std::make_pair(20, 60);
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  EXPECT_TRUE(call.WaitConsole(" Console 60x20: KNBOX needs 80x25 ")) << call.ConsoleOutput();
+  const size_t grown_at = call.ConsoleOutput().size();
+  call.ResizeConsole(25, 80);
+  call.Send("D");  // the door reads its keyboard at its next wait
+  ASSERT_TRUE(call.WaitUntil([&] {
+    TerminalScreen screen;
+    screen.Feed(call.ConsoleOutput().substr(grown_at));
+    return screen.RowText(24).find("John Doe") != std::string::npos;
+  })) << call.ConsoleOutput().substr(grown_at);
+  TerminalScreen screen;
+  screen.Feed(call.ConsoleOutput().substr(grown_at));
+  for (int row = 1; row <= TerminalScreen::kRows; ++row) {
+    EXPECT_EQ(screen.RowText(row).find("KNBOX needs"), std::string::npos) << "row " << row;
+  }
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// T before anyone has left the game: the ten empty places the bulletin
+// will first hold, not "File not found!", and nothing written.
+TEST(TopTen, BeforeAnyoneLeftShowsTheEmptyList) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+  CallOptions options;
+  options.args = {"door.cfg"};
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  call.Mark();
+  call.Send("T");
+  ASSERT_TRUE(call.WaitFor("KNUCKLEBOX Top Ten Scores")) << call.SinceMark();
+  ASSERT_TRUE(call.WaitFor("Press ")) << call.SinceMark();
+  const std::string shown = call.SinceMark();
+  EXPECT_FALSE(Contains(call.Received(), "File not found!"));
+  const ScreenModel screen = CallerScreen(call.Received());
+  for (int place = 1; place <= 10; ++place) {
+    const std::string entry = (place < 10 ? " " : "") + std::to_string(place) + ". NO NAME";
+    bool found = false;
+    for (int row = 1; row <= kScreenRows; ++row) found = found || Contains(screen.RowText(row), entry);
+    EXPECT_TRUE(found) << "place " << place;
+  }
+  for (const char* name : {"KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT"}) EXPECT_FALSE(dir.Exists(name)) << name;
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// A node directory the door cannot write in, holding a drop file it can:
+// the minutes still reach the BBS, written over the file in place.
+TEST(WriteBack, RewritesInPlaceWhereNoFileCanBeMadeBesideIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "mount namespaces need root";
+  PlayDir dir;
+  dir.AddBundledScreens();
+  fs::create_directory(dir.File("node"));
+  fs::create_directory(dir.File("node-rw"));
+  const std::string old_bytes = PlayDir::Lines(DoorSysLines());
+  dir.Write("node/DOOR.SYS", old_bytes);
+  dir.WriteConfig("door.cfg", dir.File("node/DOOR.SYS"));
+  CallOptions options;
+  options.binary = "/usr/bin/unshare";
+  options.args = {"-m", "sh", "-c",
+                  "mount --bind node node-rw && mount --bind node node && mount -o remount,bind,ro node && "
+                  "mount --bind node-rw/DOOR.SYS node/DOOR.SYS && exec \"$0\" \"$@\"",
+                  KNBOX_BINARY_PATH, "door.cfg"};
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+  const std::string back = dir.Read("node/DOOR.SYS");
+  EXPECT_NE(back, old_bytes);
+  const std::vector<std::string> lines = LinesOfFile(back, "\r\n");
+  ASSERT_GE(lines.size(), 19u) << back;
+  EXPECT_EQ(lines[9], "John Doe");
+  EXPECT_EQ(lines.size(), 52u);
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+  for (const auto& entry : fs::directory_iterator(dir.File("node"))) {
+    EXPECT_EQ(entry.path().filename(), "DOOR.SYS") << "left behind";
+  }
+}
+
+}  // namespace
+}  // namespace knbox::e2e
