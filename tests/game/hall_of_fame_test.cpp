@@ -3,10 +3,13 @@
 // out-of-date game deletes, and the paged list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/fame_record.h"
+#include "services/file_lock.h"
 #include "services/record_file.h"
 #include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
@@ -106,6 +109,31 @@ INSTANTIATE_TEST_SUITE_P(
         MonthCase{"GapOverTheCentury", 11, 99, 2000, 2, {kAnn},
                   {{" 11/99", "ANN", 3000}, {" 12/99", kNoWinner, 0}, {" 1/0", kNoWinner, 0}}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another node holds HOF.CHK through its maintenance of the new month:
+// this node waits, then finds the month done and crowns nobody again.
+TEST(MonthChangeOnTwoNodes, TheNodeThatWaitedFindsTheMonthDone) {
+  GameFixture f;
+  f.clock.Set(1995, 4, 10, 10, 0, 0);
+  TempDir::Write(kFameCheckFile, CheckBytes(3, 95));
+  TempDir::Write(kFameFile, FameBytes(kEarlier));
+  TempDir::Write(kPlayerFile, EncodePlayer(kBob));
+  RecordFile other_node(kFameCheckFile, 128);
+  std::optional<FileLock> held = other_node.TryLock({0, 0});
+  ASSERT_TRUE(held);
+  f.clock.on_advance = [&](int64_t) {
+    if (!held) return;
+    TempDir::Write(kFameFile, FameBytes(kEarlier) + EncodeFame({" 3/95", "BOB", 4500}));
+    std::remove(kPlayerFile);
+    other_node.Write(1, CheckBytes(4, 95).substr(0, 4));
+    held.reset();
+  };
+  f.game.CheckFameMonth();
+  EXPECT_EQ(f.game.state.NewMonth, 0);
+  EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(kEarlier) + EncodeFame({" 3/95", "BOB", 4500}));
+  EXPECT_EQ(TempDir::Read(kFameCheckFile), CheckBytes(4, 95));
+  EXPECT_FALSE(TempDir::Exists(kPlayerFile));
+}
 
 TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
   struct Case {
