@@ -4,11 +4,25 @@
 
 #include "services/number_text.h"
 #include "services/screen_size.h"
+#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
-constexpr int kMinutesColumn = 71;  // three places, one more to the left past 999
+// The fields' columns, first to last. Row 24's name and title end two
+// columns before its minutes, wherever their width puts them.
+struct Columns {
+  int first, last;
+};
+constexpr int kMinutesEnd = 73;  // three places, one more to the left past 999
+constexpr Columns kSysopNext{74, 74};
+constexpr Columns kClock{75, kScreenColumns};
+constexpr Columns kCallType{1, 1};
+constexpr Columns kLastCall{3, 14};
+constexpr Columns kSecurity{15, 26};
+constexpr Columns kTimesOn{27, 59};
+constexpr Columns kHelp{60, 68};
+constexpr Columns kWholeRow{1, kScreenColumns};
 
 StatusRow BlankRow() {
   StatusRow row;
@@ -16,11 +30,13 @@ StatusRow BlankRow() {
   return row;
 }
 
-// Writes text from a 1-based column, cut at the right edge; gives the
-// column after the last character.
-int Put(StatusRow& row, int column, const std::string& text, uint8_t attr = kStatusAttr) {
+// Writes text into its field's columns, cut at the field's end; gives the
+// column after the last character written.
+int Put(StatusRow& row, Columns field, const std::string& text, uint8_t attr = kStatusAttr) {
+  int column = field.first;
   for (unsigned char ch : text) {
-    if (column >= 1 && column <= kScreenColumns) row[column - 1] = ScreenCell{ch, attr};
+    if (column > field.last) break;
+    if (column >= 1) row[column - 1] = ScreenCell{ch, attr};
     ++column;
   }
   return column;
@@ -31,9 +47,12 @@ std::string NodeField(int node) {
   return node < 10 ? digits + " " : digits;
 }
 
-void PutMinutes(StatusRow& row, int minutes) {
-  std::string field = MinutesField(minutes);
-  Put(row, kMinutesColumn + 3 - static_cast<int>(field.size()), field);
+// The minutes right-aligned to column 73; gives the column they start in.
+int PutMinutes(StatusRow& row, int minutes) {
+  const std::string field = MinutesField(minutes);
+  const int first = kMinutesEnd + 1 - static_cast<int>(field.size());
+  Put(row, {first, kMinutesEnd}, field);
+  return first;
 }
 
 }  // namespace
@@ -59,29 +78,30 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
   StatusRows rows{BlankRow(), BlankRow()};
 
   StatusRow& top = rows.top;
-  int column = Put(top, 1, NodeField(caller.NodeNumber), kNodeAttr);
+  const int names_end = PutMinutes(top, caller.MinutesUsed) - 2;
+  int column = Put(top, {1, names_end}, NodeField(caller.NodeNumber), kNodeAttr);
   bool remote = caller.LocalMode == 0;
   std::string speed = caller.BaudRate + (remote && caller.ErrorCorrected != 0 ? "E" : "");
-  int last_name_column = Put(top, column, "(" + speed + ") " + caller.FullName) - 1;
+  int last_name_column =
+      Put(top, {column, names_end}, "(" + speed + ") " + ControlsToBlanks(caller.FullName)) - 1;
   int centred = (79 - static_cast<int>(title_version.size())) / 2;
-  Put(top, std::max(centred, last_name_column + 2), title_version);
-  PutMinutes(top, caller.MinutesUsed);
+  Put(top, {std::max(centred, last_name_column + 2), names_end}, title_version);
   if (PcboardDropFile(caller)) {
-    std::string mark = caller.SysopNext.empty() ? " " : caller.SysopNext.substr(0, 1);
-    Put(top, 74, mark, kStatusAttr | kBlinkAttr);
+    std::string mark = caller.SysopNext.empty() ? " " : caller.SysopNext;
+    Put(top, kSysopNext, mark, kStatusAttr | kBlinkAttr);
   }
-  Put(top, 75, caller.LogonTime);
+  Put(top, kClock, caller.LogonTime);
 
   StatusRow& bottom = rows.bottom;
-  Put(bottom, 1, caller.AnsiDetected == -1 ? "G" : "A");
-  Put(bottom, 3, "(" + caller.LastCallDate + ")  ");
+  Put(bottom, kCallType, caller.AnsiDetected == -1 ? "G" : "A");
+  Put(bottom, kLastCall, "(" + caller.LastCallDate + ")  ");
   // The number in the brackets is a place the status line never fills.
-  Put(bottom, 15, "Sec(0)=" + PlainDigits(caller.SecurityLevel));
-  Put(bottom, 27, "Times On=" + TimesOnField(caller.TimesOn) + "  Up:Dn=" +
-                      PlainDigits(caller.Uploads) + ":" + PlainDigits(caller.Downloads));
-  Put(bottom, 60, "HOME=Help");
-  PutMinutes(bottom, caller.MinutesLeftNow);
-  Put(bottom, 75, clock_text);
+  Put(bottom, kSecurity, "Sec(0)=" + PlainDigits(caller.SecurityLevel));
+  Put(bottom, kTimesOn, "Times On=" + TimesOnField(caller.TimesOn) + "  Up:Dn=" +
+                            PlainDigits(caller.Uploads) + ":" + PlainDigits(caller.Downloads));
+  const int left_first = PutMinutes(bottom, caller.MinutesLeftNow);
+  Put(bottom, {kHelp.first, std::min(kHelp.last, left_first - 2)}, "HOME=Help");
+  Put(bottom, kClock, clock_text);
   return rows;
 }
 
@@ -98,20 +118,20 @@ StatusRows ComposeKeyLegend(const CallerRecord& caller) {
   StatusRows rows{BlankRow(), BlankRow()};
   bool pcboard = PcboardDropFile(caller);
 
-  int column = Put(rows.top, 1, NodeField(caller.NodeNumber), kNodeAttr);
+  int column = Put(rows.top, kWholeRow, NodeField(caller.NodeNumber), kNodeAttr);
   std::string legend = pcboard ? "ALT-N = NEXT   ALT-X = DOS    " : " ";
   legend += pcboard ? "\x18 = Time+   " : "\x18 = Add Time     ";
   legend += pcboard ? "\x19 = Time-   " : "\x19 = Subtract Time     ";
   legend += pcboard ? "\x1A = Level+   " : "\x1A = Add Level     ";
   legend += pcboard ? "\x1B = Level-" : "\x1B = Subtract Level ";
-  Put(rows.top, column, legend);
+  Put(rows.top, {column, kWholeRow.last}, legend);
 
-  Put(rows.bottom, 1,
+  Put(rows.bottom, kWholeRow,
       "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
   auto mark = [](int16_t flag) { return std::string(flag == -1 ? "Y" : "N"); };
-  Put(rows.bottom, 12, mark(caller.PrinterOn));
-  Put(rows.bottom, 24, mark(caller.PageBell));
-  Put(rows.bottom, 47, mark(caller.CallerAlarm));
+  Put(rows.bottom, {12, 12}, mark(caller.PrinterOn));
+  Put(rows.bottom, {24, 24}, mark(caller.PageBell));
+  Put(rows.bottom, {47, 47}, mark(caller.CallerAlarm));
   return rows;
 }
 

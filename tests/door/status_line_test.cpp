@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,6 +146,74 @@ TEST(StatusRows, MinutesRightAlignedToColumn73) {
     const char* field;
   } cases[] = {{0, "  0"}, {7, "  7"}, {45, " 45"}, {999, "999"}, {1000, "1000"}, {-3, " -3"}};
   for (const auto& c : cases) EXPECT_EQ(MinutesField(c.minutes), c.field) << "minutes " << c.minutes;
+}
+
+// Texts of any length keep to their fields: a field is cut where the next
+// one begins, and row 24's name and title end two columns before the minutes.
+TEST(StatusRows, EveryFieldStaysInItsColumns) {
+  const std::string bottom = kStatusCases[0].bottom;
+  const struct {
+    const char* name;
+    std::function<void(CallerRecord&)> change;
+    std::string top, bottom;
+  } cases[] = {
+      {"a 2 MB name", [](CallerRecord& c) { c.FullName = std::string(2 << 20, 'N'); },
+       RowOf({{1, "7 "}, {3, "(9600E) " + std::string(59, 'N')}, {71, "  5"}, {75, "09:15"}}), bottom},
+      {"control bytes in the name", [](CallerRecord& c) { c.FullName = "EVE\x1b[2J\x1b]0;X\x07" "DOE"; },
+       RowOf({{1, "7 "}, {3, "(9600E) EVE [2J ]0;X DOE"}, {31, kTitle}, {71, "  5"}, {75, "09:15"}}), bottom},
+      {"a long name cuts the title short",
+       [](CallerRecord& c) { c.FullName = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ"; },
+       RowOf({{1, "7 "},
+              {3, "(9600E) ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ"},
+              {62, "KNUCKLEB"},
+              {71, "  5"},
+              {75, "09:15"}}),
+       bottom},
+      {"five-digit minutes push the name and HOME=Help back",
+       [](CallerRecord& c) {
+         c.FullName = std::string(200, 'N');
+         c.MinutesUsed = 12345;
+         c.MinutesLeftNow = 32767;
+       },
+       RowOf({{1, "7 "}, {3, "(9600E) " + std::string(56, 'N')}, {68, "%12345"}, {75, "09:15"}}),
+       RowOf({{1, "G"},
+              {3, "(12-21-2026)  "},
+              {15, "Sec(0)=110"},
+              {27, "Times On= 5   Up:Dn=3:12"},
+              {60, "HOME=He"},
+              {68, "%32767"},
+              {75, "10:05"}})},
+      {"every other text too long for its field",
+       [](CallerRecord& c) {
+         c.DropFileType = kPcboardSys;
+         c.SysopNext = "NX";
+         c.BaudRate = "12345678901234567890123456789012345678901234567890123456789012345678901234567890";
+         c.LogonTime = "09:15:59 and then some";
+         c.LastCallDate = "12-21-2026 and then some";
+         c.SecurityLevel = 2147483647;
+         c.Uploads = 2147483647;
+         c.Downloads = 2147483647;
+       },
+       RowOf({{1, "7 "},
+              {3, "(123456789012345678901234567890123456789012345678901234567890123456"},
+              {71, "  5"},
+              {74, "N"},
+              {75, "09:15:"}}),
+       RowOf({{1, "G"},
+              {3, "(12-21-2026 "},
+              {15, "Sec(0)=21474"},
+              {27, "Times On= 5   Up:Dn=2147483647:21"},
+              {60, "HOME=Help"},
+              {71, " 55"},
+              {75, "10:05"}})},
+  };
+  for (const auto& c : cases) {
+    CallerRecord caller = CallerOf(kStatusCases[0]);
+    c.change(caller);
+    StatusRows rows = ComposeStatusRows(caller, kTitle, "10:05");
+    EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
+    EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
+  }
 }
 
 struct LegendCase {
