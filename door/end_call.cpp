@@ -39,7 +39,7 @@ void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::strin
 
 void Farewell(Door& door) {
   const std::string title = door.state.Title;
-  const std::string bbs = Trim(door.caller.BbsName);
+  const std::string bbs = Trim(ControlsToBlanks(door.caller.BbsName));
   door.NewLines(1);
   ShowFarewellLine(door, "Thank you for using ^" + title + "^", "Thank YOU FOR USING " + title,
                    kYellow, true);
@@ -76,7 +76,7 @@ void LogOff(Door& door) {
   door.Display("Minutes Used:" + NumberText(door.caller.MinutesUsed), kLightCyan, 0,
                {.new_line = true});
   door.NewLines(1);
-  door.Display("Thanks for calling, " + door.caller.FirstName + "!", kLightGreen, 0,
+  door.Display("Thanks for calling, " + ControlsToBlanks(door.caller.FirstName) + "!", kLightGreen, 0,
                {.new_line = true});
   if (door.caller.LocalMode == 0) HangUp(door);
 }
@@ -139,7 +139,7 @@ void Door::CarrierLost() {
     screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightRed, 0)));
     screen.WriteDevice("Carrier lost ...");
     screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightCyan, 0)));
-    screen.WriteDevice(" Loading " + caller.BbsName);
+    screen.WriteDevice(" Loading " + ControlsToBlanks(caller.BbsName));
   }
   EndCall("N");
 }

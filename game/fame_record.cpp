@@ -23,7 +23,7 @@ std::string EncodeFame(const FameRecord& record) {
 }
 
 FameRecord DecodeFame(std::string_view bytes) {
-  return {GetText(bytes, 0, 6), GetText(bytes, 6, 30), GetInt32(bytes, 36)};
+  return {ControlsToBlanks(GetText(bytes, 0, 6)), ControlsToBlanks(GetText(bytes, 6, 30)), GetInt32(bytes, 36)};
 }
 
 FameMonth MonthOfDate(std::string_view date_text) {

@@ -29,6 +29,7 @@ constexpr const char* kFameCheckFile = "HOF.CHK";
 constexpr const char* kNoWinner = "*** No Winner ***";
 
 std::string EncodeFame(const FameRecord& record);
+// Control bytes in the texts read as blanks: they are shown to callers.
 FameRecord DecodeFame(std::string_view bytes);
 
 // A month of a two-digit year.

@@ -26,7 +26,7 @@ std::string EncodePlayer(const PlayerRecord& player) {
 
 PlayerRecord DecodePlayer(std::string_view bytes) {
   PlayerRecord player;
-  player.Name = GetText(bytes, 0, kPlayerNameWidth);
+  player.Name = ControlsToBlanks(GetText(bytes, 0, kPlayerNameWidth));
   player.LastDate = GetText(bytes, 30, 10);
   player.GamesLeft = GetInt16(bytes, 40);
   player.Cash = GetInt32(bytes, 42);
@@ -35,7 +35,7 @@ PlayerRecord DecodePlayer(std::string_view bytes) {
 }
 
 std::string PlayerKey(std::string_view full_name) {
-  return TrimRight(Left(UpperCase(full_name), static_cast<long>(kPlayerNameWidth)));
+  return TrimRight(Left(UpperCase(ControlsToBlanks(full_name)), static_cast<long>(kPlayerNameWidth)));
 }
 
 ByteRange PlayerRange(int64_t r) { return {(r - 1) * kPlayerRecordLength, kPlayerRecordLength}; }

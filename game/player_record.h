@@ -39,10 +39,13 @@ constexpr size_t kPlayerNameWidth = 30;
 constexpr const char* kPlayerFile = "USER.DAT";
 
 std::string EncodePlayer(const PlayerRecord& player);
+// The name's control bytes read as blanks: the name goes on to the hall of
+// fame and its screen.
 PlayerRecord DecodePlayer(std::string_view bytes);
 
-// The name a caller is filed under: upper-cased and held to the field's 30
-// characters, so a longer name still finds its own record again.
+// The name a caller is filed under: upper-cased, control bytes as blanks,
+// and held to the field's 30 characters, so a longer name still finds its
+// own record again.
 std::string PlayerKey(std::string_view full_name);
 
 constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
