@@ -10,6 +10,13 @@
 namespace knbox::testing {
 namespace {
 
+TEST(FameRecords, ControlBytesReadAsBlanks) {
+  const FameRecord record = DecodeFame(EncodeFame({"\x1b[2J", "MAL\x1b]0;x\x07ORY", 500}));
+  EXPECT_EQ(record.Period, " [2J  ");
+  EXPECT_EQ(record.Name, "MAL ]0;x ORY" + std::string(18, ' '));
+  EXPECT_EQ(record.Cash, 500);
+}
+
 TEST(FameMonths, PeriodsAndTheCalendar) {
   EXPECT_EQ(EncodeFame({PeriodText({3, 95}), "X", 0}).substr(0, 6), " 3/95 ");
   EXPECT_EQ(EncodeFame({PeriodText({12, 94}), "X", 0}).substr(0, 6), " 12/94");

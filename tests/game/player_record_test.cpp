@@ -35,6 +35,14 @@ TEST(PlayerRecordBytes, LongNamesAreCutAtThirty) {
   EXPECT_EQ(PlayerKey("John Doe"), "JOHN DOE");
 }
 
+// A name edited into the file, or a caller's, is filed and read back with
+// blanks for its control bytes.
+TEST(PlayerRecordBytes, ControlBytesInNamesAreBlanks) {
+  const PlayerRecord edited{"MAL\x1b[2JORY\x07", "12-22-2026", 1, 1, 1};
+  EXPECT_EQ(TrimRight(DecodePlayer(EncodePlayer(edited)).Name), "MAL [2JORY");
+  EXPECT_EQ(PlayerKey("Eve\x1b]0;x\x07 Doe\x7f"), "EVE ]0;X  DOE");
+}
+
 // A file of players "PLAYER n" (n from 1), the given records put in at
 // their numbers.
 std::string FileOf(int64_t count, const std::vector<std::pair<int64_t, PlayerRecord>>& placed) {
