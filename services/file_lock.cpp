@@ -50,6 +50,10 @@ FileDescriptor Duplicate(int fd, const std::string& name) {
 
 }  // namespace
 
+std::string LockNotGranted() {
+  return "locked by another node for more than " + std::to_string(kLockWaitMs / 1000) + " seconds";
+}
+
 FileLock::~FileLock() { Release(); }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -80,7 +84,7 @@ FileLock FileLock::Wait(int fd, const std::string& name, ByteRange range, Clock&
   const int64_t until = clock.MonotonicMs() + kLockWaitMs;
   int64_t pause = kFirstRetryMs;
   while (TryOnce(copy.Get(), name, range) == Outcome::kBusy) {
-    if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, name);
+    if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, name, LockNotGranted());
     // A plain wait with nothing to watch: unlike a sleep, it is not cut
     // short for good by a hang-up, and the hung-up call still saves.
     clock.WaitReadable(std::array<int, 0>{}, pause);

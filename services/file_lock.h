@@ -30,6 +30,8 @@
 namespace knbox {
 
 constexpr int64_t kLockWaitMs = 5000;
+// What a failure of a lock never granted says beside its file.
+std::string LockNotGranted();
 
 // Bytes [start, start + length); a length of 0 runs to any end the file
 // may grow to, so {0, 0} is the whole file.

@@ -155,7 +155,7 @@ LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, 
     RecordFile file(name, record_length);
     FileLock lock = file.Lock(range, clock);
     if (file.StillNamed()) return {std::move(file), std::move(lock)};
-    if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, ResolveDosPath(name));
+    if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, ResolveDosPath(name), LockNotGranted());
   }
 }
 

@@ -89,15 +89,17 @@ TEST_F(FileLockTest, AWaitEndsInErrorSeventyNamingTheFileAfterTheBound) {
   RecordFile holder(kShared, 50), waiter(kShared, 50);
   std::optional<FileLock> held = holder.TryLock({0, 0});
   ASSERT_TRUE(held);
-  std::string subject;
+  std::string subject, detail;
   try {
     waiter.Lock({0, 0}, clock_);
     ADD_FAILURE() << "the lock was granted";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.code, kPermissionDenied);
     subject = failure.subject;
+    detail = failure.detail;
   }
   EXPECT_NE(subject.find(kShared), std::string::npos) << subject;
+  EXPECT_EQ(detail, "locked by another node for more than 5 seconds");
   EXPECT_GE(clock_.MonotonicMs(), kLockWaitMs);
   EXPECT_LE(clock_.MonotonicMs(), kLockWaitMs + 20) << "gave up soon after the bound";
 }
