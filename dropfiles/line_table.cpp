@@ -97,8 +97,10 @@ void CheckNumberLine(const TextFormat& format, const CallerRecord& rec, size_t k
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host) {
   const std::vector<std::string> lines =
       ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
+  // Every line that tells the format is looked at before any is taken in,
+  // so a file of another format is named as that.
+  for (size_t k = 0; k < format.lines_checked && k < lines.size(); ++k) CheckNumberLine(format, rec, k, lines[k]);
   for (size_t k = 0; k < format.lines.size(); ++k) {
-    if (k < format.lines_checked) CheckNumberLine(format, rec, k, lines[k]);
     try {
       ReadLineInto(format.lines[k], rec, lines[k]);
     } catch (const RuntimeFailure& failure) {

@@ -89,6 +89,17 @@ TEST(EndCall, EachModeWritesTheDropFileBack) {
   }
 }
 
+// A drop file whose reading was cut short holds what the BBS wrote; the
+// end of the call leaves it so.
+TEST(EndCall, ADropFileNotReadWholeIsNotWrittenBack) {
+  testing::DoorFixture f;
+  Caller(f, -1);
+  TempDir::Write("DOOR.SYS", "");
+  f.door.state.DropFileUnread = true;
+  EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("Y"); }), 0);
+  EXPECT_EQ(TempDir::Read("DOOR.SYS"), "");
+}
+
 TEST(EndCall, LogOffExitCodeFollowsTheDropFile) {
   const struct {
     const char* name;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
+#include "services/failure.h"
 #include "tests/dropfiles/drop_file_support.h"
+#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {
@@ -75,6 +77,52 @@ TEST_F(DispatchTest, WriteDropFileByType) {
     EXPECT_EQ(WriteDropFile(rec, host), c.written) << "type " << c.type;
     EXPECT_EQ(TempDir::Read("DROP.TXT"), "AS THE BBS WROTE IT\r\n") << "type " << c.type;
   }
+}
+
+// One format's file under the other's name is told by a number line that
+// holds text; text past the lines that tell (line 46 here) is read as 0.
+TEST_F(DispatchTest, AFileOfAnotherFormatIsRefusedByItsNumberLines) {
+  std::vector<std::string> odd_door_sys = DoorSysLines();
+  odd_door_sys[45] = "UNLIMITED";
+  const struct {
+    const char* name;
+    int16_t code;
+    std::vector<std::string> lines;
+    int failure;  // 0: read
+    const char* detail;
+  } cases[] = {
+      {"DOOR32.SYS", kDoor32Sys, DoorSysLines(), kTypeMismatch, "line 1 holds text where a number belongs"},
+      {"DOOR.SYS", kDoorSys,
+       {"2", "7", "38400", "Synchronet BBS 3.19", "12", "John Doe", "Johnny", "50", "45", "1", "3"},
+       kTypeMismatch, "line 4 holds text where a number belongs"},
+      {"DOOR.SYS", kDoorSys, odd_door_sys, 0, ""},
+      {"DOOR.SYS", kDoorSys, {"COM1:", "9600", "8", "40000"}, kOverflow, "line 4 holds a number too large for it"},
+      {"DOOR.SYS", kDoorSys, {"COM1:", "9600", "-8", "+1", "19200", "Y", "N", "Y", "Y", "Jo", "X", "1", "2", "P",
+                              " .5"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir::Write(c.name, FileOfLines(c.lines));
+    CallerRecord rec = RecordFor(c.name);
+    try {
+      ReadDropFile(c.code, rec, host);
+      EXPECT_EQ(c.failure, 0) << c.name << " " << c.detail << ": read";
+    } catch (const RuntimeFailure& failure) {
+      EXPECT_EQ(failure.code, c.failure) << c.name << " " << c.detail;
+      if (c.failure == kTypeMismatch) {
+        EXPECT_EQ(failure.location, c.code == kDoorSys ? 30 : 32) << c.name;
+      }
+      EXPECT_EQ(failure.subject, c.name) << c.name;
+      EXPECT_EQ(failure.detail.substr(0, std::string(c.detail).size()), c.detail) << c.name;
+    }
+  }
+}
+
+TEST(NamesNoCallerTest, ANameBlankOnceItsControlBytesAreBlanks) {
+  const std::pair<std::string, bool> cases[] = {
+      {"", true},          {"   ", true},      {"\t\r\x01 \x1b", true}, {"\x7f", true},
+      {"John Doe", false}, {" J ", false},    {"\x1b[2J", false},
+  };
+  for (const auto& [name, none] : cases) EXPECT_EQ(NamesNoCaller(name), none) << "'" << name << "'";
 }
 
 }  // namespace

@@ -223,6 +223,44 @@ TEST_F(TextFileTest, ReplaceFileFailuresLeaveNoTemporary) {
   }
 }
 
+// Where no temporary can be made beside it (here its name would be too
+// long for the folder; a read-only folder does the same), the file itself
+// is written over and cut to the new text.
+TEST_F(TextFileTest, ReplaceFileRewritesInPlaceWhereNoTemporaryCanBeMade) {
+  const std::string name(250, 'D');
+  TempDir::Write(name, std::string(5000, 'o'));
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(name.c_str(), &before), 0);
+  TextWriter writer;
+  writer.Line("new");
+  writer.ReplaceFile(name);
+  EXPECT_EQ(TempDir::Read(name), "new\r\n");
+  ASSERT_EQ(stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "replaced, not rewritten";
+  EXPECT_EQ(DirectoryEntries(), (std::vector<std::string>{name}));
+}
+
+TEST_F(TextFileTest, FailuresNameTheirFile) {
+  TextWriter writer;
+  writer.Line("x");
+  try {
+    writer.ReplaceFile("NOFOLDER\\X.TXT");
+    ADD_FAILURE() << "wrote into a missing folder";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.subject, "NOFOLDER/X.TXT");
+  }
+  TempDir::Write("SHORT.CFG", "one line\r\n");
+  TextReader reader = TextReader::Open("short.cfg");
+  reader.ReadLine();
+  try {
+    reader.ReadLine();
+    ADD_FAILURE() << "read past the end";
+  } catch (const RuntimeFailure& failure) {
+    EXPECT_EQ(failure.code, kInputPastEnd);
+    EXPECT_EQ(failure.subject, "SHORT.CFG");
+  }
+}
+
 TEST_F(TextFileTest, AppendStartsAtTheEndOfTextMark) {
   struct Case {
     const char* name;

@@ -1,0 +1,135 @@
+#include "door/call_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/failure.h"
+#include "tests/fakes/door_fixture.h"
+#include "tests/support/drop_file_fixtures.h"
+
+namespace knbox {
+namespace {
+
+using testing::DoorFixture;
+using testing::TempDir;
+
+TEST(CallLogWords, LinesOfACall) {
+  EXPECT_EQ(CallLogName(" KNBOX "), "KNBOX.LOG");
+  EXPECT_EQ(CallStartText(1, "John Doe", "DOOR.SYS", 60), "node 1: call from John Doe, DOOR.SYS, 60 minutes left");
+  EXPECT_EQ(CallStartText(12, " SysOp ", "local test call", 1),
+            "node 12: call from SysOp, local test call, 1 minute left");
+  EXPECT_EQ(CallStartText(2, "Evil\x1b[2J\x07Name", "DOOR32.SYS", 5),
+            "node 2: call from Evil [2J Name, DOOR32.SYS, 5 minutes left");
+  EXPECT_EQ(CallEndText(3, "John Doe", "carrier lost", 12), "node 3: call from John Doe ended: carrier lost, 12 minutes used");
+  EXPECT_EQ(CallEndText(0, "John Doe", "quit", 0), "call from John Doe ended: quit, 0 minutes used");
+}
+
+TEST(CallLogWords, HowACallEnded) {
+  const struct {
+    CallEnd end;
+    int code;
+    const char* file;
+    const char* words;
+  } cases[] = {
+      {CallEnd::kQuit, 0, "", "quit"},
+      {CallEnd::kLogOff, 0, "", "log-off"},
+      {CallEnd::kCarrierLost, 0, "", "carrier lost"},
+      {CallEnd::kTimeExpired, 0, "", "time expired"},
+      {CallEnd::kKeyboardTimeout, 0, "", "keyboard time-out"},
+      {CallEnd::kSysop, 0, "", "ended by the sysop"},
+      {CallEnd::kNoAnsi, 0, "", "no ANSI terminal"},
+      {CallEnd::kError, 61, "/srv/knbox/USER.DAT", "error 61, /srv/knbox/USER.DAT"},
+      {CallEnd::kError, 57, "", "error 57"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HowCallEnded(c.end, c.code, c.file), c.words) << c.words;
+}
+
+TEST(CallLogWords, AFailureNamesWhatFailedAndItsFile) {
+  EXPECT_EQ(FailureText(1, "drop file", "/srv/bbs/node1/DOOR.SYS", ReasonOfCode(53), 53),
+            "node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)");
+  EXPECT_EQ(FailureText(0, "command line", "", "no configuration file named", 0),
+            "command line: no configuration file named");
+  const struct {
+    int code;
+    const char* reason;
+  } reasons[] = {
+      {53, "not found"},        {76, "its folder does not exist"},
+      {70, "permission denied"}, {75, "cannot be written (read-only or in use)"},
+      {61, "disk full"},        {62, "ends too early"},
+      {13, "not of its format"}, {6, "Overflow"},
+      {27, "Undefined error"},
+  };
+  for (const auto& r : reasons) EXPECT_EQ(ReasonOfCode(r.code), r.reason) << r.code;
+}
+
+class CallLogTest : public ::testing::Test, public DoorFixture {
+ protected:
+  void SetUp() override {
+    door.state.ShortName = "KNBOX";
+    RemoteAnsiCaller();
+    door.caller.FullName = "John Doe";
+  }
+  std::vector<std::string> Logged() const { return testing::LinesOfFile(TempDir::Read("KNBOX.LOG"), "\n"); }
+};
+
+TEST_F(CallLogTest, AStartLineAndOneEndLine) {
+  door.caller.DropFilePath = "DOOR.SYS";
+  door.LogCallStart();
+  clock.Set(2026, 12, 22, 10, 7, 30);
+  door.LogCallEnd("quit");
+  door.LogCallEnd("carrier lost");  // a second end of the same call writes nothing
+  const std::vector<std::string> lines = Logged();
+  ASSERT_EQ(lines.size(), 2u) << TempDir::Read("KNBOX.LOG");
+  EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left");
+  EXPECT_EQ(lines[1].substr(0, 60), "12-22-2026 10:07:30 node 1: call from John Doe ended: quit, ");
+}
+
+TEST_F(CallLogTest, NoEndLineWithoutAStart) {
+  door.LogCallEnd("quit");
+  EXPECT_FALSE(TempDir::Exists("KNBOX.LOG"));
+}
+
+TEST_F(CallLogTest, AFailureIsNamedByWhatItsFileIs) {
+  const std::string here = std::filesystem::current_path().string();
+  door.caller.DropFilePath = "NODE1\\DOOR.SYS";
+  door.state.ConfigPath = "knbox.cfg";
+  const struct {
+    int code;
+    std::string subject, detail, line;
+  } cases[] = {
+      {53, "NODE1/DOOR.SYS", "", "node 1: drop file " + here + "/NODE1/DOOR.SYS: not found (error 53)"},
+      {62, "KNBOX.CFG", "",
+       "node 1: configuration file " + here + "/knbox.cfg: ends too early: it needs the drop file, the BBS's "
+       "name and the sysop's two names, then the game's six settings (error 62)"},
+      {61, "USER.DAT", "", "node 1: file " + here + "/USER.DAT: disk full (error 61)"},
+      {13, "NODE1/DOOR.SYS", "line 4 holds text", "node 1: drop file " + here + "/NODE1/DOOR.SYS: line 4 holds text (error 13)"},
+      {6, "", "", "node 1: run-time failure: Overflow (error 6)"},
+  };
+  for (const auto& c : cases) door.TellFailure(c.code, c.subject, c.detail);
+  const std::vector<std::string> lines = Logged();
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t k = 0; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k], "12-22-2026 10:00:00 " + cases[k].line);
+    ASSERT_LT(k, door.SysopLines().size());
+    EXPECT_EQ(door.SysopLines()[k], "knbox: " + cases[k].line);
+  }
+}
+
+// The error trap tells the sysop before PORTICO.ERR gets its line, and
+// ends the call's log with the error.
+TEST_F(CallLogTest, AReportedErrorEndsTheCallInTheLog) {
+  door.LogCallStart();
+  EXPECT_EQ(ExitCodeOf([&] { door.ReportError(0, kDiskFull, "JACKPOT.DAT"); }), 0);
+  const std::vector<std::string> lines = Logged();
+  ASSERT_EQ(lines.size(), 3u) << TempDir::Read("KNBOX.LOG");
+  const std::string file = std::filesystem::current_path().string() + "/JACKPOT.DAT";
+  EXPECT_EQ(lines[1], "12-22-2026 10:00:00 node 1: file " + file + ": disk full (error 61)");
+  const std::string end = "12-22-2026 10:00:00 node 1: call from John Doe ended: error 61, " + file + ", ";
+  EXPECT_EQ(lines[2].rfind(end, 0), 0u) << lines[2];
+  EXPECT_EQ(TempDir::Read("PORTICO.ERR").substr(0, 33), "Portico: ERROR #  61  in Line 0  ");
+}
+
+}  // namespace
+}  // namespace knbox
