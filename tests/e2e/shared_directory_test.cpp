@@ -2,6 +2,9 @@
 // players, the first calls of a month, a jackpot and a top ten played for
 // by ten at once, one player on two nodes, a caller who hangs up, and a
 // node killed in the middle of its call.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -339,6 +342,34 @@ TEST(SharedDirectory, ACallCutShortOnANewDayKeepsTheGamesAndCashItHad) {
     EXPECT_EQ(again->Wait(), 0) << ending.name;
     EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << ending.name << ": " << dir.Read("PORTICO.ERR");
   }
+}
+
+// A node that never lets go of the ledger: the next call waits its few
+// seconds, then ends in the error trap naming the file, instead of hanging.
+TEST(SharedDirectory, ALockNeverGrantedEndsTheCallNamingTheFile) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  dir.Write("USER.DAT", PlayerRecord("JANE ROE", kToday, 4, 800, 900));
+  const int held = open(dir.File("USER.DAT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock gate {};
+  gate.l_type = F_WRLCK;
+  gate.l_whence = SEEK_SET;
+  gate.l_start = int64_t{1} << 40;
+  gate.l_len = 1;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &gate), 0);
+  std::unique_ptr<Call> call = StartNode(dir, 1, "John Doe", kFast);
+  ASSERT_TRUE(call->AnswerProbe());
+  ASSERT_TRUE(call->WaitFor("Press "));
+  call->Send("\r");
+  EXPECT_EQ(call->Wait(), 0);
+  close(held);
+  EXPECT_NE(dir.Read("PORTICO.ERR").find("Portico: ERROR #  70 "), std::string::npos) << dir.Read("PORTICO.ERR");
+  const std::string log = dir.Read("KNBOX.LOG");
+  EXPECT_NE(log.find("USER.DAT"), std::string::npos) << log;
+  EXPECT_NE(log.find("locked by another node"), std::string::npos) << log;
+  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", kToday, 4, 800, 900));
 }
 
 TEST(SharedDirectory, ANodeKilledInItsCallHoldsNothingBack) {
