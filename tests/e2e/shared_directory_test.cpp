@@ -353,6 +353,7 @@ TEST(SharedDirectory, ALockNeverGrantedEndsTheCallNamingTheFile) {
   dir.Write("USER.DAT", PlayerRecord("JANE ROE", kToday, 4, 800, 900));
   const int held = open(dir.File("USER.DAT").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
+  // The ledger's gate: one byte at 2^40, far past any record.
   struct flock gate {};
   gate.l_type = F_WRLCK;
   gate.l_whence = SEEK_SET;
