@@ -116,6 +116,48 @@ bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
   return false;
 }
 
+// The sysop's commands beside a running door: --who, --attach <node> and
+// --dir <directory>. Nothing when arg is none of them, else false once the
+// command line is refused.
+std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
+  const std::string& arg = args[k];
+  if (arg != "--who" && arg != "--attach" && arg != "--dir") return std::nullopt;
+  const Action wanted = arg == "--who" ? Action::kWho : Action::kAttach;
+  const bool other_command = options.Wanted == Action::kAttach || options.Wanted == Action::kWho;
+  if (arg != "--dir" && other_command && options.Wanted != wanted) {
+    Refuse(options, "--attach and --who do not go together");
+    return false;
+  }
+  // --help and --version are answered before anything else.
+  const bool answered_first = options.Wanted == Action::kHelp || options.Wanted == Action::kVersion;
+  if (arg == "--who") {
+    if (!answered_first) options.Wanted = Action::kWho;
+    return true;
+  }
+  const char* needs = arg == "--dir" ? "the play directory" : "a node number from 1 to 32767";
+  if (k + 1 >= args.size()) {
+    Refuse(options, arg + " needs " + needs);
+    return false;
+  }
+  const std::string& value = args[++k];
+  if (arg == "--dir") {
+    if (value.empty()) {
+      Refuse(options, "--dir needs the play directory");
+      return false;
+    }
+    options.PlayDirectory = value;
+    return true;
+  }
+  const std::optional<int16_t> node = WholeNumber<int16_t>(value, 1, std::numeric_limits<int16_t>::max());
+  if (!node) {
+    Refuse(options, arg + " needs " + needs + ", not '" + value + "'");
+    return false;
+  }
+  if (!answered_first) options.Wanted = Action::kAttach;
+  options.AttachNode = *node;
+  return true;
+}
+
 // One option at args[k]; moves k past the value it took. False once the
 // command line is refused.
 bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
@@ -125,6 +167,7 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     if (options.Wanted != Action::kHelp) options.Wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
     return true;
   }
+  if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
   for (const Switch& s : kSwitches) {
     if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
@@ -179,6 +222,9 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
       return options;
     }
   }
+  if (!options.PlayDirectory.empty() && options.Wanted == Action::kRun) {
+    Refuse(options, "--dir goes with --attach or --who");
+  }
   return options;
 }
 
@@ -186,6 +232,8 @@ std::string UsageText(const std::string& program) {
   return "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
          "       " + program + " -D DROP-FILE [options]\n"
          "       " + program + " -L [options]\n"
+         "       " + program + " --attach NODE [--dir DIR]\n"
+         "       " + program + " --who [--dir DIR]\n"
          "\n"
          "KNUCKLEBOX, a dice game door for BBSes.\n"
          "\n"
@@ -200,6 +248,10 @@ std::string UsageText(const std::string& program) {
          "  -B NAME        the BBS's name\n"
          "  -S NAME        the sysop's name\n"
          "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
+         "  --attach NODE  this terminal becomes the sysop's console of the door\n"
+         "                 running on NODE (Ctrl-] detaches)\n"
+         "  --who          the nodes playing: caller, minutes left, console attached\n"
+         "  --dir DIR      the play directory for --attach and --who (default: here)\n"
          "  --help         this text\n"
          "  --version      the game's name and version\n";
 }

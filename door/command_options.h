@@ -1,6 +1,8 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
-// name>, -S <sysop name>, -U (or --utf8), --help and --version. The words
+// name>, -S <sysop name>, -U (or --utf8), --help and --version; and the
+// sysop's own commands beside a running door: --attach <node>, --who and
+// --dir <play directory>. The words
 // that are not options make up the original command line and keep their
 // own meaning (configuration file, LOCAL, /FD, the IRQ). Here too the
 // reading of that original command line, and the drop-file path of the
@@ -40,7 +42,7 @@ CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_vie
 std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env);
 
 struct CommandOptions {
-  enum class Action { kRun, kHelp, kVersion, kRefuse };
+  enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho };
   Action Wanted = Action::kRun;
   std::string Problem;                    // kRefuse: what was wrong, for the sysop
   std::string Tail;                       // the other words, joined by spaces
@@ -51,6 +53,8 @@ struct CommandOptions {
   std::optional<std::string> BbsName;     // -B
   std::optional<std::string> SysopName;   // -S
   bool Utf8 = false;                      // -U, --utf8: the caller's terminal speaks UTF-8
+  int16_t AttachNode = 0;                 // --attach: the node whose console to take
+  std::string PlayDirectory;              // --dir: where --attach and --who look
 };
 
 // args: the program's arguments after its name.

@@ -34,6 +34,7 @@ std::string Door::ClockHhMm() { return Left(TimeText(clock_.Now()), 5); }
 
 void Door::StatusLine() {
   TimeAccounting();
+  console_.ShowCallStatus({caller.NodeNumber, caller.FullName, caller.MinutesLeftNow});
   if (caller.ScreenDisplay != -1) return;
   state.HelpLineShown = 0;
   DrawBottomRows(Screen(), ComposeStatusRows(caller, state.Title + state.Version, ClockHhMm()),

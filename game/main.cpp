@@ -1,14 +1,18 @@
 // KNUCKLEBOX as the BBS starts it: the real clock, serial line and local
-// console under one Door, and the game run for the call.
+// console under one Door, and the game run for the call. Also the sysop's
+// commands beside running doors: --attach and --who.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/command_options.h"
 #include "door/door.h"
 #include "game/game.h"
+#include "services/attach_client.h"
 #include "services/clock.h"
+#include "services/console_link.h"
 #include "services/environment.h"
 #include "services/failure.h"
 #include "services/local_console.h"
@@ -24,25 +28,51 @@ std::string ProgramName(const char* argv0) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-// --help, --version and a command line that cannot be used are answered
-// here, before the door takes over the terminal; true when that ends the run.
-bool Answered(const knbox::CommandOptions& options, const std::string& program) {
+int AttachConsole(const knbox::CommandOptions& options) {
+  const knbox::AttachOutcome outcome = knbox::AttachConsole(options.PlayDirectory, options.AttachNode);
+  if (!outcome.message.empty()) {
+    std::fprintf(outcome.exit_code == 0 ? stdout : stderr, "%s\n", outcome.message.c_str());
+  }
+  return outcome.exit_code;
+}
+
+int ListPlayingNodes(const knbox::CommandOptions& options, const std::string& program) {
+  std::string problem;
+  const std::vector<knbox::NodeAnswer> answers = knbox::AskPlayingNodes(options.PlayDirectory, problem);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+    return 1;
+  }
+  if (answers.empty()) std::puts("No node is playing here.");
+  for (const knbox::NodeAnswer& answer : answers) std::puts(knbox::WhoLine(answer).c_str());
+  return 0;
+}
+
+// --help, --version, a command line that cannot be used and the sysop's
+// commands are answered here, before the door takes over the terminal; the
+// exit code when that ends the run.
+std::optional<int> Answered(const knbox::CommandOptions& options, const std::string& program) {
   using Action = knbox::CommandOptions::Action;
   switch (options.Wanted) {
+    // Like the door's own start-up failures, these end with exit code 0.
     case Action::kHelp:
       std::fputs(knbox::UsageText(program).c_str(), stdout);
-      return true;
+      return 0;
     case Action::kVersion:
       std::printf("%s%s\n", knbox::kGameTitle, knbox::kGameVersion);
-      return true;
+      return 0;
     case Action::kRefuse:
       std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(),
                    program.c_str());
-      return true;
+      return 0;
+    case Action::kAttach:
+      return AttachConsole(options);
+    case Action::kWho:
+      return ListPlayingNodes(options, program);
     case Action::kRun:
       break;
   }
-  return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -51,8 +81,7 @@ int main(int argc, char** argv) {
   using namespace knbox;
   const std::string program = ProgramName(argv[0]);
   const CommandOptions options = ParseCommandOptions(std::vector<std::string>(argv + 1, argv + argc));
-  // Like the door's own start-up failures, these end with exit code 0.
-  if (Answered(options, program)) return 0;
+  if (const std::optional<int> code = Answered(options, program)) return *code;
   InstallSignalHandlers();
   const bool stdio_is_line = StdioMayBeLine(options, [](const char* name) { return GetEnv(name); });
   std::unique_ptr<Clock> clock = MakeSystemClock();
@@ -61,7 +90,14 @@ int main(int argc, char** argv) {
   std::string why;
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(stdio_is_line, why);
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
+  // The node's socket is opened during start-up, by then the door is there
+  // to tell the sysop what became of it.
+  Door* teller = nullptr;
+  console = MakeLinkedConsole(std::move(console), [&teller](const std::string& text) {
+    if (teller != nullptr) teller->TellSysop(text);
+  });
   Door door(*line, *console, *clock);
+  teller = &door;
   door.state.Options = options;
   door.state.StdioMayBeLine = stdio_is_line;
   int exit_code = 0;

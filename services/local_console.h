@@ -2,12 +2,15 @@
 // and the view that draws the model with ncursesw on a terminal (the one
 // named by KNBOX_CONSOLE, else standard input/output when they are a terminal
 // and not the caller's line). Without a terminal the console is headless:
-// the model is kept, nothing is drawn and no key arrives.
+// the model is kept, nothing is drawn and no key arrives. A console may also
+// stand for another and add to it (console_link.h: the sysop's console
+// attached over the node's socket).
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "services/call_status.h"
 #include "services/screen_model.h"
 
 namespace knbox {
@@ -15,8 +18,9 @@ namespace knbox {
 class LocalConsole {
  public:
   virtual ~LocalConsole() = default;
-  ScreenModel& Screen() { return screen_; }
-  const ScreenModel& Screen() const { return screen_; }
+  // A console that stands for another shows that one's screen.
+  virtual ScreenModel& Screen() { return screen_; }
+  virtual const ScreenModel& Screen() const { return screen_; }
 
   virtual bool Attached() const = 0;
   // One key: "" when none, one character, or a zero byte and the scan code.
@@ -31,6 +35,8 @@ class LocalConsole {
   virtual bool RunShell() = 0;
   // Descriptor to wait on for keys; -1 when none.
   virtual int PollFd() const = 0;
+  // The call's node, caller and minutes left, as the door last counted them.
+  virtual void ShowCallStatus(const CallStatus&) {}
 
  protected:
   ScreenModel screen_;

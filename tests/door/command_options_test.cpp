@@ -79,6 +79,31 @@ TEST(ParseCommandOptions, HelpAndVersion) {
   }
 }
 
+TEST(ParseCommandOptions, SysopCommandsBesideARunningDoor) {
+  const struct {
+    Args args;
+    Action wanted;
+    int16_t node;
+    const char* dir;
+  } cases[] = {
+      {{"--attach", "3"}, Action::kAttach, 3, ""},
+      {{"--attach", "32767", "--dir", "/srv/bbs/knbox"}, Action::kAttach, 32767, "/srv/bbs/knbox"},
+      {{"--dir", "play", "--attach", "12"}, Action::kAttach, 12, "play"},
+      {{"--who"}, Action::kWho, 0, ""},
+      {{"--who", "--dir", "play"}, Action::kWho, 0, "play"},
+      {{"--who", "--who"}, Action::kWho, 0, ""},
+      {{"--attach", "2", "--help"}, Action::kHelp, 2, ""},
+      {{"--help", "--who"}, Action::kHelp, 0, ""},
+      {{"--version", "--attach", "1"}, Action::kVersion, 1, ""},
+  };
+  for (const auto& c : cases) {
+    const CommandOptions o = ParseCommandOptions(c.args);
+    EXPECT_EQ(o.Wanted, c.wanted) << c.args.front() << " ... " << c.args.back() << ": " << o.Problem;
+    EXPECT_EQ(o.AttachNode, c.node) << c.args.front() << " ... " << c.args.back();
+    EXPECT_EQ(o.PlayDirectory, c.dir) << c.args.front() << " ... " << c.args.back();
+  }
+}
+
 TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   const struct {
     Args args;
@@ -100,6 +125,14 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"-B"}, "-B needs the BBS's name"},
       {{"-S"}, "-S needs the sysop's name"},
       {{"-L", "-Q", "-x"}, "unknown option '-Q'"},
+      {{"--attach"}, "--attach needs a node number from 1 to 32767"},
+      {{"--attach", "0"}, "--attach needs a node number from 1 to 32767, not '0'"},
+      {{"--attach", "two"}, "--attach needs a node number from 1 to 32767, not 'two'"},
+      {{"--attach", "1", "--who"}, "--attach and --who do not go together"},
+      {{"--who", "--attach", "1"}, "--attach and --who do not go together"},
+      {{"--who", "--dir"}, "--dir needs the play directory"},
+      {{"--who", "--dir", ""}, "--dir needs the play directory"},
+      {{"door.cfg", "--dir", "play"}, "--dir goes with --attach or --who"},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
@@ -111,7 +144,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
 TEST(UsageText, NamesEveryOption) {
   const std::string usage = UsageText("knbox");
   for (const char* option : {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help",
-                             "--version", "/FD", "LOCAL", "CONFIG-FILE"}) {
+                             "--version", "/FD", "LOCAL", "CONFIG-FILE", "--attach NODE", "--who",
+                             "--dir DIR", "Ctrl-]"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: knboxrt ", 0), std::string::npos);

@@ -311,6 +311,19 @@ TEST_F(StatusLineTest, DisplayOffKeepsAccountingButDrawsNothing) {
   EXPECT_EQ(door.state.HelpLineShown, 1);
 }
 
+// What --who shows of the call comes from every status refresh, drawn or not.
+TEST_F(StatusLineTest, TellsTheConsoleNodeCallerAndMinutesLeft) {
+  for (int16_t display : {-1, 0}) {
+    door.caller.ScreenDisplay = display;
+    door.caller.NodeNumber = 7;
+    door.state.TimeAdjust = static_cast<int16_t>(display == -1 ? 0 : -5);
+    door.StatusLine();
+    EXPECT_EQ(console.status.node, 7) << "display " << display;
+    EXPECT_EQ(console.status.name, "JOHN DOE") << "display " << display;
+    EXPECT_EQ(console.status.minutes_left, display == -1 ? 53 : 58) << "display " << display;
+  }
+}
+
 TEST_F(StatusLineTest, HomeSwitchesBetweenLegendAndStatus) {
   door.StatusLine();
   door.ToggleHelpLine();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -21,6 +23,7 @@
 #include "services/console_protocol.h"
 #include "services/node_socket.h"
 #include "tests/e2e/call.h"
+#include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"
 #include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
@@ -368,14 +371,13 @@ TEST(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
 // asked from the directory itself and from elsewhere with --dir.
 TEST(WhoIsOn, ListsEveryNodePlaying) {
   PlayDir dir;
-  SetUpNode(dir);
-  Call node1(dir, Headless());
-  ASSERT_TRUE(node1.EnterGame());
-  CallOptions second = Headless({"-N", "2"});
-  Call node2(dir, second);
-  ASSERT_TRUE(node2.EnterGame());
+  dir.AddBundledScreens();
+  std::unique_ptr<Call> node1 = StartNode(dir, 1, "Ann Able", "@2026-12-22 10:00:00 x10", 60);
+  std::unique_ptr<Call> node2 = StartNode(dir, 2, "Bob Baker", "@2026-12-22 10:00:00 x10", 45);
+  ASSERT_TRUE(node1->EnterGame());
+  ASSERT_TRUE(node2->EnterGame());
   SysopTerminal watching(dir, AttachTo(2));
-  ASSERT_TRUE(WaitBoth(node2, watching, [&] { return Shows(watching.Screen(), "Enter Command"); }));
+  ASSERT_TRUE(WaitBoth(*node2, watching, [&] { return Shows(watching.Screen(), "Enter Command"); }));
 
   PlayDir elsewhere;
   struct Case {
@@ -394,16 +396,33 @@ TEST(WhoIsOn, ListsEveryNodePlaying) {
       if (!line.empty()) lines.push_back(line);
     }
     ASSERT_EQ(lines.size(), 2u) << "case " << c.name << ": " << who.Output();
-    const std::string name = "John Doe" + std::string(32, ' ');
-    EXPECT_EQ(lines[0].substr(0, 50), "Node 1    " + name) << "case " << c.name;
-    EXPECT_EQ(lines[1].substr(0, 50), "Node 2    " + name) << "case " << c.name;
-    EXPECT_NE(lines[0].find("min left  no console"), std::string::npos) << "case " << c.name << ": " << lines[0];
-    EXPECT_NE(lines[1].find("min left  console attached"), std::string::npos) << "case " << c.name << ": " << lines[1];
+    const int most = std::max(node1->FakeMinutesAtMost(), node2->FakeMinutesAtMost());
+    struct Expected {
+      std::string start;
+      int minutes;
+      std::string console;
+    } expected[] = {{"Node 1    Ann Able" + std::string(32, ' '), 60, "no console"},
+                    {"Node 2    Bob Baker" + std::string(31, ' '), 45, "console attached"}};
+    for (size_t i = 0; i < 2; ++i) {
+      const std::string& line = lines[i];
+      EXPECT_EQ(line.substr(0, 50), expected[i].start) << "case " << c.name;
+      const std::string rest = line.substr(50);
+      EXPECT_EQ(rest, ExpectedForElapsed(rest, most, [&](int e) {
+                  char text[64];
+                  std::snprintf(text, sizeof text, " %5d min left  %s", expected[i].minutes - e,
+                                expected[i].console.c_str());
+                  return std::string(text);
+                })) << "case " << c.name;
+    }
   }
-  node1.HangUp();
-  node2.HangUp();
-  EXPECT_EQ(node1.Wait(), 0);
-  EXPECT_EQ(node2.Wait(), 0);
+  node1->HangUp();
+  node2->HangUp();
+  EXPECT_EQ(node1->Wait(), 0);
+  EXPECT_EQ(node2->Wait(), 0);
+
+  SysopTerminal nobody(dir, {"--who"});
+  EXPECT_EQ(nobody.Wait(), 0);
+  EXPECT_NE(nobody.Output().find("No node is playing here."), std::string::npos) << nobody.Output();
 }
 
 }  // namespace

@@ -30,10 +30,12 @@ class FakeConsole : public LocalConsole {
     return true;
   }
   int PollFd() const override { return -1; }
+  void ShowCallStatus(const CallStatus& shown) override { status = shown; }
 
   std::deque<std::string> keys;
   int bells = 0;
   int shells = 0;
+  CallStatus status;
 };
 
 }  // namespace knbox::testing
