@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
+#include "tests/e2e/fault_support.h"
 #include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
 
@@ -21,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kFast = "@2026-12-22 10:00:00 x10";
+using fault::kFast;
 const char* kStamp = "12-22-2026 10:00:";
 const std::string kGameItems = "0\r\nN\r\n10\r\n1000\r\nN\r\nNONE\r\n";
 
@@ -316,12 +317,8 @@ TEST(LocalTestCall, WithoutATerminalEndsAtOnceSayingWhy) {
 // it is drawn whole.
 TEST(SmallConsole, ShowsItsSizeAndIsRedrawnWholeWhenItGrows) {
   PlayDir dir;
-  dir.AddBundledScreens();
-  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
-  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
-  CallOptions options;
-  options.args = {"door.cfg"};
-  options.faketime = kFast;
+  fault::PrepareCall(dir);
+  CallOptions options = fault::FaultCall();
   options.console_size = std::make_pair(20, 60);
   Call call(dir, options);
   ASSERT_TRUE(call.EnterGame());
@@ -347,12 +344,8 @@ TEST(SmallConsole, ShowsItsSizeAndIsRedrawnWholeWhenItGrows) {
 // will first hold, not "File not found!", and nothing written.
 TEST(TopTen, BeforeAnyoneLeftShowsTheEmptyList) {
   PlayDir dir;
-  dir.AddBundledScreens();
-  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
-  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
-  CallOptions options;
-  options.args = {"door.cfg"};
-  options.faketime = kFast;
+  fault::PrepareCall(dir);
+  CallOptions options = fault::FaultCall();
   Call call(dir, options);
   ASSERT_TRUE(call.EnterGame());
   call.Mark();
