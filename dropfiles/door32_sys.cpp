@@ -40,6 +40,8 @@ const LineRule kLines[] = {
     Line(&R::NodeNumber),         // 11
 };
 
+// Every number line is looked at: a DOOR.SYS under this name starts with
+// its port text ("COM1:") where the comm type belongs.
 const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines, .lines_checked = 11};
 
 // A local logon has no line; every other comm type reaches the caller

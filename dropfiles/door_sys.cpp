@@ -98,6 +98,8 @@ size_t WrittenLines(const R& rec) {
   return 52;
 }
 
+// The number lines up to 16 tell a DOOR.SYS (a DOOR32.SYS has its BBS's
+// name on line 4); the later ones are left to whatever each BBS writes.
 const TextFormat kFormat{.location = 30, .trim = true, .lines = kLines,
                           .written_lines = WrittenLines, .lines_checked = 16};
 
