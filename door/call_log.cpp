@@ -112,7 +112,11 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
+// The log is named after the program; before the program has named itself
+// there is none. A log that cannot be written loses the line: standard
+// error still has it.
 void Door::WriteCallLog(const std::string& text) {
+  if (Trim(state.ShortName).empty()) return;
   AppendLogLine(CallLogName(state.ShortName), LogStamp(clock_.Now()) + " " + text);
 }
 
