@@ -59,6 +59,14 @@ bool SameName(const std::string& resolved, const std::string& name) {
 
 std::string CallLogName(std::string_view short_name) { return Trim(short_name) + ".LOG"; }
 
+// The log is named after the program; before the program has named itself
+// there is none. A log that cannot be written loses the line: standard
+// error still has it.
+void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text) {
+  if (Trim(short_name).empty()) return;
+  AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
+}
+
 std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + TimeText(now); }
 
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
@@ -112,13 +120,7 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
-// The log is named after the program; before the program has named itself
-// there is none. A log that cannot be written loses the line: standard
-// error still has it.
-void Door::WriteCallLog(const std::string& text) {
-  if (Trim(state.ShortName).empty()) return;
-  AppendLogLine(CallLogName(state.ShortName), LogStamp(clock_.Now()) + " " + text);
-}
+void Door::WriteCallLog(const std::string& text) { AppendToCallLog(state.ShortName, clock_.Now(), text); }
 
 void Door::TellSysop(const std::string& text) {
   WriteCallLog(text);

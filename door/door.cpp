@@ -1,7 +1,9 @@
 // The door's construction and what it offers the drop-file readers.
 #include "door/door.h"
 
+#include "door/call_log.h"
 #include "services/dos.h"
+#include "services/dos_path.h"
 #include "services/environment.h"
 #include "services/failure.h"
 
@@ -34,6 +36,8 @@ void Door::CheckDropFile(const std::string& path, int location) {
 }
 
 void Door::RefuseShortPcboardSys() {
+  TellSysop(FailureText(caller.NodeNumber, "drop file", AbsoluteDosPath(caller.DropFilePath),
+                        "the PCBOARD.SYS beside it is shorter than 128 bytes", 0));
   console_.Bell();
   Screen().WriteDevice("Error reading PCBOARD.SYS\r\n");
   DelayOrKey(kNoticeDelay);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
 #include "game/game.h"
@@ -64,6 +65,8 @@ std::optional<int> Answered(const knbox::CommandOptions& options, const std::str
     case Action::kRefuse:
       std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(),
                    program.c_str());
+      knbox::AppendToCallLog(knbox::kGameShortName, knbox::MakeSystemClock()->Now(),
+                             knbox::FailureText(0, "command line", "", options.Problem, 0));
       return 0;
     case Action::kAttach:
       return AttachConsole(options);

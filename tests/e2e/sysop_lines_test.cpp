@@ -64,6 +64,7 @@ std::vector<Mistake> Mistakes() {
   const std::string door_sys = PlayDir::Lines(DoorSysLines());
   return {
       {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
+      {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", ""},
       {"missing configuration file", {"missing.cfg"}, "", "", "", {}, false,
        "knbox: configuration file @/missing.cfg: not found (error 53)", "Portico: ERROR #  53  in Line 0  ON "},
       {"configuration naming a missing drop file", {"door.cfg"}, Config("@/node1/DOOR.SYS"), "", "", {}, false,
