@@ -37,11 +37,14 @@ void ReadLogonTime(R& rec, const std::string& line) {
   if (!line.empty()) TakeLogonMinute(rec);
 }
 
+// The node, the security level and the times on tell a DOOR.SYS (a
+// DOOR32.SYS has its BBS's name on line 4); the other number lines are
+// left to whatever each BBS writes there.
 const LineRule kLines[] = {
     Hooked(&R::ComPortText, ReadPortLine),          // 1
     Hooked(&R::DoorSysBaud, ReadRateLine),          // 2
     Line(&R::DataBits),                             // 3
-    Line(&R::NodeNumber),                           // 4
+    Line(&R::NodeNumber, kTellsFormat),             // 4
     Line(&R::LockedRate),                           // 5
     YesNo(&R::ScreenDisplay, -1),                   // 6
     YesNo(&R::PrinterOn, -1),                       // 7
@@ -52,8 +55,8 @@ const LineRule kLines[] = {
     Line(&R::HomePhone),                            // 12
     Line(&R::DataPhone),                            // 13
     Line(&R::Password),                             // 14
-    Line(&R::SecurityLevel),                        // 15
-    Line(&R::TimesOn),                              // 16
+    Line(&R::SecurityLevel, kTellsFormat),          // 15
+    Line(&R::TimesOn, kTellsFormat),                // 16
     Hooked(&R::LastCallDate, ReadLastCallDate),     // 17
     Line(&R::SecondsLeftText),                      // 18
     LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),  // 19
@@ -98,10 +101,8 @@ size_t WrittenLines(const R& rec) {
   return 52;
 }
 
-// The number lines up to 16 tell a DOOR.SYS (a DOOR32.SYS has its BBS's
-// name on line 4); the later ones are left to whatever each BBS writes.
 const TextFormat kFormat{.location = 30, .trim = true, .lines = kLines,
-                          .written_lines = WrittenLines, .lines_checked = 16};
+                          .written_lines = WrittenLines};
 
 }  // namespace
 

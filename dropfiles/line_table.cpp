@@ -80,14 +80,8 @@ bool StartsWithNumber(std::string_view text) {
   return text[at] == '.' && at + 1 < text.size() && IsDigit(text[at + 1]);
 }
 
-bool IsPlainNumberLine(const LineRule& rule) {
-  return rule.kind == LineKind::kValue && !rule.read &&
-         (std::holds_alternative<int16_t CallerRecord::*>(rule.field) ||
-          std::holds_alternative<int32_t CallerRecord::*>(rule.field));
-}
-
 void CheckNumberLine(const TextFormat& format, const CallerRecord& rec, size_t k, const std::string& line) {
-  if (!IsPlainNumberLine(format.lines[k]) || Trim(line).empty() || StartsWithNumber(line)) return;
+  if (!(format.lines[k].options & kTellsFormat) || Trim(line).empty() || StartsWithNumber(line)) return;
   Fail(kTypeMismatch, static_cast<int16_t>(format.location), rec.DropFilePath,
        "line " + std::to_string(k + 1) + " holds text where a number belongs: a file of another kind?");
 }
@@ -99,7 +93,7 @@ void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& h
       ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
   // Every line that tells the format is looked at before any is taken in,
   // so a file of another format is named as that.
-  for (size_t k = 0; k < format.lines_checked && k < lines.size(); ++k) CheckNumberLine(format, rec, k, lines[k]);
+  for (size_t k = 0; k < format.lines.size(); ++k) CheckNumberLine(format, rec, k, lines[k]);
   for (size_t k = 0; k < format.lines.size(); ++k) {
     try {
       ReadLineInto(format.lines[k], rec, lines[k]);

@@ -26,6 +26,9 @@ enum LineOption : unsigned {
   kWriteTrimmed = 4,
   kWriteTrimLeft = 8,
   kWriteSigned = 16,    // number text form: a space or "-" before the digits
+  // A number line that tells the format: text there (not a number, not
+  // empty) means a file of another format under this name.
+  kTellsFormat = 32,
 };
 
 using LineReadHook = void (*)(CallerRecord& rec, const std::string& line);
@@ -69,15 +72,11 @@ struct TextFormat {
   std::span<const LineRule> lines;  // line k is lines[k - 1]
   // How many lines the writer writes (all when null).
   size_t (*written_lines)(const CallerRecord& rec) = nullptr;
-  // Each plain number line among the first lines_checked must hold a
-  // number or nothing: text there means a file of another format under
-  // this name.
-  size_t lines_checked = 0;
 };
 
 // Reads the file named by DropFilePath line by line into the record; a
-// checked number line holding text is error 13 at the format's location,
-// naming the file.
+// line that tells the format holding text is error 13 at the format's
+// location, naming the file.
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host);
 // Replaces the file named by DropFilePath with the lines built from the
 // record, using the line end it was read with.
