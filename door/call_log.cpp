@@ -55,6 +55,25 @@ bool SameName(const std::string& resolved, const std::string& name) {
   return !name.empty() && UpperCase(resolved) == UpperCase(AbsoluteDosPath(name));
 }
 
+constexpr std::string_view kConfigurationFile = "configuration file";
+
+struct FailedThing {
+  std::string_view what;
+  std::string file;  // as resolved, from the root
+};
+
+// What the file or device a failure names is to the door.
+FailedThing WhatFailed(const std::string& subject, const std::string& drop_file, const std::string& config,
+                       const std::string& device) {
+  if (subject.empty()) return {"run-time failure", ""};
+  const std::string file = AbsoluteDosPath(subject);
+  if (SameName(file, drop_file)) return {"drop file", file};
+  // A missing configuration file keeps the letters the sysop typed.
+  if (SameName(file, config)) return {kConfigurationFile, AbsoluteDosPath(config)};
+  if (subject == device) return {"serial device", subject};
+  return {"file", file};
+}
+
 }  // namespace
 
 std::string CallLogName(std::string_view short_name) { return Trim(short_name) + ".LOG"; }
@@ -130,24 +149,12 @@ void Door::TellSysop(const std::string& text) {
 }
 
 void Door::TellFailure(int code, const std::string& subject, const std::string& detail) {
-  std::string what = "file";
-  std::string shown = subject.empty() ? "" : AbsoluteDosPath(subject);
-  if (subject.empty()) {
-    what = "run-time failure";
-  } else if (SameName(shown, caller.DropFilePath)) {
-    what = "drop file";
-  } else if (SameName(shown, state.ConfigPath)) {
-    what = "configuration file";
-    // A missing file keeps the letters the sysop typed.
-    shown = AbsoluteDosPath(state.ConfigPath);
-  } else if (subject == line_.LastOpenFailure().device) {
-    what = "serial device";
-  }
+  const FailedThing failed = WhatFailed(subject, caller.DropFilePath, state.ConfigPath, line_.LastOpenFailure().device);
   std::string reason = detail.empty() ? ReasonOfCode(code) : detail;
-  if (what == "configuration file" && code == kInputPastEnd) {
+  if (failed.what == kConfigurationFile && code == kInputPastEnd) {
     reason += ": it needs the drop file, the BBS's name and the sysop's two names, then the game's six settings";
   }
-  TellSysop(FailureText(caller.NodeNumber, what, shown, reason, code));
+  TellSysop(FailureText(caller.NodeNumber, failed.what, failed.file, reason, code));
 }
 
 void Door::LogCallStart() {
