@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "services/console_protocol.h"
 #include "services/node_socket.h"
+#include "tests/fakes/fake_console.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox {
@@ -277,6 +279,54 @@ TEST_F(ConsoleLinkTest, TheSocketLivesAsLongAsTheConsole) {
   console.reset();
   EXPECT_FALSE(TempDir::Exists(".knbox-node3.sock"));
   EXPECT_TRUE(told.empty());
+}
+
+// A sysop's client in a process of its own, as the shell needs: it attaches,
+// presses F5, and when the door asks for the shell says it has ended.
+[[noreturn]] void ClientThatRunsTheShell(const std::string& path) {
+  const int fd = ConnectNodeSocket(path);
+  if (fd < 0) _exit(2);
+  const std::string hello = link::Encode(link::Type::kHello, link::HelloPayload({}));
+  const std::string f5 = link::Encode(link::Type::kKey, "\0\x3f"s);
+  if (send(fd, (hello + f5).data(), hello.size() + f5.size(), 0) < 0) _exit(3);
+  link::MessageReader reader = link::ReaderForClient();
+  bool asked = false;
+  for (;;) {
+    while (std::optional<link::Message> message = reader.Next()) {
+      if (message->type != link::Type::kRunShell) continue;
+      asked = true;
+      const std::string ended = link::Encode(link::Type::kShellEnded);
+      if (send(fd, ended.data(), ended.size(), 0) < 0) _exit(4);
+    }
+    char buffer[8192];
+    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got <= 0) _exit(asked ? 0 : 5);
+    reader.Feed(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+}
+
+TEST(ConsoleLink, TheShellRunsWhereItsKeyWasPressed) {
+  TempDir dir;
+  auto own = std::make_unique<testing::FakeConsole>();
+  testing::FakeConsole& terminal = *own;
+  std::unique_ptr<LocalConsole> console = MakeLinkedConsole(std::move(own), [](const std::string&) {});
+  console->ShowCallStatus({1, "SAM", 10});
+  const pid_t client = fork();
+  if (client == 0) ClientThatRunsTheShell(".knbox-node1.sock");
+
+  EXPECT_EQ(KeyAtDoor(*console), "\0\x3f"s) << "F5 from the attached client";
+  EXPECT_TRUE(console->RunShell());
+  EXPECT_EQ(terminal.shells, 0) << "the shell ran on the client's terminal";
+
+  terminal.PressScan(0x3F);
+  EXPECT_EQ(KeyAtDoor(*console), "\0\x3f"s) << "F5 at the door's own terminal";
+  EXPECT_TRUE(console->RunShell());
+  EXPECT_EQ(terminal.shells, 1) << "the shell ran on the door's own terminal";
+
+  console.reset();
+  int status = -1;
+  waitpid(client, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the client was asked for the shell once the door ended";
 }
 
 TEST(ConsoleLink, NoSocketUntilTheNodeIsKnown) {
