@@ -367,6 +367,28 @@ TEST(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
   EXPECT_EQ(next.Wait(), 0);
 }
 
+// A second door started on a node that has one plays without the socket,
+// tells the sysop so in the call log, and leaves the first door's socket.
+TEST(AttachConsole, ASecondDoorOnTheNodePlaysWithoutTheSocket) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  std::unique_ptr<Call> first = StartNode(dir, 1, "Ann Able", "@2026-12-22 10:00:00 x10");
+  ASSERT_TRUE(first->EnterGame());
+  std::unique_ptr<Call> second = StartNode(dir, 1, "Bob Baker", "@2026-12-22 10:00:00 x10");
+  ASSERT_TRUE(second->EnterGame());
+  EXPECT_NE(dir.Read("KNBOX.LOG").find("node 1 has another door running (.knbox-node1.sock): this call cannot be attached"),
+            std::string::npos)
+      << dir.Read("KNBOX.LOG");
+  second->HangUp();
+  EXPECT_EQ(second->Wait(), 0);
+  ASSERT_TRUE(dir.Exists(".knbox-node1.sock")) << "the first door's socket stays";
+  SysopTerminal sysop(dir, AttachTo(1));
+  EXPECT_TRUE(WaitBoth(*first, sysop, [&] { return sysop.Screen().RowText(24).find("Ann Able") != std::string::npos; }))
+      << sysop.Screen().RowText(24);
+  first->HangUp();
+  EXPECT_EQ(first->Wait(), 0);
+}
+
 // Two nodes in one play directory, one of them with a console attached;
 // asked from the directory itself and from elsewhere with --dir.
 TEST(WhoIsOn, ListsEveryNodePlaying) {
