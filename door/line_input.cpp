@@ -111,9 +111,12 @@ class LineEditor {
       // Without a line only a hang-up or terminate signal raises the event;
       // it ends a local call too, so the BBS still gets its drop file.
       if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
+      waiting_ = 0;
       return 0;
     }
-    if (waiting_ == 0) waiting_ = door_.Line().CommBytesWaiting();
+    // Counted afresh each pass: a line reset or a chat in between may have
+    // changed what the kit holds.
+    waiting_ = door_.Line().CommBytesWaiting();
     if (waiting_ == 0) {
       if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
       return 0;
@@ -242,7 +245,7 @@ class LineEditor {
   const int start_column_;
   std::vector<std::string> wrapped_;
   size_t wrapped_length_ = 0;
-  // Caller's bytes the kit holds that this input has not read yet.
+  // Caller's bytes the kit held after this pass's read.
   int waiting_ = 0;
 };
 
