@@ -483,11 +483,12 @@ class Bench:
         door = self.door(self.play_dir(instructions=art), console)
         self.to_prompt(door)
         door.settle()
-        before = door.console_bytes
-        end = time.perf_counter() + self.args.console_idle_seconds
+        before, woken, begun = door.console_bytes, wakeups(door.pid), time.perf_counter()
+        end = begun + self.args.console_idle_seconds
         while time.perf_counter() < end:
             door.pump(end - time.perf_counter())
         self.results["console_idle_bytes"] = door.console_bytes - before
+        self.results["console_idle_wakeups"] = (wakeups(door.pid) - woken) / (time.perf_counter() - begun)
         # "H" changes three cells of the screen, "D" draws it all again; the
         # second "H" (typed with Enter while hot keys are off) turns them back on.
         for keys, name in ((b"H", "console_h_bytes"), (b"H\r", None), (b"D", "console_d_bytes")):
@@ -610,6 +611,8 @@ def rows(r, doors):
          f"{r['poller_idle_wakeups']:.1f}", f"{r['cat_idle_wakeups']:.2f}", "<= 1", r["idle_wakeups"] <= 1),
         ("Idle door at the prompt, share of one core", f"{r['idle_cpu']:.4f}%", f"{r['poller_idle_cpu']:.1f}%",
          f"{r['cat_idle_cpu']:.4f}%", "-", None),
+        ("Idle door with a console attached, wake-ups a second", f"{r['console_idle_wakeups']:.2f}", "-", "-",
+         "<= 1", r["console_idle_wakeups"] <= 1),
         (f"{doors} idle doors, share of one core together", f"{r['many_cpu']:.3f}%",
          f"{r['poller_idle_cpu'] * doors:,.0f}% (est.)", f"{r['cat_idle_cpu'] * doors:.3f}% (est.)",
          "< 1%", r["many_cpu"] < 1),
@@ -709,7 +712,7 @@ def main():
     parser.add_argument("--find-runs", type=int, default=5)
     parser.add_argument("--screen-lines", type=int, default=5000)
     parser.add_argument("--screen-runs", type=int, default=5)
-    parser.add_argument("--console-idle-seconds", type=float, default=10)
+    parser.add_argument("--console-idle-seconds", type=float, default=20)
     parser.add_argument("--json", help="also write the raw figures here")
     parser.add_argument("--update-doc", help="rewrite the table in this Markdown file")
     args = parser.parse_args()
