@@ -143,7 +143,7 @@ void Door::WriteCallLog(const std::string& text) { AppendToCallLog(state.ShortNa
 
 void Door::TellSysop(const std::string& text) {
   WriteCallLog(text);
-  if (StderrIsCallersLine()) return;
+  if (StderrIsCallersLine()) stderr_was_line_ = true;
   const std::string program = LowerCase(Trim(state.ShortName));
   sysop_lines_.push_back((program.empty() ? "" : program + ": ") + text);
 }

@@ -120,16 +120,19 @@ class Door : public DropFileHost {
   void ErrorBanner(const std::string& line);
 
   // --- Call log and the sysop's lines (call_log.cpp) ---
-  // A line for the sysop: to the call log now, and kept for standard error
-  // (SysopLines) unless that is the caller's line.
+  // A line for the sysop: to the call log now, and kept (SysopLines) for
+  // the console's terminal and standard error once the door is done.
   void TellSysop(const std::string& text);
   // The line naming a failure, its file or device and what was wrong.
   void TellFailure(int code, const std::string& subject, const std::string& detail = {});
   void LogCallStart();
   // The end line, once, after a start line; how: HowCallEnded's words.
   void LogCallEnd(const std::string& how);
-  // What main writes to standard error once the console is restored.
+  // What main leaves on the console and writes to standard error once the
+  // console is restored; standard error gets none of them when it was
+  // found to be the caller's line.
   const std::vector<std::string>& SysopLines() const { return sysop_lines_; }
+  bool StderrWasCallersLine() const { return stderr_was_line_; }
 
   // --- Screen helpers (box.cpp) ---
   void DrawBox(const BoxRequest& box);
@@ -184,6 +187,7 @@ class Door : public DropFileHost {
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;
   std::vector<std::string> sysop_lines_;
+  bool stderr_was_line_ = false;
 };
 
 }  // namespace knbox

@@ -111,7 +111,10 @@ int main(int argc, char** argv) {
     exit_code = end.exit_code;
   }
   // The console's terminal is given back first, so nothing wipes the lines.
+  console->LeaveLines(door.SysopLines());
   console.reset();
-  for (const std::string& text : door.SysopLines()) WriteStderrLine(text);
+  if (!door.StderrWasCallersLine()) {
+    for (const std::string& text : door.SysopLines()) WriteStderrLine(text);
+  }
   return exit_code;
 }

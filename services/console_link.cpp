@@ -129,6 +129,8 @@ class LinkedConsole : public LocalConsole {
 
   int PollFd() const override { return epoll_fd_ >= 0 ? epoll_fd_ : own_->PollFd(); }
 
+  void LeaveLines(const std::vector<std::string>& lines) override { own_->LeaveLines(lines); }
+
   void ShowCallStatus(const CallStatus& status) override {
     status_ = status;
     if (!claimed_ && status.node > 0) Claim(status.node);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "services/environment.h"
 #include "services/cp437.h"
 #include "services/pc_colours.h"
+#include "services/sysop_notice.h"
 #include "services/terminal_restore.h"
 
 // ncursesw's wide-character calls.
@@ -106,6 +108,17 @@ std::string ResetBytes() {
   return bytes;
 }
 
+// A line on the terminal given back: its own line end, since the
+// terminal may still turn LF into a bare line feed.
+void WriteLine(int fd, const std::string& line) {
+  const std::string bytes = line + "\r\n";
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) return;
+    done += static_cast<size_t>(put);
+  }
+}
+
 }  // namespace
 
 struct ConsoleView::Impl {
@@ -178,6 +191,11 @@ ConsoleView::ConsoleView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), f
 ConsoleView::~ConsoleView() {
   impl_->Select();
   endwin();
+  const std::array<int, 1> terminal = {fd_};
+  if (!StderrIsOneOf(terminal)) {
+    std::fflush(impl_->file);
+    for (const std::string& line : parting_lines_) WriteLine(fd_, line);
+  }
   DisarmTerminalRestore();
   delscreen(impl_->screen);
   fclose(impl_->file);

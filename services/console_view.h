@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/key_decoder.h"
 #include "services/screen_model.h"
@@ -30,6 +31,9 @@ class ConsoleView {
   void Beep();
   // The terminal has gone away (hung up or closed).
   bool HungUp() const;
+  // Lines written on the terminal after full-screen mode ends, unless the
+  // terminal is standard error (whose owner writes them there).
+  void LeaveLines(const std::vector<std::string>& lines) { parting_lines_ = lines; }
   // Leaves full-screen mode for a program that uses the terminal itself.
   void Suspend();
   void Resume(ScreenModel& screen);
@@ -44,6 +48,7 @@ class ConsoleView {
   int drawn_row_ = 0;
   int drawn_column_ = 0;
   int drawn_visibility_ = -1;
+  std::vector<std::string> parting_lines_;
 };
 
 }  // namespace knbox

@@ -73,6 +73,10 @@ class TerminalConsole : public LocalConsole {
 
   int PollFd() const override { return gone_ ? -1 : view_->Fd(); }
 
+  void LeaveLines(const std::vector<std::string>& lines) override {
+    if (!gone_) view_->LeaveLines(lines);
+  }
+
  private:
   // Everything the terminal has sent so far, so none of it waits unseen
   // inside the terminal library while the door polls the descriptor.

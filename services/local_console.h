@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/call_status.h"
 #include "services/screen_model.h"
@@ -37,6 +38,9 @@ class LocalConsole {
   virtual int PollFd() const = 0;
   // The call's node, caller and minutes left, as the door last counted them.
   virtual void ShowCallStatus(const CallStatus&) {}
+  // Lines the console's terminal shows once it is given back, so nothing
+  // wipes them; a terminal that is also standard error leaves them to it.
+  virtual void LeaveLines(const std::vector<std::string>&) {}
 
  protected:
   ScreenModel screen_;

@@ -51,6 +51,7 @@ struct Mistake {
   bool answer_probe;       // the failure comes after the ANSI probe
   std::string line;        // standard error and the log hold it ("@": the play directory)
   std::string portico;     // PORTICO.ERR's line begins so; empty: no PORTICO.ERR
+  bool on_console = true;  // the console's terminal shows the line once given back
 };
 
 std::string InDir(std::string text, const PlayDir& dir) {
@@ -64,7 +65,7 @@ std::vector<Mistake> Mistakes() {
   const std::string door_sys = PlayDir::Lines(DoorSysLines());
   return {
       {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
-      {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", ""},
+      {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", "", false},
       {"missing configuration file", {"missing.cfg"}, "", "", "", {}, false,
        "knbox: configuration file @/missing.cfg: not found (error 53)", "Portico: ERROR #  53  in Line 0  ON "},
       {"configuration naming a missing drop file", {"door.cfg"}, Config("@/node1/DOOR.SYS"), "", "", {}, false,
@@ -113,6 +114,12 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
     const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
     EXPECT_EQ(logged.rfind(kStamp, 0), 0u) << m.name << ": " << dir.Read("KNBOX.LOG");
     EXPECT_FALSE(Contains(call.ConsoleOutput(), "requires ANSI")) << m.name;
+    // After the terminal leaves its full-screen mode, nothing wipes it.
+    const std::string& console = call.ConsoleOutput();
+    const size_t restored = console.rfind("\x1b[?1049l");
+    EXPECT_EQ(m.on_console && restored != std::string::npos && Contains(console.substr(restored), line),
+              m.on_console)
+        << m.name << ": " << (restored == std::string::npos ? console : console.substr(restored));
     if (m.portico.empty()) {
       EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << m.name;
     } else {
