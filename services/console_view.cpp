@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
@@ -201,7 +202,19 @@ ConsoleView::~ConsoleView() {
   fclose(impl_->file);
 }
 
+// A console that is not the door's controlling terminal gets no SIGWINCH
+// when it is resized, so its size is looked at on every draw.
+void ConsoleView::FollowSize(ScreenModel& screen) {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
+  impl_->Select();
+  if (!is_term_resized(size.ws_row, size.ws_col)) return;
+  resizeterm(size.ws_row, size.ws_col);
+  Invalidate(screen);
+}
+
 void ConsoleView::Draw(ScreenModel& screen) {
+  FollowSize(screen);
   std::bitset<kScreenRows>& dirty = screen.DirtyRows();
   int visibility = screen.CursorShown() ? 1 : 0;
   if (dirty.none() && screen.CursorRow() == drawn_row_ && screen.CursorColumn() == drawn_column_ &&

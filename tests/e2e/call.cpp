@@ -118,6 +118,19 @@ termios FreshTerminalSettings() {
   return t;
 }
 
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long kb = -1;
+  while (status >> key) {
+    if (key == "VmRSS:") {
+      status >> kb;
+      break;
+    }
+  }
+  return kb;
+}
+
 std::string ExpectedForElapsed(const std::string& actual, int most,
                                const std::function<std::string(int)>& expected) {
   for (int elapsed = 0; elapsed <= std::min(most, 59); ++elapsed) {
@@ -286,7 +299,6 @@ void Call::ResizeConsole(int rows, int columns) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
   ioctl(console_fd_, TIOCSWINSZ, &size);
-  if (pid_ > 0 && !exited_) kill(pid_, SIGWINCH);
 }
 
 size_t Call::Pump(int ms) {

@@ -138,8 +138,8 @@ class Call {
 
   // The sysop's console.
   void SendConsole(std::string_view bytes);
-  // The console's terminal takes a new size; the door is told as a
-  // terminal tells the program in its foreground (SIGWINCH).
+  // The console's terminal takes a new size. It is not the door's
+  // controlling terminal, so no SIGWINCH tells the door.
   void ResizeConsole(int rows, int columns);
   bool WaitConsole(std::string_view text, Ms deadline = kDeadline);
   const std::string& ConsoleOutput() const { return console_out_; }
@@ -191,6 +191,9 @@ ScreenModel CallerScreen(std::string_view bytes);
 
 // The settings a fresh pseudo-terminal starts with (cooked, echo on).
 termios FreshTerminalSettings();
+
+// A process's resident memory (VmRSS) in kB; -1 when it cannot be read.
+long ResidentKb(pid_t pid);
 
 // The door's clock may pass minute boundaries during a call: the text of
 // expected(elapsed) for the elapsed minutes 0 to most that equals actual,
