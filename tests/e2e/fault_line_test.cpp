@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -102,19 +101,6 @@ std::string ScreenText(const ScreenModel& screen) {
   std::string text;
   for (int row = 1; row <= kScreenRows; ++row) text += screen.RowText(row) + "\n";
   return text;
-}
-
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long kb = -1;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> kb;
-      break;
-    }
-  }
-  return kb;
 }
 
 // Bytes no keyboard sends: high bytes, NUL, control codes and (with

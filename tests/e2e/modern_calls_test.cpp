@@ -7,6 +7,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -141,6 +142,47 @@ TEST_P(Door32SocketCall, TheGameSeesOnlyKeysAndAHangUpWritesNothingBack) {
 INSTANTIATE_TEST_SUITE_P(Ways, Door32SocketCall,
                          ::testing::Values(HangUpCase{"Close", false}, HangUpCase{"Reset", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A client opens a sub-negotiation and sends 10 MB into it at the command
+// prompt: the door keeps none of it (the Q keys would end the call had any
+// reached the game) and answers the next command as usual.
+TEST(TelnetSocketCall, ATenMegabyteSubnegotiationLeavesTheDoorsMemoryAlone) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("DOOR32.SYS", Door32Sys("2", std::to_string(kSocketFd)));
+  CallOptions options;
+  options.args = {"-D", "DOOR32.SYS"};
+  options.line = CallOptions::Line::kInheritedSocket;
+  options.inherited_fd = kSocketFd;
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.WaitFor(kGreeting)) << call.Received();
+  call.Send(kClientOpening);
+  ASSERT_TRUE(call.WaitFor("\x1b[6n"));
+  call.Send("\x1b[24;80R");
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\r");
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+
+  constexpr long kGrowthKb = 300;
+  const std::string piece(64 << 10, 'Q');
+  call.Send("\xFF\xFA\x18" + piece);
+  const long before = ResidentKb(call.Pid());
+  long peak = before;
+  for (int k = 1; k < 160 && call.Running(); ++k) {
+    call.Send(piece);
+    peak = std::max(peak, ResidentKb(call.Pid()));
+  }
+  ASSERT_TRUE(call.Running()) << "ended with " << call.Wait();
+  call.Mark();
+  call.Send("\xFF\xF0" "D");
+  EXPECT_TRUE(call.WaitFor(CommandPrompt())) << ::testing::PrintToString(call.SinceMark());
+  // The prompt comes once the door has read all there was.
+  peak = std::max(peak, ResidentKb(call.Pid()));
+  EXPECT_LT(peak - before, kGrowthKb) << "from " << before << " kB to " << peak << " kB";
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
 
 TEST(Door32StdioCall, NoUsableDescriptorMeansStandardInputAndOutput) {
   const struct {
