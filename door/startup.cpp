@@ -244,6 +244,8 @@ void Door::DoorStartup(const std::string& command_tail) {
   if (options.Fossil) state.FossilMode = 1;
 
   const std::string& drop_option = state.Options.DropFile;
+  // Known before the drop file is read, so a failure of the reading names the node.
+  if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
   if (LocalTestCall()) {
     if (!console_.Attached()) {
       RefuseHeadlessTestCall(*this);
