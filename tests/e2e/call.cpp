@@ -118,19 +118,6 @@ termios FreshTerminalSettings() {
   return t;
 }
 
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long kb = -1;
-  while (status >> key) {
-    if (key == "VmRSS:") {
-      status >> kb;
-      break;
-    }
-  }
-  return kb;
-}
-
 std::string ExpectedForElapsed(const std::string& actual, int most,
                                const std::function<std::string(int)>& expected) {
   for (int elapsed = 0; elapsed <= std::min(most, 59); ++elapsed) {

@@ -20,6 +20,7 @@
 
 #include "services/screen_model.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/resident_memory.h"
 
 namespace knbox::e2e {
 
@@ -191,9 +192,6 @@ ScreenModel CallerScreen(std::string_view bytes);
 
 // The settings a fresh pseudo-terminal starts with (cooked, echo on).
 termios FreshTerminalSettings();
-
-// A process's resident memory (VmRSS) in kB; -1 when it cannot be read.
-long ResidentKb(pid_t pid);
 
 // The door's clock may pass minute boundaries during a call: the text of
 // expected(elapsed) for the elapsed minutes 0 to most that equals actual,

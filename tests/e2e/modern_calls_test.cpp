@@ -179,7 +179,9 @@ TEST(TelnetSocketCall, ATenMegabyteSubnegotiationLeavesTheDoorsMemoryAlone) {
   EXPECT_TRUE(call.WaitFor(CommandPrompt())) << ::testing::PrintToString(call.SinceMark());
   // The prompt comes once the door has read all there was.
   peak = std::max(peak, ResidentKb(call.Pid()));
-  EXPECT_LT(peak - before, kGrowthKb) << "from " << before << " kB to " << peak << " kB";
+  if (kResidentMemoryTells) {
+    EXPECT_LT(peak - before, kGrowthKb) << "from " << before << " kB to " << peak << " kB";
+  }
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }

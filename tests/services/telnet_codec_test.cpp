@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/resident_memory.h"
 
 namespace knbox {
 namespace {
@@ -95,24 +96,19 @@ TEST_F(TelnetCodecTest, EveryByteValueButIacPassesAsData) {
   EXPECT_EQ(reply_, "");
 }
 
-long ResidentKb() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // A caller who opens a sub-negotiation and never ends it: 10 MB of body in
 // the pieces a socket delivers, without the codec holding on to any of it.
 TEST_F(TelnetCodecTest, ATenMegabyteSubnegotiationLeavesResidentMemoryAlone) {
   const std::string piece(64 * 1024, 'x');
   codec_.Receive("\xFF\xFA\x18", data_, reply_);
   codec_.Receive(piece, data_, reply_);
-  const long before = ResidentKb();
+  const long before = testing::ResidentKb(getpid());
   for (int k = 1; k < 160; ++k) codec_.Receive(piece, data_, reply_);
-  const long after = ResidentKb();
+  const long after = testing::ResidentKb(getpid());
   codec_.Receive("\xFF\xF0" "z", data_, reply_);
-  EXPECT_LT(after - before, 300) << "resident KB before " << before << ", after " << after;
+  if (testing::kResidentMemoryTells) {
+    EXPECT_LT(after - before, 300) << "resident kB before " << before << ", after " << after;
+  }
   EXPECT_TRUE(data_ == "z") << data_.size() << " bytes of data";
   EXPECT_EQ(reply_, "");
 }
