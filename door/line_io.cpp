@@ -48,6 +48,7 @@ void Door::DelayOrKey(unsigned n) {
     int64_t left = deadline - clock_.MonotonicMs();
     if (left <= 0) return;
     clock_.WaitReadable(fds, std::min(left, kKeyWaitSliceMs));
+    console_.AfterWait();
   }
 }
 
@@ -56,6 +57,7 @@ void Door::WaitForInput(int64_t ms) {
   console_.Refresh();
   const std::array<int, 2> fds = {line_.PollFd(), console_.PollFd()};
   clock_.WaitReadable(fds, ms);
+  console_.AfterWait();
 }
 
 void Door::LocalWrite(std::string_view bytes) {

@@ -128,6 +128,7 @@ class LinkedConsole : public LocalConsole {
   }
 
   int PollFd() const override { return epoll_fd_ >= 0 ? epoll_fd_ : own_->PollFd(); }
+  void AfterWait() override { woke_ = true; }
 
   void LeaveLines(const std::vector<std::string>& lines) override { own_->LeaveLines(lines); }
 
@@ -174,7 +175,10 @@ class LinkedConsole : public LocalConsole {
 
   void Service() {
     SyncOwnFd();
-    if (epoll_fd_ < 0 || listen_fd_ < 0) return;
+    if (epoll_fd_ < 0 || listen_fd_ < 0 || !woke_) return;
+    // A burst of caller bytes is many looks for keys without a wait; the
+    // link's descriptors are read once per wait, not once per byte.
+    woke_ = false;
     std::array<epoll_event, kMostEvents> events{};
     const int ready = epoll_wait(epoll_fd_, events.data(), kMostEvents, 0);
     for (int i = 0; i < ready; ++i) {
@@ -353,6 +357,7 @@ class LinkedConsole : public LocalConsole {
     for (const Peer& peer : waiting_) fds.push_back({peer.fd, POLLIN, 0});
     if (client_) fds.push_back({client_->fd, static_cast<short>(POLLIN | (client_->unsent.empty() ? 0 : POLLOUT)), 0});
     poll(fds.data(), fds.size(), -1);
+    woke_ = true;
   }
 
   struct Cursor {
@@ -368,6 +373,8 @@ class LinkedConsole : public LocalConsole {
   int listen_fd_ = -1;
   std::string path_;
   bool claimed_ = false;
+  // Set by each wait (and at the start): the link's descriptors may hold something.
+  bool woke_ = true;
   CallStatus status_;
   std::vector<Peer> waiting_;
   std::optional<Peer> client_;

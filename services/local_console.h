@@ -36,6 +36,9 @@ class LocalConsole {
   virtual bool RunShell() = 0;
   // Descriptor to wait on for keys; -1 when none.
   virtual int PollFd() const = 0;
+  // The door woke from a wait on PollFd: what the descriptors hold is taken
+  // at the next look for keys, and not on every look between two waits.
+  virtual void AfterWait() {}
   // The call's node, caller and minutes left, as the door last counted them.
   virtual void ShowCallStatus(const CallStatus&) {}
   // Lines the console's terminal shows once it is given back, so nothing

@@ -47,6 +47,7 @@ class TestClient {
     while (std::chrono::steady_clock::now() < give_up) {
       if (std::optional<link::Message> message = reader_.Next()) return message;
       if (closed_) return std::nullopt;
+      door_.AfterWait();
       door_.KeyWaiting();
       door_.Refresh();
       pollfd in{fd_, POLLIN, 0};
@@ -81,6 +82,7 @@ std::string KeyAtDoor(LocalConsole& console) {
     if (!key.empty()) return key;
     pollfd in{console.PollFd(), POLLIN, 0};
     poll(&in, 1, 10);
+    console.AfterWait();
   }
   return "";
 }
@@ -157,6 +159,7 @@ TEST_F(ConsoleLinkTest, KeysFromTheClientReachTheDoorInOrder) {
   EXPECT_EQ(KeyAtDoor(*console), "\0\x48"s);
   EXPECT_EQ(KeyAtDoor(*console), "y");
   client->Key("z");
+  console->AfterWait();
   ASSERT_TRUE(console->KeyWaiting());
   console->FlushKeyboard();
   EXPECT_EQ(console->ReadKey(), "");
@@ -252,6 +255,7 @@ TEST_F(ConsoleLinkTest, SilentConnectionsCannotPileUp) {
   for (int i = 0; i < 20; ++i) {
     silent.push_back(Client());
     ASSERT_TRUE(silent.back()->Connected()) << i;
+    console->AfterWait();
     console->KeyWaiting();
   }
   auto client = Attach();
@@ -270,6 +274,7 @@ TEST_F(ConsoleLinkTest, NothingWakesTheDoorWhileNobodyComes) {
   EXPECT_TRUE(Readable(console->PollFd())) << "a connection wakes the door's wait";
   client->Hello(link::Purpose::kAttach);
   ASSERT_TRUE(client->Next());
+  console->AfterWait();
   console->KeyWaiting();
   EXPECT_FALSE(Readable(console->PollFd())) << "an attached client that sends nothing";
 }
