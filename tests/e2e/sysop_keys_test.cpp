@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
+#include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
@@ -191,8 +192,12 @@ TEST(SysopChat, BothSidesTypeAndTheInterruptedInputGoesOn) {
   ASSERT_TRUE(call.WaitFor("\r\n"));
   call.Send("Hi sysop\r");
   EXPECT_TRUE(call.WaitConsole("Hi sysop")) << "the caller's words on the sysop's screen";
-  EXPECT_NE(call.ConsoleOutput().find("Hello caller"), std::string::npos)
-      << "the sysop's words on his own screen";
+  // Read off the sysop's terminal: the terminal library may break the text
+  // with cursor moves when the status rows change between two keys.
+  TerminalScreen console;
+  console.Feed(call.ConsoleOutput());
+  EXPECT_NE(console.RowText(3).find("Hello caller"), std::string::npos)
+      << "the sysop's words on his own screen: " << console.RowText(3);
   EXPECT_TRUE(call.WaitUntil([&] {
     return CallerScreen(call.Received()).RowText(4).find("Hi sysop") != std::string::npos;
   })) << "the caller's words on his own screen";
