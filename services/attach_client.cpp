@@ -19,6 +19,7 @@
 #include "services/key_decoder.h"
 #include "services/node_socket.h"
 #include "services/signals.h"
+#include "services/text_helpers.h"
 #include "services/utf8_text.h"
 
 namespace knbox {
@@ -245,11 +246,7 @@ std::string WhoLine(const NodeAnswer& answer) {
   char node[16];
   std::snprintf(node, sizeof node, "Node %-4d ", answer.node);
   if (!answer.status) return std::string(node) + "(the door does not answer)";
-  std::string name = answer.status->call.name.substr(0, link::kMostNameLength);
-  for (char& ch : name) {
-    const uint8_t byte = static_cast<uint8_t>(ch);
-    if (byte < 0x20 || byte == 0x7F) ch = ' ';
-  }
+  std::string name = ControlsToBlanks(answer.status->call.name.substr(0, link::kMostNameLength));
   name.resize(link::kMostNameLength, ' ');
   char rest[64];
   std::snprintf(rest, sizeof rest, " %5d min left  %s", answer.status->call.minutes_left,

@@ -57,7 +57,11 @@ class SystemClock : public Clock {
     for (int fd : fds) {
       if (fd >= 0) watched.push_back({fd, POLLIN, 0});
     }
+    const int wake_fd = HangupWakeFd();
+    if (wake_fd >= 0) watched.push_back({wake_fd, POLLIN, 0});
     poll(watched.data(), watched.size(), PollTimeout(ms));
+    // The flag keeps the hang-up; the pipe only has to end this one wait.
+    if (wake_fd >= 0 && (watched.back().revents & POLLIN) != 0) DrainHangupWake();
   }
 
  private:

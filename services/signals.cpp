@@ -1,13 +1,27 @@
 #include "services/signals.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace knbox {
 namespace {
 
 volatile sig_atomic_t hangup_signalled = 0;
+// A pipe the handler writes a byte to, so a wait that began just after the
+// last look at the flag still ends at once.
+int wake_pipe[2] = {-1, -1};
 
-void RecordHangup(int) { hangup_signalled = 1; }
+void RecordHangup(int) {
+  hangup_signalled = 1;
+  const int saved_errno = errno;
+  if (wake_pipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
 
 }  // namespace
 
@@ -19,6 +33,8 @@ void InstallSignalHandlers() {
 
   // No SA_RESTART: a wait in poll() or nanosleep() must end when the BBS
   // hangs up, so the door can write the drop file back and leave.
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+
   struct sigaction hangup {};
   hangup.sa_handler = RecordHangup;
   sigemptyset(&hangup.sa_mask);
@@ -28,5 +44,14 @@ void InstallSignalHandlers() {
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }
+
+int HangupWakeFd() { return wake_pipe[0]; }
+
+void DrainHangupWake() {
+  char bytes[64];
+  if (wake_pipe[0] < 0) return;
+  while (read(wake_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 }  // namespace knbox

@@ -7,5 +7,9 @@ namespace knbox {
 
 void InstallSignalHandlers();
 bool HangupSignalled();
+// Readable once SIGHUP or SIGTERM has come (-1 before the handlers are
+// installed): a wait watches it beside its own descriptors.
+int HangupWakeFd();
+void DrainHangupWake();
 
 }  // namespace knbox

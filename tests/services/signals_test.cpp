@@ -1,5 +1,6 @@
 #include "services/signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,6 +58,25 @@ TEST_P(HangUpSignalTest, CutsASleepShort) {
         MakeSystemClock()->SleepMs(3'600'000);
         MakeSystemClock()->SleepMs(3'600'000);
         std::_Exit(HangupSignalled() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// Arriving after the door last looked at the flag but before it waits:
+// the wait still ends at once instead of sleeping to its deadline.
+TEST_P(HangUpSignalTest, EndsAWaitThatBeginsAfterIt) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        InstallSignalHandlers();
+        raise(GetParam().signal);
+        auto clock = MakeSystemClock();
+        clock->WaitReadable({}, 3'600'000);
+        // The wake is used up; a later wait sleeps as asked.
+        pollfd wake{};
+        wake.fd = HangupWakeFd();
+        wake.events = POLLIN;
+        std::_Exit(HangupSignalled() && poll(&wake, 1, 0) == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
