@@ -63,7 +63,7 @@ bool HasModemLines(int fd) {
 
 class SerialKit : public SerialLine {
  public:
-  explicit SerialKit(std::optional<std::pair<int, int>> descriptors) : descriptors_(descriptors) {}
+  SerialKit(int fossil_in, int fossil_out) : fossil_in_(fossil_in), fossil_out_(fossil_out) {}
   ~SerialKit() override { CommClose(); }
 
   void CommOpen(int port, uint16_t& status, bool fossil) override {
@@ -71,10 +71,8 @@ class SerialKit : public SerialLine {
     event_ = false;
     open_failure_ = {};
     if (port <= 0) return;
-    if (descriptors_) {
-      OpenDescriptors(descriptors_->first, descriptors_->second, status, fossil);
-    } else if (fossil) {
-      OpenDescriptors(STDIN_FILENO, STDOUT_FILENO, status, true);
+    if (fossil) {
+      OpenDescriptors(fossil_in_, fossil_out_, status);
     } else {
       OpenDevice(port);
     }
@@ -186,9 +184,9 @@ class SerialKit : public SerialLine {
 
   // The BBS's connection: a socket, a pipe pair or a terminal. It stays
   // open when the door is done with it.
-  void OpenDescriptors(int in_fd, int out_fd, uint16_t& status, bool fossil) {
+  void OpenDescriptors(int in_fd, int out_fd, uint16_t& status) {
     bool usable = Usable(in_fd, O_WRONLY) && Usable(out_fd, O_RDONLY);
-    if (fossil) status = usable ? kFossilSignature : 0;
+    status = usable ? kFossilSignature : 0;
     if (!usable) return;
     Borrow(in_fd);
     Borrow(out_fd);
@@ -224,7 +222,8 @@ class SerialKit : public SerialLine {
     if (auto saved = EnterRawMode(fd, flow)) saved_modes_.emplace_back(fd, *saved);
   }
 
-  std::optional<std::pair<int, int>> descriptors_;
+  int fossil_in_;
+  int fossil_out_;
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<TelnetCodec> telnet_;
   int telnet_fd_ = -1;
@@ -239,10 +238,8 @@ class SerialKit : public SerialLine {
 
 }  // namespace
 
-std::unique_ptr<SerialLine> MakeSerialLine() { return std::make_unique<SerialKit>(std::nullopt); }
-
-std::unique_ptr<SerialLine> MakeDescriptorLine(int in_fd, int out_fd) {
-  return std::make_unique<SerialKit>(std::make_pair(in_fd, out_fd));
+std::unique_ptr<SerialLine> MakeSerialLine(int fossil_in, int fossil_out) {
+  return std::make_unique<SerialKit>(fossil_in, fossil_out);
 }
 
 }  // namespace knbox

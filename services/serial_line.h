@@ -13,6 +13,8 @@
 // set to send without the Nagle delay while the door has it.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,10 +73,9 @@ class SerialLine {
   virtual int PollFd() const = 0;
 };
 
-std::unique_ptr<SerialLine> MakeSerialLine();
-// A line that is always the connection on the given descriptors (an
-// inherited socket, say), handled as in FOSSIL mode whatever CommOpen is
-// told. The descriptors stay open after CommClose; their owner closes them.
-std::unique_ptr<SerialLine> MakeDescriptorLine(int in_fd, int out_fd);
+// FOSSIL mode takes the connection on fossil_in and fossil_out (for the
+// program, standard input and output, where the BBS leaves its connection);
+// they stay open after CommClose, their owner closes them.
+std::unique_ptr<SerialLine> MakeSerialLine(int fossil_in = STDIN_FILENO, int fossil_out = STDOUT_FILENO);
 
 }  // namespace knbox

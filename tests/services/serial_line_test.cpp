@@ -258,7 +258,7 @@ class DescriptorLineTest : public ::testing::Test {
     peer_ = pair[0];
     door_ = pair[1];
     flags_before_ = fcntl(door_, F_GETFL);
-    line_ = MakeDescriptorLine(door_, door_);
+    line_ = MakeSerialLine(door_, door_);
     line_->CommOpen(1, status_, true);
   }
   void TearDown() override {
@@ -345,7 +345,7 @@ TEST_F(DescriptorLineTest, CloseRestoresTheDescriptorAndLeavesItOpen) {
 TEST(LineOutputTest, CollectsUntilTheFlushAndGoesOutInOneWrite) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
-  auto line = MakeDescriptorLine(pair[1], pair[1]);
+  auto line = MakeSerialLine(pair[1], pair[1]);
   uint16_t status = 0;
   line->CommOpen(1, status, true);
   line->CommSendText("\x1b[2J");
@@ -430,7 +430,7 @@ TEST_P(HangUpTest, RaisesTheEvent) {
   }
   int in_fd = ends[0];
   int out_fd = c.socket ? ends[0] : ends[2];
-  auto line = MakeDescriptorLine(in_fd, out_fd);
+  auto line = MakeSerialLine(in_fd, out_fd);
   uint16_t status = 0;
   line->CommOpen(1, status, true);
   ASSERT_EQ(status, kFossilSignature);
@@ -465,32 +465,20 @@ INSTANTIATE_TEST_SUITE_P(
                       HangUpCase{"PipeReaderGoneFoundWaiting", false, false, Probe::kBytesWaiting}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct UnusableCase {
-  const char* name;
-  bool fossil;
-};
-void PrintTo(const UnusableCase& c, std::ostream* out) { *out << c.name; }
-
-class UnusableDescriptorsTest : public ::testing::TestWithParam<UnusableCase> {};
-
 // A read end for output and a write end for input: no usable connection.
-TEST_P(UnusableDescriptorsTest, LineStaysClosed) {
+TEST(UnusableDescriptorsTest, LineStaysClosed) {
   int ends[2];
   ASSERT_EQ(pipe(ends), 0);
-  auto line = MakeDescriptorLine(ends[1], ends[0]);
+  auto line = MakeSerialLine(ends[1], ends[0]);
   uint16_t status = 4;
-  line->CommOpen(1, status, GetParam().fossil);
+  line->CommOpen(1, status, true);
   EXPECT_FALSE(line->IsOpen());
-  EXPECT_EQ(status, GetParam().fossil ? 0 : 4);
+  EXPECT_EQ(status, 0);
   line->CommSendText("x");
   EXPECT_FALSE(line->CarrierLostEventRaised());
   close(ends[0]);
   close(ends[1]);
 }
-
-INSTANTIATE_TEST_SUITE_P(Modes, UnusableDescriptorsTest,
-                         ::testing::Values(UnusableCase{"Fossil", true}, UnusableCase{"Direct", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 // FOSSIL mode takes the connection on standard input and output. The test
 // puts its own descriptors there only while the line is in use, so its
@@ -571,7 +559,7 @@ TEST_P(HangUpSignalLineTest, LosesTheCarrier) {
         InstallSignalHandlers();
         int pair[2];
         if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(2);
-        auto line = MakeDescriptorLine(pair[1], pair[1]);
+        auto line = MakeSerialLine(pair[1], pair[1]);
         uint16_t status = 0;
         line->CommOpen(1, status, true);
         bool before = line->CommCarrierLost() || line->CarrierLostEventRaised();
