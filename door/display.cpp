@@ -86,7 +86,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   state.Column = static_cast<int16_t>(
       std::min<size_t>(kScreenColumns, static_cast<size_t>(state.Column) + copies.plain.size()));
   if (options.new_line) NewLines(1);
-  Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, 0)));
+  Screen().SetAttr(kWhiteOnBlack);
   state.RawOutput = 0;
 }
 

@@ -8,7 +8,6 @@
 namespace knbox {
 namespace {
 
-
 // Rows 24 and 25 lie outside the text window, so it is widened around the
 // cell writes and the output position is given back afterwards.
 void DrawBottomRows(ScreenModel& screen, const StatusRows& rows, const DoorState& state) {

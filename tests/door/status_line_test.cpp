@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/status_rows.h"
+#include "tests/door/sysop_fixture.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {
@@ -263,17 +264,14 @@ TEST(StatusRows, KeyLegendInBothForms) {
   }
 }
 
-class StatusLineTest : public ::testing::Test, public testing::DoorFixture {
+// The sysop's call, logged on ten minutes before the game started.
+class StatusLineTest : public testing::SysopConsoleTest {
  protected:
   void SetUp() override {
-    RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.20";
-    door.state.DoorStartMinute = 600;
+    SysopConsoleTest::SetUp();
     door.caller.LogonMinute = 590;
     door.caller.LogonTime = "09:50";
-    door.state.Row = 5;
-    door.state.Column = 12;
+    WaitingAt(5, 12);
     clock.Set(2026, 12, 22, 10, 7, 0);
   }
   std::string Row24() { return console.Screen().RowText(24); }

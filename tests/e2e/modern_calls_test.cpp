@@ -37,6 +37,16 @@ std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
 
 // The caller's bytes as a telnet client hands them to its terminal:
 // negotiation and sub-negotiation taken out, IAC IAC as one 0xFF.
+// A DOOR32.SYS call on the telnet socket the door inherits as kSocketFd.
+CallOptions InheritedSocketCall() {
+  CallOptions options;
+  options.args = {"-D", "DOOR32.SYS"};
+  options.line = CallOptions::Line::kInheritedSocket;
+  options.inherited_fd = kSocketFd;
+  options.faketime = kFast;
+  return options;
+}
+
 std::string WithoutTelnet(const std::string& bytes) {
   std::string out;
   for (size_t k = 0; k < bytes.size(); ++k) {
@@ -102,12 +112,7 @@ TEST_P(Door32SocketCall, TheGameSeesOnlyKeysAndAHangUpWritesNothingBack) {
   dir.Write("INTRO.SCR", "\x1b[2JWelcome\xFF to the pit\r\n");
   const std::string door32 = Door32Sys("2", std::to_string(kSocketFd));
   dir.Write("DOOR32.SYS", door32);
-  CallOptions options;
-  options.args = {"-D", "DOOR32.SYS"};
-  options.line = CallOptions::Line::kInheritedSocket;
-  options.inherited_fd = kSocketFd;
-  options.faketime = kFast;
-  Call call(dir, options);
+  Call call(dir, InheritedSocketCall());
 
   ASSERT_TRUE(call.WaitFor(kGreeting)) << call.Received();
   EXPECT_EQ(call.Received().rfind(kGreeting, 0), 0u) << "the greeting comes first";
@@ -150,12 +155,7 @@ TEST(TelnetSocketCall, ATenMegabyteSubnegotiationLeavesTheDoorsMemoryAlone) {
   PlayDir dir;
   dir.AddBundledScreens();
   dir.Write("DOOR32.SYS", Door32Sys("2", std::to_string(kSocketFd)));
-  CallOptions options;
-  options.args = {"-D", "DOOR32.SYS"};
-  options.line = CallOptions::Line::kInheritedSocket;
-  options.inherited_fd = kSocketFd;
-  options.faketime = kFast;
-  Call call(dir, options);
+  Call call(dir, InheritedSocketCall());
   ASSERT_TRUE(call.WaitFor(kGreeting)) << call.Received();
   call.Send(kClientOpening);
   ASSERT_TRUE(call.WaitFor("\x1b[6n"));
