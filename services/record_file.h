@@ -5,8 +5,11 @@
 // never through pointer casts.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,28 +97,33 @@ LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock,
                       ByteRange range = {});
 
 // Fields inside a record; one that reaches outside it is error 5. The
-// number readers are inline, since whole-file scans read one per record.
+// number readers are inline.
 namespace record_fields {
 [[noreturn]] void OutsideRecord();
-inline uint64_t GetLittleEndian(std::string_view record, size_t offset, size_t width) {
-  if (offset > record.size() || width > record.size() - offset) OutsideRecord();
-  uint64_t value = 0;
-  for (size_t i = width; i-- > 0;) value = value << 8 | static_cast<uint8_t>(record[offset + i]);
-  return value;
+// The field's bytes copied into a zeroed word, least significant first: one
+// load on a little-endian machine, since whole-file scans read one a record.
+template <size_t Width>
+inline uint64_t GetLittleEndian(std::string_view record, size_t offset) {
+  static_assert(Width <= sizeof(uint64_t));
+  if (offset > record.size() || Width > record.size() - offset) OutsideRecord();
+  std::array<uint8_t, sizeof(uint64_t)> bytes{};
+  std::memcpy(bytes.data(), record.data() + offset, Width);
+  if constexpr (std::endian::native == std::endian::big) std::reverse(bytes.begin(), bytes.end());
+  return std::bit_cast<uint64_t>(bytes);
 }
 }  // namespace record_fields
 
 inline int16_t GetInt16(std::string_view record, size_t offset) {
-  return static_cast<int16_t>(record_fields::GetLittleEndian(record, offset, 2));
+  return static_cast<int16_t>(record_fields::GetLittleEndian<2>(record, offset));
 }
 inline int32_t GetInt32(std::string_view record, size_t offset) {
-  return static_cast<int32_t>(record_fields::GetLittleEndian(record, offset, 4));
+  return static_cast<int32_t>(record_fields::GetLittleEndian<4>(record, offset));
 }
 inline uint8_t GetByte(std::string_view record, size_t offset) {
-  return static_cast<uint8_t>(record_fields::GetLittleEndian(record, offset, 1));
+  return static_cast<uint8_t>(record_fields::GetLittleEndian<1>(record, offset));
 }
 inline float GetSingle(std::string_view record, size_t offset) {
-  return std::bit_cast<float>(static_cast<uint32_t>(record_fields::GetLittleEndian(record, offset, 4)));
+  return std::bit_cast<float>(static_cast<uint32_t>(record_fields::GetLittleEndian<4>(record, offset)));
 }
 std::string GetText(std::string_view record, size_t offset, size_t width);
 void PutInt16(std::string& record, size_t offset, int16_t value);
