@@ -49,6 +49,17 @@ void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
   screen.SetWindow(top, bottom);
 }
 
+// What the caller is sent for the text at row, column: ANSI callers get the
+// place first and the colour reset after.
+std::string CallerBytes(const Copies& copies, const CallerRecord& caller, int row, int column) {
+  if (caller.AnsiDetected != -1) return copies.plain;
+  return "\x1b[" + PlainDigits(row) + ";" + PlainDigits(column) + "f" +
+         (caller.AnsiGraphics == -1 ? copies.coloured : copies.plain) + "\x1b[0m";
+}
+
+// Bells repeated for a burst go out in pieces of about this size.
+constexpr size_t kBellPieceBytes = 4096;
+
 int BackgroundInRange(int bg) {
   if (bg < 0 || bg >= 32) return 0;
   return bg % 8;
@@ -69,11 +80,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
     state.Column = static_cast<int16_t>(CentredColumn(copies.plain.size()));
   }
 
-  std::string output = copies.plain;
-  if (caller.AnsiDetected == -1) {
-    output = "\x1b[" + PlainDigits(state.Row) + ";" + PlainDigits(state.Column) + "f" +
-             (caller.AnsiGraphics == -1 ? copies.coloured : copies.plain) + "\x1b[0m";
-  }
+  std::string output = CallerBytes(copies, caller, state.Row, state.Column);
   if (caller.ScreenDisplay == -1) {
     Screen().SetCursor(state.Row, state.Column);
     WriteBelowTheWindow(Screen(), output);
@@ -88,6 +95,24 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   if (options.new_line) NewLines(1);
   Screen().SetAttr(kWhiteOnBlack);
   state.RawOutput = 0;
+}
+
+// Every bell after the first sends the first one's bytes again: an empty
+// text leaves Row, Column and both screens as it found them.
+void Door::FullLineBell(int times) {
+  if (times < 1) return;
+  Display("", kWhite, 0, {.bell = true});
+  if (caller.LocalMode != 0) return;
+  const Copies copies = MakeCopies("", kWhite, 0, {}, false, caller.AnsiGraphics != 0);
+  const std::string bell = CallerBytes(copies, caller, state.Row, state.Column) + '\a';
+  std::string piece;
+  for (int i = 1; i < times; ++i) {
+    piece += bell;
+    if (piece.size() >= kBellPieceBytes || i + 1 == times) {
+      Send(piece);
+      piece.clear();
+    }
+  }
 }
 
 void Door::NewLines(int count) {

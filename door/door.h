@@ -54,6 +54,9 @@ class Door : public DropFileHost {
 
   // --- Screen output (display.cpp) ---
   void Display(std::string text, int fg, int bg, const DisplayOptions& options = {});
+  // A full line's answer to `times` refused characters: for each, an empty
+  // Display in white with the bell.
+  void FullLineBell(int times);
   void NewLines(int count);
   void ClearScreen(int bg);
 

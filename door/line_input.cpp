@@ -4,6 +4,7 @@
 // PressEnter and PressEnterOrExit are the standard pauses.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "door/door.h"
@@ -117,20 +118,22 @@ class LineEditor {
     // Counted afresh each pass: a line reset or a chat in between may have
     // changed what the kit holds.
     waiting_ = door_.Line().CommBytesWaiting();
-    if (waiting_ == 0) {
+    // A byte a run of refused characters stopped at was read before these.
+    int byte = std::exchange(held_byte_, 0);
+    if (byte == 0 && waiting_ == 0) {
       if (door_.Line().CarrierLostEventRaised()) door_.CarrierLost();
       return 0;
     }
     // A NUL is read as nothing came, so a run of them is passed over at once.
-    int byte = 0;
     while (byte == 0 && waiting_ > 0) {
       byte = door_.Line().CommReadByte();
       --waiting_;
     }
-    // FOSSIL drivers of some BBSes pass their own "*" through.
-    if (state_.FossilMode != 0 && byte == '*') return 0;
-    return byte;
+    return DriversStar(byte) ? 0 : byte;
   }
+
+  // FOSSIL drivers of some BBSes pass their own "*" through.
+  bool DriversStar(int byte) const { return state_.FossilMode != 0 && byte == '*'; }
 
   void Backspace() {
     if (!state_.InputResult.empty()) {
@@ -170,7 +173,7 @@ class LineEditor {
     if (HighKey(key) || byte > 127) return;
     state_.LastActivity = now;
     if (Full()) {
-      door_.Display("", kWhite, 0, {.bell = true});
+      door_.FullLineBell(1 + (key.empty() ? TakeRefusedRun() : 0));
       return;
     }
     const char ch = PrintableKey(key) ? key[0] : static_cast<char>(byte);
@@ -180,6 +183,26 @@ class LineEditor {
     }
     state_.InputResult += ch;
     Wrap();
+  }
+
+  // The characters after this one that the kit already holds and a full
+  // line refuses too, taken now: each would be a pass of its own that finds
+  // the same second and only rings the bell again. NULs and the driver's
+  // stars between them are nothing; any other byte ends the run and is the
+  // next pass's byte.
+  int TakeRefusedRun() {
+    int count = 0;
+    while (waiting_ > 0) {
+      const int byte = door_.Line().CommReadByte();
+      --waiting_;
+      if (byte == 0 || DriversStar(byte)) continue;
+      if (byte < 32 || byte > 127) {
+        held_byte_ = byte;
+        break;
+      }
+      ++count;
+    }
+    return count;
   }
 
   size_t Length() const { return state_.InputResult.size() + wrapped_length_; }
@@ -247,6 +270,8 @@ class LineEditor {
   size_t wrapped_length_ = 0;
   // Caller's bytes the kit held after this pass's read.
   int waiting_ = 0;
+  // A byte read past a run of refused characters, not yet handled.
+  int held_byte_ = 0;
 };
 
 }  // namespace

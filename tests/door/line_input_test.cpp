@@ -427,5 +427,57 @@ TEST(LineInputNoise, IsSkippedWithoutWaitingAndTheKeysAfterItCount) {
   }
 }
 
+// Characters a full line refuses that the line already holds are answered
+// in one pass; the caller, the result and the local screen must be as if
+// each had come on its own.
+TEST(LineInputBurst, AtAFullLineIsAnsweredAsKeysTypedOneByOne) {
+  const struct {
+    const char* name;
+    int16_t fossil;
+    std::string typed;
+    const char* result;
+    size_t bells;
+    int16_t ansi = -1;
+  } cases[] = {
+      {"refused characters", 0, "abcdefgh\r", "abc", 5},
+      {"a caller without ANSI", 0, "abcdefgh\r", "abc", 5, 0},
+      {"a backspace among them", 0, "abcde\bfg\r", "abf", 3},
+      {"noise among them", 0, std::string("abcd\0\x01\xC8"
+                                          "e*f\r",
+                                          11),
+       "abc", 4},
+      {"a star in FOSSIL mode", 1, "abcd*e\r", "abc", 2},
+      {"Enter ends the run", 0, "abcde\rfg", "abc", 2},
+  };
+  for (const auto& c : cases) {
+    struct Seen {
+      std::string sent, result, screen;
+      int16_t row, column;
+    } seen[2];
+    for (const size_t most : {size_t{1}, SIZE_MAX}) {
+      testing::DoorFixture f;
+      f.RemoteAnsiCaller();
+      f.door.state.DoorStartMinute = 600;
+      f.door.caller.LogonMinute = 600;
+      f.door.state.FossilMode = c.fossil;
+      f.door.caller.AnsiDetected = c.ansi;
+      f.door.state.Row = 5;
+      f.door.state.Column = 1;
+      f.line.most_waiting = most;
+      f.line.Feed(c.typed);
+      f.door.LineInput({.max_length = 3, .prompt = "Bet? "});
+      seen[most == 1 ? 0 : 1] = {f.line.sent, f.door.state.InputResult, f.door.Screen().RowText(5),
+                                 f.door.state.Row, f.door.state.Column};
+      EXPECT_EQ(Count(f.line.sent, "\a"), c.bells) << c.name;
+    }
+    EXPECT_EQ(seen[1].sent, seen[0].sent) << c.name;
+    EXPECT_EQ(seen[1].result, c.result) << c.name;
+    EXPECT_EQ(seen[1].result, seen[0].result) << c.name;
+    EXPECT_EQ(seen[1].screen, seen[0].screen) << c.name;
+    EXPECT_EQ(seen[1].row, seen[0].row) << c.name;
+    EXPECT_EQ(seen[1].column, seen[0].column) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace knbox

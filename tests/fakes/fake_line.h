@@ -5,6 +5,7 @@
 // would make.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -46,7 +47,7 @@ class FakeLine : public SerialLine {
       event = true;
       return 0;
     }
-    return open ? static_cast<int>(input.size()) : 0;
+    return open ? static_cast<int>(std::min(input.size(), most_waiting)) : 0;
   }
   int CommReadByte() override {
     if (!open || input.empty()) return 0;
@@ -76,6 +77,9 @@ class FakeLine : public SerialLine {
   int PollFd() const override { return -1; }
 
   std::deque<char> input;
+  // At most this many fed bytes show as waiting at once: with 1, each byte
+  // comes on its own, as keys typed one by one do.
+  size_t most_waiting = SIZE_MAX;
   std::string sent;
   int writes = 0;
   int flushes = 0;
