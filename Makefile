@@ -93,7 +93,7 @@ bench: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="python3 strace"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	  -DKNBOX_TESTS=OFF >/dev/null
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller reference_answer
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
 
 # Every fuzz target at once for FUZZ_SECONDS each, built with clang under

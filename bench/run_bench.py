@@ -193,9 +193,13 @@ def make_play_dir(root, name, screens, instructions=None, port="COM2:", players=
         f.write(crlf(CONFIG))
     if players is not None:
         with open(os.path.join(path, "USER.DAT"), "wb") as f:
-            f.write(b"".join(PLAYER.pack(n.encode().ljust(30), d.encode(), 4, 2500, 3000)
-                             for n, d in players))
+            f.write(b"".join(player_record(n, d) for n, d in players))
     return path
+
+
+def player_record(name, date):
+    """One USER.DAT record: 4 games left, 2,500 cash, best 3,000."""
+    return PLAYER.pack(name.encode().ljust(30), date.encode(), 4, 2500, 3000)
 
 
 def ledger(count):
@@ -257,6 +261,9 @@ class Bench:
 
     def cat(self, line):
         return BenchProgram(["cat"], self.root, self.env(), line)
+
+    def answerer(self, answer):
+        return BenchProgram([self.args.answerer, answer], self.root, self.env(), CatPty())
 
     # --- ways of measuring ---
 
@@ -410,13 +417,28 @@ class Bench:
         door.wait_for(BET_PROMPT)
         self.results["flood_ms"] = self.burst_ms(door, flood)
         self.results["paste_ms"] = self.burst_ms(door, paste)
+        answer = self.answer_to_one(door)
         door.kill()
         door.line.close()
-        cat = self.cat(CatPty())
-        self.results["cat_flood_ms"] = self.burst_ms(cat, flood)
-        self.results["cat_paste_ms"] = self.burst_ms(cat, paste)
-        cat.kill()
-        cat.line.close()
+        self.results["paste_answer_bytes"] = len(answer) * len(paste)
+        for name, program in (("cat", self.cat(CatPty())), ("answer", self.answerer(answer))):
+            if name == "cat":
+                self.results["cat_flood_ms"] = self.burst_ms(program, flood)
+            self.results[f"{name}_paste_ms"] = self.burst_ms(program, paste)
+            program.kill()
+            program.line.close()
+
+    @staticmethod
+    def answer_to_one(door):
+        """What the door sends for one more character once the line is full."""
+        door.settle()
+        start = len(door.received)
+        door.send(b"1")
+        door.settle()
+        answer = bytes(door.received[start:])
+        if not answer:
+            raise DriverError("the door did not answer a character at a full line")
+        return answer
 
     def socket_echo(self):
         """Echo on a TCP connection: the door at the bet prompt, and cat."""
@@ -453,10 +475,16 @@ class Bench:
     def find_player(self):
         """FindPlayer in a real call: the door's run time from the intro's
         Enter to the resting command prompt with 1,000,000 players in
-        USER.DAT, less the same with the caller alone there."""
+        USER.DAT, less the same with the caller alone there. The file is
+        written in one piece; as the door grows it, one record at a time,
+        the page cache holds it in 4 KiB pages, which cost the kernel more
+        to map, so that figure is taken too."""
         r = self.results
-        for name, count in (("find_one_ms", 1), ("find_million_ms", self.args.players)):
-            play = self.play_dir(players=ledger(count))
+        grown = self.play_dir()
+        self.grow(os.path.join(grown, "USER.DAT"), ledger(self.args.players))
+        for name, count, play in (("find_one_ms", 1, None), ("find_million_ms", self.args.players, None),
+                                  ("find_grown_ms", self.args.players, grown)):
+            play = play or self.play_dir(players=ledger(count))
             times = []
             for _ in range(self.args.find_runs):
                 door = self.door(play)
@@ -473,6 +501,77 @@ class Bench:
                 door.line.close()
             r[name] = statistics.median(times)
         r["find_player_ms"] = r["find_million_ms"] - r["find_one_ms"]
+        r["find_grown_player_ms"] = r["find_grown_ms"] - r["find_one_ms"]
+
+    @staticmethod
+    def grow(path, players):
+        """USER.DAT written one record at a time, as the door adds players."""
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        try:
+            for i, (name, date) in enumerate(players):
+                os.pwrite(fd, player_record(name, date), i * PLAYER.size)
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+
+    def maintenance(self):
+        """The month's maintenance in a real call: the door's run time from
+        the intro's Enter to the command prompt on a month's first call, with
+        1,000,000 players in last month's USER.DAT, less the same call with
+        the caller alone there in the same month (FindPlayer's figure). The
+        least any maintenance costs stands beside it: this script reading
+        the same file once through and deleting it."""
+        players = os.path.join(self.play_dir(players=ledger(self.args.players)), "USER.DAT")
+        with open(players, "rb") as f:
+            ledger_bytes = f.read()
+        today = time.localtime()
+        last = (today.tm_mon - 2) % 12 + 1, (today.tm_year - (today.tm_mon == 1)) % 100
+        times, floors = [], []
+        for _ in range(self.args.find_runs):
+            play = self.play_dir()
+            users = os.path.join(play, "USER.DAT")
+            self.write_out(users, ledger_bytes)
+            self.write_out(os.path.join(play, "HOF.CHK"),
+                           struct.pack("<f", last[0]).ljust(128, b"\0") + struct.pack("<f", last[1]))
+            door = self.door(play)
+            door.wait_for(PROBE)
+            door.send(PROBE_ANSWER)
+            door.wait_for(PRESS_ENTER)
+            door.settle()
+            ran = exec_ms(door.pid)
+            door.send(b"\r")
+            door.wait_for(PROMPT)
+            door.settle()
+            times.append(exec_ms(door.pid) - ran)
+            door.kill()
+            door.line.close()
+            if os.path.getsize(users) != PLAYER.size:
+                raise DriverError("the month's maintenance did not start USER.DAT again")
+            self.write_out(users, ledger_bytes)
+            floors.append(self.read_and_delete_ms(users))
+            shutil.rmtree(play)
+        self.results["maintenance_ms"] = statistics.median(times) - self.results["find_one_ms"]
+        self.results["maintenance_floor_ms"] = statistics.median(floors)
+
+    @staticmethod
+    def write_out(path, data):
+        """The file written in one piece and on the disk, as a month's
+        USER.DAT has long been."""
+        with open(path, "wb") as f:
+            f.write(data)
+            os.fsync(f.fileno())
+
+    @staticmethod
+    def read_and_delete_ms(path):
+        """This script's run time for reading the file through once and
+        deleting it."""
+        block = bytearray(1 << 20)
+        ran = exec_ms(os.getpid())
+        with open(path, "rb", buffering=0) as f:
+            while f.readinto(block):
+                pass
+            os.unlink(path)
+        return exec_ms(os.getpid()) - ran
 
     def screen_file(self):
         """CPU time of the door to show a 5,000-line ANSI screen file with a
@@ -569,6 +668,7 @@ class Bench:
                  ("echo on a TCP connection", self.socket_echo),
                  ("a paste and a NUL flood", self.bursts),
                  ("FindPlayer in a real call", self.find_player),
+                 ("the month's maintenance in a real call", self.maintenance),
                  ("a 5,000-line ANSI screen with a console", self.screen_file),
                  (f"{self.args.doors} doors waiting at once", lambda: self.many(self.args.doors, self.args.many_seconds))]
         try:
@@ -581,12 +681,12 @@ class Bench:
 
 # --- the table -----------------------------------------------------------
 
-def google_ms(results, name):
+def google_ms(results, name, kind="real_time"):
     run = results["google"].get(name)
     if run is None:
         return None
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
-    return run["real_time"] * scale
+    return run[kind] * scale
 
 
 def ms(value, digits=2):
@@ -604,8 +704,12 @@ def one_write(traced):
 def rows(r, doors):
     """Figure, knbox, reference poller, cat, goal, met."""
     find_micro = google_ms(r, "BM_FindPlayerLastOfMillion")
-    maintenance = google_ms(r, "BM_MonthlyMaintenanceOfMillion")
+    maintenance = google_ms(r, "BM_MonthlyMaintenanceOfMillion", "cpu_time"), \
+        google_ms(r, "BM_MonthlyMaintenanceOfMillion")
+    if None in maintenance:
+        maintenance = None
     paste_ratio = r["paste_ms"] / r["cat_paste_ms"] if r["cat_paste_ms"] > 0 else float("inf")
+    answer_ratio = r["paste_ms"] / r["answer_paste_ms"] if r["answer_paste_ms"] > 0 else float("inf")
     return [
         ("Idle door at the prompt, wake-ups a second", f"{r['idle_wakeups']:.2f}",
          f"{r['poller_idle_wakeups']:.1f}", f"{r['cat_idle_wakeups']:.2f}", "<= 1", r["idle_wakeups"] <= 1),
@@ -635,14 +739,23 @@ def rows(r, doors):
          ms(r["cat_socket_echo_p99"], 3), "<= 5 ms", r["socket_echo_p99"] <= 5),
         (f"{r['paste_bytes'] / 1024:.0f} KiB pasted at the bet prompt, run time", ms(r["paste_ms"], 1), "-",
          ms(r["cat_paste_ms"], 1), f"<= 10 x cat (now {paste_ratio:.0f} x)", paste_ratio <= 10),
+        (f"The same paste answered with the door's bytes ({r['paste_answer_bytes'] / 2**20:.1f} MiB) "
+         "by reference_answer, run time", ms(r["answer_paste_ms"], 1), "-", ms(r["cat_paste_ms"], 1),
+         f"the floor (knbox {answer_ratio:.2f} x it)", None),
         (f"{r['flood_bytes'] / 2**20:.0f} MiB of NUL from the line, run time", ms(r["flood_ms"], 1), "-",
          ms(r["cat_flood_ms"], 1), "< 50 ms", r["flood_ms"] < 50),
         (f"FindPlayer in a real call, {r.get('players', 1000000):,} players", ms(r["find_player_ms"], 1), "-",
          "-", "< 5 ms", r["find_player_ms"] < 5),
+        (f"FindPlayer in a real call, {r.get('players', 1000000):,} players added one at a time",
+         ms(r["find_grown_player_ms"], 1), "-", "-", "-", None),
         ("FindPlayer, last of 1,000,000 players (knbox_bench)", ms(find_micro, 1), "-", "-", "< 5 ms",
          None if find_micro is None else find_micro < 5),
-        ("Monthly maintenance over 1,000,000 players (knbox_bench)", ms(maintenance, 1), "-", "-", "< 5 ms",
-         None if maintenance is None else maintenance < 5),
+        (f"Monthly maintenance in a real call, {r.get('players', 1000000):,} players", ms(r["maintenance_ms"], 1),
+         "-", "-", "< 5 ms", r["maintenance_ms"] < 5),
+        ("The same USER.DAT read once through and deleted, run time", ms(r["maintenance_floor_ms"], 1), "-", "-",
+         f"the floor (knbox {r['maintenance_ms'] / r['maintenance_floor_ms']:.2f} x it)", None),
+        ("Monthly maintenance over 1,000,000 players (knbox_bench), CPU / wall with the disk flushes",
+         "-" if maintenance is None else f"{maintenance[0]:.1f} / {maintenance[1]:.1f} ms", "-", "-", "-", None),
         (f"Start-up, exec to the ANSI probe (median of {r['startup_runs']})", ms(r["startup"]),
          ms(r["poller_startup"]), "-", "<= 5 ms", r["startup"] <= 5),
         ("Peak resident memory of a whole call", f"{r['max_rss']:.1f} MiB", f"{r['poller_max_rss']:.1f} MiB",
@@ -720,7 +833,8 @@ def main():
     args.knbox = os.path.join(args.build, "knbox")
     args.bench = os.path.join(args.build, "bench", "knbox_bench")
     args.poller = os.path.join(args.build, "bench", "reference_poller")
-    for program in (args.knbox, args.bench, args.poller):
+    args.answerer = os.path.join(args.build, "bench", "reference_answer")
+    for program in (args.knbox, args.bench, args.poller, args.answerer):
         if not os.access(program, os.X_OK):
             sys.exit(f"run_bench: {program} is missing; build it first (make bench)")
 
