@@ -485,23 +485,27 @@ class Bench:
         for name, count, play in (("find_one_ms", 1, None), ("find_million_ms", self.args.players, None),
                                   ("find_grown_ms", self.args.players, grown)):
             play = play or self.play_dir(players=ledger(count))
-            times = []
-            for _ in range(self.args.find_runs):
-                door = self.door(play)
-                door.wait_for(PROBE)
-                door.send(PROBE_ANSWER)
-                door.wait_for(PRESS_ENTER)
-                door.settle()
-                ran = exec_ms(door.pid)
-                door.send(b"\r")
-                door.wait_for(PROMPT)
-                door.settle()
-                times.append(exec_ms(door.pid) - ran)
-                door.kill()
-                door.line.close()
-            r[name] = statistics.median(times)
+            r[name] = statistics.median(self.intro_to_prompt_ms(play) for _ in range(self.args.find_runs))
         r["find_player_ms"] = r["find_million_ms"] - r["find_one_ms"]
         r["find_grown_player_ms"] = r["find_grown_ms"] - r["find_one_ms"]
+
+    def intro_to_prompt_ms(self, play):
+        """A call's run time from the Enter at the intro's pause to the
+        command prompt at rest: where the month is checked and the caller
+        looked up in USER.DAT."""
+        door = self.door(play)
+        door.wait_for(PROBE)
+        door.send(PROBE_ANSWER)
+        door.wait_for(PRESS_ENTER)
+        door.settle()
+        ran = exec_ms(door.pid)
+        door.send(b"\r")
+        door.wait_for(PROMPT)
+        door.settle()
+        took = exec_ms(door.pid) - ran
+        door.kill()
+        door.line.close()
+        return took
 
     @staticmethod
     def grow(path, players):
@@ -533,18 +537,7 @@ class Bench:
             self.write_out(users, ledger_bytes)
             self.write_out(os.path.join(play, "HOF.CHK"),
                            struct.pack("<f", last[0]).ljust(128, b"\0") + struct.pack("<f", last[1]))
-            door = self.door(play)
-            door.wait_for(PROBE)
-            door.send(PROBE_ANSWER)
-            door.wait_for(PRESS_ENTER)
-            door.settle()
-            ran = exec_ms(door.pid)
-            door.send(b"\r")
-            door.wait_for(PROMPT)
-            door.settle()
-            times.append(exec_ms(door.pid) - ran)
-            door.kill()
-            door.line.close()
+            times.append(self.intro_to_prompt_ms(play))
             if os.path.getsize(users) != PLAYER.size:
                 raise DriverError("the month's maintenance did not start USER.DAT again")
             self.write_out(users, ledger_bytes)
