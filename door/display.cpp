@@ -108,11 +108,11 @@ void Door::FullLineBell(int times) {
   std::string piece;
   for (int i = 1; i < times; ++i) {
     piece += bell;
-    if (piece.size() >= kBellPieceBytes || i + 1 == times) {
-      Send(piece);
-      piece.clear();
-    }
+    if (piece.size() < kBellPieceBytes) continue;
+    Send(piece);
+    piece.clear();
   }
+  if (!piece.empty()) Send(piece);
 }
 
 void Door::NewLines(int count) {

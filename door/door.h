@@ -28,6 +28,23 @@
 
 namespace knbox {
 
+// The clock the door hands out, for waits outside its own (a lock another
+// node holds): what the kit has collected for the caller goes out before
+// any such wait, so he is not left looking at half a screen. A loss found
+// then is delivered at the door's next step, as every kit event is.
+class SendingClock : public Clock {
+ public:
+  SendingClock(Clock& clock, SerialLine& line) : clock_(clock), line_(line) {}
+  ClockReading Now() override { return clock_.Now(); }
+  int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
+  void SleepMs(int64_t ms) override;
+  void WaitReadable(std::span<const int> fds, int64_t ms) override;
+
+ private:
+  Clock& clock_;
+  SerialLine& line_;
+};
+
 class Door : public DropFileHost {
  public:
   // (door.cpp)
@@ -40,7 +57,7 @@ class Door : public DropFileHost {
   SerialLine& Line() { return line_; }
   LocalConsole& Console() { return console_; }
   ScreenModel& Screen() { return console_.Screen(); }
-  Clock& GetClock() { return clock_; }
+  Clock& GetClock() { return sending_clock_; }
 
   // --- Start-up (startup.cpp) ---
   void DoorStartup(const std::string& command_tail);
@@ -186,6 +203,7 @@ class Door : public DropFileHost {
   SerialLine& line_;
   LocalConsole& console_;
   Clock& clock_;
+  SendingClock sending_clock_{clock_, line_};
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;

@@ -1,6 +1,7 @@
 // The door's glue to the line, the local screen and the clock: sending with
 // event delivery, waits that send what has collected and keep the sysop's
-// view drawn, and the program's end.
+// view drawn (and the clock that does the same for others' waits), and the
+// program's end.
 #include <algorithm>
 #include <array>
 
@@ -16,6 +17,16 @@ namespace {
 constexpr int64_t kKeyWaitSliceMs = 50;
 
 }  // namespace
+
+void SendingClock::SleepMs(int64_t ms) {
+  line_.CommFlush();
+  clock_.SleepMs(ms);
+}
+
+void SendingClock::WaitReadable(std::span<const int> fds, int64_t ms) {
+  line_.CommFlush();
+  clock_.WaitReadable(fds, ms);
+}
 
 void Door::Send(std::string_view bytes) {
   if (!line_.IsOpen()) return;

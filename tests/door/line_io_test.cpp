@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "services/dos.h"
+#include "services/file_lock.h"
+#include "services/record_file.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {
@@ -100,6 +104,26 @@ TEST(LineOutput, WhatWasSentGoesOutAtTheNextWait) {
     c.wait(g.door);
     EXPECT_EQ(g.line.flushes, 1) << "case " << c.name << ": nothing more to send";
   }
+}
+
+// A lock another node holds is waited for outside the door's own waits;
+// what the caller was being sent goes out before that wait.
+TEST(LineOutput, GoesOutBeforeALockHeldByAnotherNodeIsWaitedFor) {
+  DoorFixture g;
+  g.RemoteAnsiCaller();
+  const RecordFile other("SHARED.DAT", 10);
+  std::optional<FileLock> held = other.TryLock({0, 10});
+  ASSERT_TRUE(held);
+  size_t unsent_at_the_wait = SIZE_MAX;
+  g.clock.on_advance = [&](int64_t) {
+    if (!held) return;
+    unsent_at_the_wait = g.line.unflushed;
+    held.reset();
+  };
+  g.door.Display("half a screen", kWhite, 0);
+  const LockedFile mine = OpenLocked("SHARED.DAT", 10, g.door.GetClock(), {0, 10});
+  EXPECT_EQ(unsent_at_the_wait, 0u);
+  EXPECT_EQ(g.line.flushes, 1);
 }
 
 // A dead line found when the collected output goes is delivered at once.
