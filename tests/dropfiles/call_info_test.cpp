@@ -3,20 +3,12 @@
 #include "dropfiles/drop_files.h"
 #include "tests/dropfiles/drop_file_support.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
 
-const std::vector<std::string> kCallInfoLines = {
-    "JOHN DOE",     "3",           "SPRINGFIELD, IL", "100",      "60",
-    "COLOR",        "SECRET",      "42",              "5",        "L10",
-    "14:25 1/15/95", "1,2",        "2",               "1000",     "150",
-    "77",           "217-555-1212", "01/15/95",       "Y",        "Z",
-    "01/14/95",     "57",          "23",              "L24",      "10",
-    "20",           "L27",         "REMOTE",          "COM2",     "05/12/61",
-    "19200",        "L32",         "MNP/V42",         "L34",      "3",
-    "L36",
-};
+const std::vector<std::string> kCallInfoLines = CallInfoLines();
 
 class CallInfoTest : public ::testing::Test {
  protected:
@@ -44,20 +36,20 @@ TEST_F(CallInfoTest, ReadsEveryLineIntoItsField) {
     const char* name;
     std::string actual, expected;
   } texts[] = {
-      {"FullName", rec.FullName, "JOHN DOE"},         {"BaudRate", rec.BaudRate, "9600"},
-      {"City", rec.City, "SPRINGFIELD, IL"},          {"GraphicsText", rec.GraphicsText, "COLOR"},
-      {"Password", rec.Password, "SECRET"},           {"CallInfoLine10", rec.CallInfoLine10, "L10"},
-      {"LogonTimeText", rec.LogonTimeText, "14:25 1/15/95"}, {"LogonTime", rec.LogonTime, "14:25"},
-      {"Conferences", rec.Conferences, "1,2"},        {"HomePhone", rec.HomePhone, "217-555-1212"},
-      {"LastCallDateText", rec.LastCallDateText, "01/15/95"},
-      {"LastCallDate", rec.LastCallDate, "01-15-95"}, {"ExpertMode", rec.ExpertMode, "Y"},
+      {"FullName", rec.FullName, "John Doe"},         {"BaudRate", rec.BaudRate, "9600"},
+      {"City", rec.City, "Springfield"},              {"GraphicsText", rec.GraphicsText, "COLOR"},
+      {"Password", rec.Password, "SECRET"},           {"CallInfoLine10", rec.CallInfoLine10, "line 10"},
+      {"LogonTimeText", rec.LogonTimeText, "09:30 am"}, {"LogonTime", rec.LogonTime, "09:30"},
+      {"Conferences", rec.Conferences, "1,2,3"},      {"HomePhone", rec.HomePhone, "555-1234"},
+      {"LastCallDateText", rec.LastCallDateText, "01/14/95"},
+      {"LastCallDate", rec.LastCallDate, "01-14-95"}, {"ExpertMode", rec.ExpertMode, "Y"},
       {"Protocol", rec.Protocol, "Z"},
-      {"LastScanDate", rec.LastScanDate, "01/14/95"},
-      {"CallInfoLine24", rec.CallInfoLine24, "L24"},  {"CallInfoLine27", rec.CallInfoLine27, "L27"},
-      {"CallInfoLine28", rec.CallInfoLine28, "REMOTE"}, {"ComPortText", rec.ComPortText, "COM2"},
-      {"BirthDate", rec.BirthDate, "05/12/61"},       {"LockedRate", rec.LockedRate, "19200"},
-      {"CallInfoLine32", rec.CallInfoLine32, "L32"},  {"MnpText", rec.MnpText, "MNP/V42"},
-      {"CallInfoLine34", rec.CallInfoLine34, "L34"},  {"CallInfoLine36", rec.CallInfoLine36, "L36"},
+      {"LastScanDate", rec.LastScanDate, "01/10/95"},
+      {"CallInfoLine24", rec.CallInfoLine24, "line 24"}, {"CallInfoLine27", rec.CallInfoLine27, "line 27"},
+      {"CallInfoLine28", rec.CallInfoLine28, "NORMAL"}, {"ComPortText", rec.ComPortText, "COM2"},
+      {"BirthDate", rec.BirthDate, "01/01/70"},       {"LockedRate", rec.LockedRate, "19200"},
+      {"CallInfoLine32", rec.CallInfoLine32, "line 32"}, {"MnpText", rec.MnpText, "MNP/V42"},
+      {"CallInfoLine34", rec.CallInfoLine34, "line 34"}, {"CallInfoLine36", rec.CallInfoLine36, "line 36"},
   };
   for (const auto& t : texts) EXPECT_EQ(t.actual, t.expected) << t.name;
   const struct {
@@ -66,11 +58,11 @@ TEST_F(CallInfoTest, ReadsEveryLineIntoItsField) {
   } numbers[] = {
       {"SecurityLevel", rec.SecurityLevel, 100}, {"MinutesLeft", rec.MinutesLeft, 60},
       {"AnsiGraphics", rec.AnsiGraphics, -1},    {"UserRecordNo", rec.UserRecordNo, 42},
-      {"MinutesUsed", rec.MinutesUsed, 5},       {"LogonMinute", rec.LogonMinute, 865},
-      {"FilesToday", rec.FilesToday, 2},         {"DownloadKLimit", rec.DownloadKLimit, 1000},
-      {"DownloadKToday", rec.DownloadKToday, 150}, {"CallInfoLine16", rec.CallInfoLine16, 77},
-      {"TimesOn", rec.TimesOn, 57},              {"PageLength", rec.PageLength, 23},
-      {"Uploads", rec.Uploads, 10},              {"Downloads", rec.Downloads, 20},
+      {"MinutesUsed", rec.MinutesUsed, 30},      {"LogonMinute", rec.LogonMinute, 570},
+      {"FilesToday", rec.FilesToday, 3},         {"DownloadKLimit", rec.DownloadKLimit, 1000},
+      {"DownloadKToday", rec.DownloadKToday, 50}, {"CallInfoLine16", rec.CallInfoLine16, 7},
+      {"TimesOn", rec.TimesOn, 5},               {"PageLength", rec.PageLength, 23},
+      {"Uploads", rec.Uploads, 3},               {"Downloads", rec.Downloads, 7},
       {"ComPort", rec.ComPort, 2},               {"LocalMode", rec.LocalMode, 0},
       {"ErrorCorrected", rec.ErrorCorrected, -1}, {"NodeNumber", rec.NodeNumber, 3},
       {"ScreenDisplay", rec.ScreenDisplay, -1},
