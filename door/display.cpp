@@ -102,7 +102,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
 void Door::FullLineBell(int times) {
   if (times < 1) return;
   Display("", kWhite, 0, {.bell = true});
-  if (caller.LocalMode != 0) return;
+  if (times == 1 || caller.LocalMode != 0) return;
   const Copies copies = MakeCopies("", kWhite, 0, {}, false, caller.AnsiGraphics != 0);
   const std::string bell = CallerBytes(copies, caller, state.Row, state.Column) + '\a';
   std::string piece;

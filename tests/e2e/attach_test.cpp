@@ -26,6 +26,7 @@
 #include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"
 #include "tests/e2e/terminal_screen.h"
+#include "tests/support/another_user.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
@@ -68,6 +69,11 @@ bool Shows(const TerminalScreen& screen, const std::string& text) {
     if (screen.RowText(row).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// Waits until the attached screen shows the command prompt.
+bool ShowsCommandPrompt(Call& call, SysopTerminal& sysop) {
+  return WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); });
 }
 
 // How two cells may differ and still look the same: a blank shows only its
@@ -212,7 +218,7 @@ TEST(AttachConsole, ChatBothWays) {
   Call call(dir, Headless());
   ASSERT_TRUE(call.EnterGame());
   SysopTerminal sysop(dir, AttachTo(1));
-  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+  ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
   call.Mark();
   sysop.Type(kF10);
   ASSERT_TRUE(call.WaitFor("Sysop CHAT active at 10:0")) << call.SinceMark();
@@ -244,7 +250,7 @@ TEST(AttachConsole, DetachingLeavesTheCallGoing) {
   ASSERT_TRUE(call.EnterGame());
   {
     SysopTerminal sysop(dir, AttachTo(1));
-    ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+    ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
     sysop.Type(kDetach);
     EXPECT_EQ(sysop.Wait(), 0);
     EXPECT_NE(sysop.Output().find("Detached from node 1"), std::string::npos) << sysop.Output();
@@ -258,7 +264,7 @@ TEST(AttachConsole, DetachingLeavesTheCallGoing) {
   ASSERT_TRUE(call.WaitFor(CommandPrompt()));
 
   SysopTerminal again(dir, AttachTo(1));
-  ASSERT_TRUE(WaitBoth(call, again, [&] { return Shows(again.Screen(), "Enter Command"); }))
+  ASSERT_TRUE(ShowsCommandPrompt(call, again))
       << "attached again after the detach";
   LeaveGame(call);
   EXPECT_EQ(call.Wait(), 0);
@@ -271,7 +277,7 @@ TEST(AttachConsole, OneConsoleAtATime) {
   Call call(dir, Headless());
   ASSERT_TRUE(call.EnterGame());
   SysopTerminal first(dir, AttachTo(1));
-  ASSERT_TRUE(WaitBoth(call, first, [&] { return Shows(first.Screen(), "Enter Command"); }));
+  ASSERT_TRUE(ShowsCommandPrompt(call, first));
   SysopTerminal second(dir, AttachTo(1));
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_NE(second.Output().find("Node 1 already has a console attached."), std::string::npos) << second.Output();
@@ -292,7 +298,7 @@ TEST(AttachConsole, ShellRunsOnTheAttachingTerminal) {
   Call call(dir, Headless());
   ASSERT_TRUE(call.EnterGame());
   SysopTerminal sysop(dir, AttachTo(1), {{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
-  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }));
+  ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
   call.Mark();
   sysop.Type(kF5);
   ASSERT_TRUE(call.WaitFor("Sysop has exited to DOS ...")) << call.SinceMark();
@@ -304,7 +310,7 @@ TEST(AttachConsole, ShellRunsOnTheAttachingTerminal) {
   ASSERT_TRUE(call.WaitFor(") to Continue"));
   EXPECT_EQ(call.Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
   ExpectGameScreenBack(call);
-  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); }))
+  EXPECT_TRUE(ShowsCommandPrompt(call, sysop))
       << "the attached console is back";
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
@@ -326,20 +332,13 @@ TEST(AttachConsole, AnotherUsersClientIsRefused) {
   struct Case {
     const char* name;
     mode_t mode;
-    int exit_code;  // 1: could not connect, 0: connected and let go unanswered
-  } cases[] = {{"socket as the door made it", 0600, 1}, {"socket opened up", 0666, 0}};
+    int exit_code;
+  } cases[] = {{"socket as the door made it", 0600, testing::kNotConnected},
+               {"socket opened up", 0666, testing::kLetGoUnanswered}};
   for (const Case& c : cases) {
     chmod(path.c_str(), c.mode);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      const int fd = ConnectNodeSocket(path);
-      if (fd < 0) _exit(1);
-      const std::string hello = link::Encode(link::Type::kHello, link::HelloPayload({}));
-      if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) < 0) _exit(0);
-      char byte = 0;
-      _exit(read(fd, &byte, 1) <= 0 ? 0 : 3);
-    }
+    const pid_t child =
+        testing::ConnectAsAnotherUser(path, link::Encode(link::Type::kHello, link::HelloPayload({})));
     int status = -1;
     ASSERT_TRUE(call.WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) << "case " << c.name;
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << "case " << c.name;
@@ -362,7 +361,7 @@ TEST(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
   Call next(dir, Headless());
   ASSERT_TRUE(next.EnterGame());
   SysopTerminal sysop(dir, AttachTo(1));
-  EXPECT_TRUE(WaitBoth(next, sysop, [&] { return Shows(sysop.Screen(), "Enter Command"); })) << sysop.Output();
+  EXPECT_TRUE(ShowsCommandPrompt(next, sysop)) << sysop.Output();
   next.HangUp();
   EXPECT_EQ(next.Wait(), 0);
 }
@@ -399,7 +398,7 @@ TEST(WhoIsOn, ListsEveryNodePlaying) {
   ASSERT_TRUE(node1->EnterGame());
   ASSERT_TRUE(node2->EnterGame());
   SysopTerminal watching(dir, AttachTo(2));
-  ASSERT_TRUE(WaitBoth(*node2, watching, [&] { return Shows(watching.Screen(), "Enter Command"); }));
+  ASSERT_TRUE(ShowsCommandPrompt(*node2, watching));
 
   PlayDir elsewhere;
   struct Case {

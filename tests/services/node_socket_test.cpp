@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/another_user.h"
 
 namespace knbox {
 namespace {
@@ -112,14 +113,7 @@ TEST(NodeSocket, AnotherUsersPeerIsNotServed) {
   } cases[] = {{"mode 0600", 0600, false}, {"mode opened up", 0666, true}};
   for (const Case& c : cases) {
     chmod(path.c_str(), c.mode);
-    const pid_t child = fork();
-    if (child == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      const int fd = ConnectNodeSocket(path);
-      if (fd < 0) _exit(1);
-      char byte = 0;
-      _exit(read(fd, &byte, 1) == 0 ? 0 : 3);
-    }
+    const pid_t child = testing::ConnectAsAnotherUser(path);
     if (c.connects) {
       pollfd in{claim.fd, POLLIN, 0};
       ASSERT_EQ(poll(&in, 1, 10000), 1) << "case " << c.name;
@@ -130,7 +124,8 @@ TEST(NodeSocket, AnotherUsersPeerIsNotServed) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), c.connects ? 0 : 1) << "case " << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), c.connects ? testing::kLetGoUnanswered : testing::kNotConnected)
+        << "case " << c.name;
   }
   close(claim.fd);
 }
