@@ -15,8 +15,8 @@
 #include "game/fame_record.h"
 #include "game/game.h"
 #include "game/player_record.h"
-#include "services/file_lock.h"
-#include "services/record_file.h"
+#include "services/files/file_lock.h"
+#include "services/files/record_file.h"
 
 namespace {
 

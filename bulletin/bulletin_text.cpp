@@ -4,7 +4,7 @@
 
 #include "bulletin/top_ten.h"
 #include "services/number_text.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

@@ -2,8 +2,8 @@
 
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/record_file.h"
-#include "services/text_file.h"
+#include "services/files/record_file.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

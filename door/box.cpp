@@ -6,8 +6,8 @@
 
 #include "door/colour_codes.h"
 #include "door/door.h"
-#include "services/pc_colours.h"
-#include "services/screen_size.h"
+#include "services/console/pc_colours.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 namespace {

@@ -5,7 +5,7 @@
 #include "door/door.h"
 #include "door/error_trap.h"
 #include "dropfiles/drop_files.h"
-#include "services/dos_path.h"
+#include "services/files/dos_path.h"
 #include "services/failure.h"
 #include "services/sysop_notice.h"
 #include "services/text_helpers.h"

@@ -3,7 +3,7 @@
 // minutes spent chatting are given back to the caller.
 #include "door/door.h"
 #include "door/time_rules.h"
-#include "services/screen_size.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 namespace {

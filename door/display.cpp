@@ -8,7 +8,7 @@
 #include "door/door.h"
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/screen_size.h"
+#include "services/console/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

@@ -3,7 +3,7 @@
 
 #include "door/call_log.h"
 #include "services/dos.h"
-#include "services/dos_path.h"
+#include "services/files/dos_path.h"
 #include "services/environment.h"
 #include "services/failure.h"
 

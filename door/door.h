@@ -20,11 +20,11 @@
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 #include "services/clock.h"
-#include "services/local_console.h"
-#include "services/pc_colours.h"
-#include "services/screen_model.h"
-#include "services/serial_line.h"
-#include "services/text_file.h"
+#include "services/console/local_console.h"
+#include "services/console/pc_colours.h"
+#include "services/console/screen_model.h"
+#include "services/line/serial_line.h"
+#include "services/files/text_file.h"
 
 namespace knbox {
 

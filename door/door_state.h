@@ -9,7 +9,7 @@
 #include <string>
 
 #include "door/command_options.h"
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 
 namespace knbox {
 

@@ -11,8 +11,8 @@
 #include "services/dos.h"
 #include "services/failure.h"
 #include "services/number_text.h"
-#include "services/screen_size.h"
-#include "services/text_file.h"
+#include "services/console/screen_size.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

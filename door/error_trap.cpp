@@ -9,8 +9,8 @@
 
 #include "door/call_log.h"
 #include "door/door.h"
-#include "services/dos.h"
-#include "services/dos_path.h"
+#include "services/console/big_text.h"
+#include "services/files/dos_path.h"
 #include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"

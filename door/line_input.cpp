@@ -9,8 +9,8 @@
 
 #include "door/door.h"
 #include "door/time_rules.h"
-#include "services/pc_keys.h"
-#include "services/screen_size.h"
+#include "services/console/pc_keys.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 namespace {

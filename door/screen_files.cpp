@@ -8,9 +8,9 @@
 #include "door/clear_home.h"
 #include "door/door.h"
 #include "services/dos.h"
-#include "services/dos_path.h"
-#include "services/screen_size.h"
-#include "services/text_file.h"
+#include "services/files/dos_path.h"
+#include "services/console/screen_size.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

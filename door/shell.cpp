@@ -3,7 +3,7 @@
 // Here too the interrupting of a waiting input and its return, which the
 // shell and the chat share.
 #include "door/door.h"
-#include "services/screen_size.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 

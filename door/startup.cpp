@@ -12,7 +12,7 @@
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
-#include "services/dos_path.h"
+#include "services/files/dos_path.h"
 #include "services/failure.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"

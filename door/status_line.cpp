@@ -2,7 +2,7 @@
 // switch for the local display (F9) that blanks or brings back the screen.
 #include "door/door.h"
 #include "door/status_rows.h"
-#include "services/screen_size.h"
+#include "services/console/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

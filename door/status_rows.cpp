@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "services/number_text.h"
-#include "services/screen_size.h"
+#include "services/console/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

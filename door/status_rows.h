@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
-#include "services/screen_model.h"
-#include "services/screen_size.h"
+#include "services/console/screen_model.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 

@@ -3,7 +3,7 @@
 
 #include "door/door.h"
 #include "door/status_rows.h"
-#include "services/pc_keys.h"
+#include "services/console/pc_keys.h"
 
 namespace knbox {
 namespace {

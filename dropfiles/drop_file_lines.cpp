@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "services/number_text.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

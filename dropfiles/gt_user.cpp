@@ -11,7 +11,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/number_text.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

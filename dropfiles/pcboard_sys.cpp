@@ -22,8 +22,8 @@
 #include "dropfiles/pcboard_files.h"
 #include "services/failure.h"
 #include "services/number_text.h"
-#include "services/record_file.h"
-#include "services/text_file.h"
+#include "services/files/record_file.h"
+#include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

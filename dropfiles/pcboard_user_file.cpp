@@ -14,7 +14,7 @@
 #include "dropfiles/drop_file_lines.h"
 #include "dropfiles/pcboard_files.h"
 #include "services/number_text.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

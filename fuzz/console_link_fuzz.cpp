@@ -3,8 +3,8 @@
 // they accept taken apart as its type says.
 #include <string_view>
 
-#include "services/console_protocol.h"
-#include "services/screen_model.h"
+#include "services/link/console_protocol.h"
+#include "services/console/screen_model.h"
 
 namespace {
 

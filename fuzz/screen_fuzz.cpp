@@ -2,7 +2,7 @@
 // sequence may be split anywhere), and the same bytes shown as a screen
 // file to a remote caller.
 #include "fuzz/fuzz_support.h"
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;

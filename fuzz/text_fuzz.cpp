@@ -4,7 +4,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "services/number_text.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;

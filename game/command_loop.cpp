@@ -5,7 +5,7 @@
 #include "game/game.h"
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/pc_colours.h"
+#include "services/console/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

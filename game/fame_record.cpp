@@ -1,7 +1,7 @@
 #include "game/fame_record.h"
 
 #include "services/number_text.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

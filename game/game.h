@@ -27,8 +27,8 @@
 #include "game/rules.h"
 #include "services/clock.h"
 #include "services/random.h"
-#include "services/record_file.h"
-#include "services/text_file.h"
+#include "services/files/record_file.h"
+#include "services/files/text_file.h"
 
 namespace knbox {
 

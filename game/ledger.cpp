@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "game/game.h"
-#include "services/pc_colours.h"
+#include "services/console/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

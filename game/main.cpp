@@ -11,16 +11,16 @@
 #include "door/command_options.h"
 #include "door/door.h"
 #include "game/game.h"
-#include "services/attach_client.h"
+#include "services/link/attach_client.h"
 #include "services/clock.h"
-#include "services/console_link.h"
+#include "services/link/console_link.h"
 #include "services/environment.h"
 #include "services/failure.h"
-#include "services/local_console.h"
-#include "services/serial_line.h"
+#include "services/console/local_console.h"
+#include "services/line/serial_line.h"
 #include "services/signals.h"
 #include "services/sysop_notice.h"
-#include "services/utf8_line.h"
+#include "services/line/utf8_line.h"
 
 namespace {
 

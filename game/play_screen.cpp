@@ -7,8 +7,8 @@
 
 #include "game/game.h"
 #include "services/number_text.h"
-#include "services/pc_colours.h"
-#include "services/screen_size.h"
+#include "services/console/pc_colours.h"
+#include "services/console/screen_size.h"
 
 namespace knbox {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

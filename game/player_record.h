@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/file_lock.h"
+#include "services/files/file_lock.h"
 
 namespace knbox {
 

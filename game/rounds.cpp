@@ -2,7 +2,7 @@
 // rolls, and the win or loss that ends it; and the dice, every pair of which
 // reseeds the generator from the time of day.
 #include "game/game.h"
-#include "services/pc_colours.h"
+#include "services/console/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

@@ -1,6 +1,5 @@
-// The DOS and PC routines the door relies on, in their Linux form: tick
-// delays, file tests and deletion that never fail loudly, block letters from
-// our own 8x8 font, the DOS version.
+// The DOS routines the door relies on, in their Linux form: tick delays,
+// file tests and deletion that never fail loudly, the DOS version.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +8,6 @@
 #include "services/clock.h"
 
 namespace knbox {
-
-class ScreenModel;
 
 // PC timer ticks a second.
 constexpr double kTicksPerSecond = 18.2065;
@@ -25,13 +22,6 @@ int FileExists(const std::string& name);
 // 0 on success, else a DOS error code (2 file not found, also for an empty
 // name; 3 path not found; 5 access denied; 19 and above for device faults).
 int DeleteFile(const std::string& name);
-
-// The 8 rows of the 8x8 glyph of a character (most significant bit = left).
-const uint8_t* FontGlyph(uint8_t ch);
-// Draws text in block letters: each lit pixel is the fill character (first of
-// fill, or 219 when empty) in attr, top-left at row, column (1-based).
-void BigText(ScreenModel& screen, const std::string& text, const std::string& fill,
-             int row, int column, uint8_t attr);
 
 struct DosVersionNumber {
   int major;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "services/failure.h"
-#include "services/file_lock.h"
-#include "services/record_file.h"
+#include "services/files/file_lock.h"
+#include "services/files/record_file.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/temp_dir.h"
 

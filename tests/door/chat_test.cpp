@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/pc_keys.h"
+#include "services/console/pc_keys.h"
 #include "tests/door/sysop_fixture.h"
 
 namespace knbox {

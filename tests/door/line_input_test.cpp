@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/pc_keys.h"
+#include "services/console/pc_keys.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "services/dos.h"
-#include "services/file_lock.h"
-#include "services/record_file.h"
+#include "services/files/file_lock.h"
+#include "services/files/record_file.h"
 #include "tests/fakes/door_fixture.h"
 
 namespace knbox {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "services/local_console.h"
-#include "services/pc_keys.h"
+#include "services/console/local_console.h"
+#include "services/console/pc_keys.h"
 #include "tests/door/sysop_fixture.h"
 
 namespace knbox {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "door/sysop_keys.h"
-#include "services/pc_keys.h"
+#include "services/console/pc_keys.h"
 #include "tests/door/sysop_fixture.h"
 
 namespace knbox {

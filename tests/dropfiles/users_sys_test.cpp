@@ -4,7 +4,7 @@
 
 #include "dropfiles/drop_files.h"
 #include "services/number_text.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "tests/dropfiles/drop_file_support.h"
 #include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"

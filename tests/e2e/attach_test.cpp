@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "services/console_protocol.h"
-#include "services/node_socket.h"
+#include "services/link/console_protocol.h"
+#include "services/link/node_socket.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"

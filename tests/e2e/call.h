@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 #include "tests/support/drop_file_fixtures.h"
 #include "tests/support/resident_memory.h"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 #include "tests/support/payoff_table.h"
 #include "tests/support/pip_table.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "services/number_text.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "tests/e2e/call.h"
 #include "tests/support/drop_file_fixtures.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 #include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/caller_dice.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "services/number_text.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 
 namespace knbox::e2e {
 

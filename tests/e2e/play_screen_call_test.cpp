@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/screen_model.h"
+#include "services/console/screen_model.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/caller_dice.h"
 #include "tests/support/drop_file_fixtures.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/screen_model.h"
-#include "services/screen_size.h"
+#include "services/console/screen_model.h"
+#include "services/console/screen_size.h"
 
 namespace knbox::e2e {
 

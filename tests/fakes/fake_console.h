@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "services/local_console.h"
+#include "services/console/local_console.h"
 
 namespace knbox::testing {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/serial_line.h"
+#include "services/line/serial_line.h"
 
 namespace knbox::testing {
 

@@ -7,7 +7,7 @@
 
 #include "bulletin/top_ten.h"
 #include "services/dos.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 

@@ -12,8 +12,8 @@
 
 #include "game/game.h"
 #include "services/number_text.h"
-#include "services/record_file.h"
-#include "services/screen_model.h"
+#include "services/files/record_file.h"
+#include "services/console/screen_model.h"
 #include "tests/fakes/door_fixture.h"
 #include "tests/fakes/temp_dir.h"
 

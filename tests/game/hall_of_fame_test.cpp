@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/fame_record.h"
-#include "services/file_lock.h"
-#include "services/record_file.h"
+#include "services/files/file_lock.h"
+#include "services/files/record_file.h"
 #include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"

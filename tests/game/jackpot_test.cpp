@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "services/file_lock.h"
-#include "services/record_file.h"
+#include "services/files/file_lock.h"
+#include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 

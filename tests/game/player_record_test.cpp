@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/player_record.h"
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "services/dos.h"
 #include "services/failure.h"
-#include "services/text_file.h"
+#include "services/files/text_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "services/utf8_line.h"
+#include "services/line/utf8_line.h"
 #include "services/utf8_text.h"
 #include "tests/fakes/fake_line.h"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "services/node_socket.h"
+#include "services/link/node_socket.h"
 
 namespace knbox::testing {
 

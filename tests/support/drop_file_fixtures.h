@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "services/record_file.h"
+#include "services/files/record_file.h"
 
 namespace knbox::testing {
 

@@ -1,0 +1,58 @@
+// The sysop's local console: the screen model, the keyboard as PC key codes,
+// and the view that draws the model with ncursesw on a terminal (the one
+// named by KNBOX_CONSOLE, else standard input/output when they are a terminal
+// and not the caller's line). Without a terminal the console is headless:
+// the model is kept, nothing is drawn and no key arrives. A console may also
+// stand for another and add to it (console_link.h: the sysop's console
+// attached over the node's socket).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "services/console/call_status.h"
+#include "services/console/screen_model.h"
+
+namespace knbox {
+
+class LocalConsole {
+ public:
+  virtual ~LocalConsole() = default;
+  // A console that stands for another shows that one's screen.
+  virtual ScreenModel& Screen() { return screen_; }
+  virtual const ScreenModel& Screen() const { return screen_; }
+
+  virtual bool Attached() const = 0;
+  // One key: "" when none, one character, or a zero byte and the scan code.
+  virtual std::string ReadKey() = 0;
+  virtual bool KeyWaiting() = 0;
+  virtual void FlushKeyboard() = 0;
+  virtual void Bell() = 0;
+  // Draws what changed in the model (cheap when nothing did).
+  virtual void Refresh() = 0;
+  // Runs the sysop's shell interactively on the console terminal only;
+  // false when there is no console.
+  virtual bool RunShell() = 0;
+  // Descriptor to wait on for keys; -1 when none.
+  virtual int PollFd() const = 0;
+  // The door woke from a wait on PollFd: what the descriptors hold is taken
+  // at the next look for keys, and not on every look between two waits.
+  virtual void AfterWait() {}
+  // The call's node, caller and minutes left, as the door last counted them.
+  virtual void ShowCallStatus(const CallStatus&) {}
+  // Lines the console's terminal shows once it is given back, so nothing
+  // wipes them; a terminal that is also standard error leaves them to it.
+  virtual void LeaveLines(const std::vector<std::string>&) {}
+
+ protected:
+  ScreenModel screen_;
+};
+
+std::unique_ptr<LocalConsole> MakeHeadlessConsole();
+// The real console; stdio_is_line: standard input/output are the caller's
+// line (FOSSIL mode) and never the console. why receives the reason when it
+// had to run headless.
+std::unique_ptr<LocalConsole> MakeLocalConsole(bool stdio_is_line, std::string& why);
+
+}  // namespace knbox

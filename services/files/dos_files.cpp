@@ -1,0 +1,81 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "services/dos.h"
+#include "services/files/dos_path.h"
+
+namespace knbox {
+namespace {
+
+// DOS error codes that DeleteFile gives back.
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosAccessDenied = 5;
+// Device faults: DOS's extended codes for critical errors start at 19.
+constexpr int kDosWriteProtected = 19;
+constexpr int kDosGeneralFailure = 31;
+
+// What DOS's name buffer would hold: the name up to a NUL byte.
+std::string NameOf(const std::string& name) { return name.substr(0, name.find('\0')); }
+
+bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+bool FolderExists(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return true;
+  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat info {};
+  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int DosErrorOf(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT:
+      return FolderExists(path) ? kDosFileNotFound : kDosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EBUSY:
+    case ETXTBSY:
+      return kDosAccessDenied;
+    case EROFS:
+      return kDosWriteProtected;
+    default:
+      return kDosGeneralFailure;
+  }
+}
+
+}  // namespace
+
+// Only regular files count, and the type is looked at before the open so
+// that naming a device or a pipe has no effect on it.
+int FileExists(const std::string& name) {
+  std::string dos_name = NameOf(name);
+  if (dos_name.empty() || HasWildcards(dos_name)) return 0;
+  std::string path = ResolveDosPath(dos_name);
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  close(fd);
+  return -1;
+}
+
+// DOS deletes no file by a wildcard name: it is one that does not exist.
+int DeleteFile(const std::string& name) {
+  std::string dos_name = NameOf(name);
+  if (dos_name.empty() || HasWildcards(dos_name)) return kDosFileNotFound;
+  std::string path = ResolveDosPath(dos_name);
+  if (unlink(path.c_str()) == 0) return 0;
+  return DosErrorOf(errno, path);
+}
+
+}  // namespace knbox

@@ -1,0 +1,92 @@
+#include "services/files/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "services/failure.h"
+
+namespace knbox {
+namespace {
+
+[[noreturn]] void FailWithErrno() { Fail(ErrorCodeFromErrno(errno)); }
+
+}  // namespace
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) close(fd_);
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int FileDescriptor::Release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+FileDescriptor OpenFile(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) Fail(ErrorCodeForPath(errno, path), 0, path);
+  return FileDescriptor(fd);
+}
+
+int64_t SizeOf(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) FailWithErrno();
+  return info.st_size;
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailWithErrno();
+    if (got == 0) return bytes;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+size_t ReadAt(int fd, int64_t offset, char* into, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, into + done, size - done, offset + static_cast<int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) FailWithErrno();
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return done;
+}
+
+void WriteAt(int fd, int64_t offset, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) FailWithErrno();
+    done += static_cast<size_t>(put);
+  }
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) FailWithErrno();
+    done += static_cast<size_t>(put);
+  }
+}
+
+}  // namespace knbox

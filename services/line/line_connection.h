@@ -1,0 +1,49 @@
+// The byte stream under the serial kit. Bytes arrive on one descriptor and
+// wait in a receive buffer; a read is made only when the buffer is empty,
+// so a burst costs one system call a block, not one a byte. Sends go out
+// on another descriptor (the same one for a serial device) in as few writes
+// as the kernel allows. The connection is gone once the peer hangs up (end
+// of file, a reset, a hang-up), the device's carrier detect drops, a send
+// stalls for a minute, or the BBS signals a hang-up.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "services/line/connection.h"
+
+namespace knbox {
+
+class LineConnection : public Connection {
+ public:
+  // modem_lines: the descriptor is a serial device whose DCD is the carrier.
+  LineConnection(int in_fd, int out_fd, bool modem_lines);
+
+  size_t Fill() override;
+  size_t Waiting() const override { return buffer_.size() - next_; }
+  int ReadByte() override;
+  void Purge() override;
+  bool CarrierGone() override;
+  bool KnownGone() const override;
+  bool Send(std::string_view bytes) override;
+  void SetDtr(bool raised) override;
+  int InFd() const override { return in_fd_; }
+
+  // Everything waiting, handed over at once.
+  std::string TakeAll();
+
+ private:
+  bool PeerHungUp();
+  bool CarrierDetectLow();
+  bool WaitWritable();
+
+  int in_fd_;
+  int out_fd_;
+  bool modem_lines_;
+  bool gone_ = false;
+  std::string buffer_;
+  size_t next_ = 0;
+};
+
+}  // namespace knbox

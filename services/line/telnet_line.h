@@ -1,0 +1,42 @@
+// A caller on a telnet socket the BBS left open: the socket's raw byte
+// stream with the telnet codec between it and the serial kit. Negotiation
+// is answered as it arrives; the kit sees only the caller's data.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/line/connection.h"
+#include "services/line/line_connection.h"
+#include "services/line/telnet_codec.h"
+
+namespace knbox {
+
+class TelnetConnection : public Connection {
+ public:
+  // greet: the socket is new to this codec, so the door's own requests go
+  // out first.
+  TelnetConnection(int fd, TelnetCodec& codec, bool greet);
+
+  size_t Fill() override;
+  size_t Waiting() const override { return data_.size() - next_; }
+  int ReadByte() override;
+  void Purge() override;
+  bool CarrierGone() override { return Waiting() > 0 ? raw_.KnownGone() : raw_.CarrierGone(); }
+  bool KnownGone() const override { return raw_.KnownGone(); }
+  bool Send(std::string_view bytes) override { return raw_.Send(codec_.Encode(bytes)); }
+  // A socket has no DTR.
+  void SetDtr(bool) override {}
+  int InFd() const override { return raw_.InFd(); }
+
+ private:
+  // Reads one block from the socket and decodes it; false when none came.
+  bool TakeBlock();
+
+  LineConnection raw_;
+  TelnetCodec& codec_;
+  std::string data_;  // the caller's bytes, decoded
+  size_t next_ = 0;
+};
+
+}  // namespace knbox

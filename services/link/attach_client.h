@@ -1,0 +1,40 @@
+// The sysop's end of the doors' node sockets: `knbox --attach N` makes the
+// terminal it runs in the local console of the door on node N until Ctrl-]
+// is pressed, and `knbox --who` asks every door in the play directory who
+// is on. Both work in dir (the current directory when empty).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "services/link/console_protocol.h"
+
+namespace knbox {
+
+// The key that detaches the console (Ctrl-]).
+constexpr char kDetachKey = 0x1D;
+
+struct AttachOutcome {
+  int exit_code = 0;
+  std::string message;  // for the sysop once the terminal is his again
+};
+
+AttachOutcome AttachConsole(const std::string& dir, int node);
+
+// One node socket of the play directory: the door's answer, or nothing when
+// a door holds the socket but did not answer in time.
+struct NodeAnswer {
+  int node = 0;
+  std::optional<link::NodeStatus> status;
+};
+
+// The nodes with a door running, by node number; problem is set when the
+// directory cannot be read.
+std::vector<NodeAnswer> AskPlayingNodes(const std::string& dir, std::string& problem);
+
+// One line of the listing (no line end): the name with control bytes
+// blanked, cut to its width, and shown as UTF-8.
+std::string WhoLine(const NodeAnswer& answer);
+
+}  // namespace knbox
