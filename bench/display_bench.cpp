@@ -27,10 +27,11 @@ struct DisplayCase {
 const std::array<DisplayCase, 4> kDisplayCases = {{
     {"plain", "COMPUTER ROLLS...", 12, {.row = 4, .column = 10}},
     {"one span", "<{B{>et", 2, {.row = 3, .column = 56, .codes = true}},
-    {"blinking span, centred", " Press (%}ENTER}) to Continue ", 12,
+    {"blinking span, centred",
+     " Press (%}ENTER}) to Continue ",
+     12,
      {.row = 23, .column = 1, .centre = true, .codes = true}},
-    {"six spans", "<{B{>et <{D{>raw <{E{>xit *@dim@ %^blink^ |magenta|", 2,
-     {.row = 21, .column = 3, .codes = true}},
+    {"six spans", "<{B{>et <{D{>raw <{E{>xit *@dim@ %^blink^ |magenta|", 2, {.row = 21, .column = 3, .codes = true}},
 }};
 
 void BM_Display(benchmark::State& state) {
@@ -43,8 +44,7 @@ void BM_Display(benchmark::State& state) {
   }
   state.SetLabel(c.label);
   state.counters["bytes"] = static_cast<double>(f.line.sent.size());
-  state.counters["sends_per_display"] =
-      static_cast<double>(f.line.writes) / static_cast<double>(state.iterations());
+  state.counters["sends_per_display"] = static_cast<double>(f.line.writes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Display)->DenseRange(0, kDisplayCases.size() - 1);
 
@@ -53,8 +53,13 @@ void BM_LineInputTyping(benchmark::State& state) {
   const std::string typed = "5000\r";
   DoorFixture f;
   ReadyCaller(f);
-  const InputRequest request{.max_length = 0, .timeout = 300, .fg = 15, .bg = 8,
-                             .prompt = "Bet How Much? $(1 - 10000) ", .row = 21, .column = 20};
+  const InputRequest request{.max_length = 0,
+                             .timeout = 300,
+                             .fg = 15,
+                             .bg = 8,
+                             .prompt = "Bet How Much? $(1 - 10000) ",
+                             .row = 21,
+                             .column = 20};
   for (auto _ : state) {
     f.line.sent.clear();
     RewindClock(f);

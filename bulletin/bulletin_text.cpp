@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "bulletin/top_ten.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -22,9 +22,7 @@ std::string UpdatedText(const ScoreContext& context) {
 
 int Indent(const std::string& text) { return std::max(0, (80 - static_cast<int>(text.size())) / 2); }
 
-std::string PlaceText(int place, const ScoreEntry& entry) {
-  return NumberText(place) + ". " + entry.Name;
-}
+std::string PlaceText(int place, const ScoreEntry& entry) { return NumberText(place) + ". " + entry.Name; }
 
 std::string ScoreText(const ScoreEntry& entry) { return FormatTemplate("##########", entry.Score); }
 
@@ -65,8 +63,8 @@ std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context
     const ScoreEntry& entry = list.Entries[place - 1];
     const std::string colour = Colour(place == 1 ? "1;31;40" : "1;36;40");
     const int name_gap = 45 - static_cast<int>(entry.Name.size());
-    text.Line(colour + Forward(place == 10 ? 10 : 11) + PlaceText(place, entry) + colour +
-              Forward(name_gap) + ScoreText(entry));
+    text.Line(colour + Forward(place == 10 ? 10 : 11) + PlaceText(place, entry) + colour + Forward(name_gap) +
+              ScoreText(entry));
   }
   text.Line(rule);
   return text.Text();

@@ -1,9 +1,9 @@
 #include "bulletin/top_ten.h"
 
 #include "services/dos.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -34,8 +34,8 @@ std::string TopTenFileName(std::string_view short_name) { return Trim(short_name
 std::string FreshBulletinPath(std::string_view short_name) { return Trim(short_name) + ".BLT"; }
 
 TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name) {
-  TextReader reader = TextReader::FromBytes(bytes.size() < kSmallestList ? FreshTopTenText(short_name)
-                                                                          : std::string(bytes));
+  TextReader reader =
+      TextReader::FromBytes(bytes.size() < kSmallestList ? FreshTopTenText(short_name) : std::string(bytes));
   TopTenList list;
   list.BulletinPath = reader.ReadLine();
   for (ScoreEntry& entry : list.Entries) entry = ParseEntry(reader.ReadLine());

@@ -26,9 +26,7 @@ constexpr std::array<BoxStyle, 4> kStyles = {{
 }};
 constexpr BoxStyle kBlankStyle = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
-const BoxStyle& StyleOf(int style) {
-  return style >= 1 && style <= 4 ? kStyles[style - 1] : kBlankStyle;
-}
+const BoxStyle& StyleOf(int style) { return style >= 1 && style <= 4 ? kStyles[style - 1] : kBlankStyle; }
 
 std::string Repeat(char ch, int count) { return std::string(count > 0 ? count : 0, ch); }
 
@@ -56,21 +54,20 @@ void Door::DrawBox(const BoxRequest& box) {
   const int width = box.right - box.left - 1;
   const bool filling = box.fill_fg != 0 || box.fill_bg != 0;
   const bool shadow = box.shadow >= 0 && box.shadow <= 7;
-  const std::string title =
-      static_cast<int>(box.title.size()) > width - 4 ? std::string() : box.title;
+  const std::string title = static_cast<int>(box.title.size()) > width - 4 ? std::string() : box.title;
 
   if (title.empty()) {
-    Display(style.top_left + Repeat(style.horizontal, width) + style.top_right, box.frame_fg,
-            box.frame_bg, {.row = box.top, .column = box.left});
+    Display(style.top_left + Repeat(style.horizontal, width) + style.top_right, box.frame_fg, box.frame_bg,
+            {.row = box.top, .column = box.left});
   } else {
     const std::string padded = " " + title + " ";
     const int spare = width - static_cast<int>(padded.size());
     const int side = spare / 2 - 1;
-    Display(style.top_left + Repeat(style.horizontal, side) + style.title_left, box.frame_fg,
-            box.frame_bg, {.row = box.top, .column = box.left});
+    Display(style.top_left + Repeat(style.horizontal, side) + style.title_left, box.frame_fg, box.frame_bg,
+            {.row = box.top, .column = box.left});
     Display(padded, box.title_fg, box.title_bg);
-    Display(style.title_right + Repeat(style.horizontal, side + spare % 2) + style.top_right,
-            box.frame_fg, box.frame_bg);
+    Display(style.title_right + Repeat(style.horizontal, side + spare % 2) + style.top_right, box.frame_fg,
+            box.frame_bg);
   }
 
   const std::string vertical(1, style.vertical);
@@ -81,8 +78,8 @@ void Door::DrawBox(const BoxRequest& box) {
     if (shadow) DimCells(*this, row, box.right + 1, box.right + 2, box.right + 1, box.shadow);
   }
 
-  Display(style.bottom_left + Repeat(style.horizontal, width) + style.bottom_right, box.frame_fg,
-          box.frame_bg, {.row = box.bottom, .column = box.left});
+  Display(style.bottom_left + Repeat(style.horizontal, width) + style.bottom_right, box.frame_fg, box.frame_bg,
+          {.row = box.bottom, .column = box.left});
   if (shadow) {
     DimCells(*this, box.bottom, box.right + 1, box.right + 2, box.right + 1, box.shadow);
     DimCells(*this, box.bottom + 1, box.left + 2, box.right + 2, box.left + 2, box.shadow);

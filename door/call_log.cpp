@@ -5,8 +5,8 @@
 #include "door/door.h"
 #include "door/error_trap.h"
 #include "dropfiles/drop_files.h"
-#include "services/files/dos_path.h"
 #include "services/failure.h"
+#include "services/files/dos_path.h"
 #include "services/sysop_notice.h"
 #include "services/text_helpers.h"
 
@@ -91,8 +91,8 @@ std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + Tim
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
 
 std::string CallStartText(int node, std::string_view name, std::string_view kind, int minutes_left) {
-  return NodePrefix(node) + "call from " + CallerName(name) + ", " + std::string(kind) + ", " +
-         Minutes(minutes_left) + " left";
+  return NodePrefix(node) + "call from " + CallerName(name) + ", " + std::string(kind) + ", " + Minutes(minutes_left) +
+         " left";
 }
 
 std::string CallEndText(int node, std::string_view name, std::string_view how, int minutes_used) {
@@ -111,8 +111,7 @@ std::string HowCallEnded(CallEnd end, int code, std::string_view file) {
   return words;
 }
 
-std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason,
-                        int code) {
+std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason, int code) {
   std::string text = NodePrefix(node) + std::string(what);
   if (!subject.empty()) text += " " + std::string(subject);
   text += ": " + std::string(reason);

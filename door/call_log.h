@@ -43,8 +43,7 @@ std::string HowCallEnded(CallEnd end, int code = 0, std::string_view file = {});
 // "node 1: drop file /srv/bbs/DOOR.SYS: not found (error 53)": what failed,
 // the file or device (may be empty), what was wrong with it, and the error
 // code (none when 0).
-std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason,
-                        int code);
+std::string FailureText(int node, std::string_view what, std::string_view subject, std::string_view reason, int code);
 
 // What an error code says about a file, in plain words ("not found").
 std::string ReasonOfCode(int code);

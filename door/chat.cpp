@@ -6,11 +6,7 @@
 #include "services/console/screen_size.h"
 
 namespace knbox {
-namespace {
-
-
-
-}  // namespace
+namespace {}  // namespace
 
 void Door::SysopChat() {
   int16_t display_before = caller.ScreenDisplay;
@@ -24,8 +20,13 @@ void Door::SysopChat() {
   state.ChatActive = 1;
   state.Row = 3;
   state.Column = 1;
-  InputRequest line{.fg = kLightGreen, .bg = 0, .auto_return = true, .prompt = "",
-                    .prompt_fg = kLightCyan, .prompt_bg = 0, .echo = true};
+  InputRequest line{.fg = kLightGreen,
+                    .bg = 0,
+                    .auto_return = true,
+                    .prompt = "",
+                    .prompt_fg = kLightCyan,
+                    .prompt_bg = 0,
+                    .echo = true};
   for (;;) {
     Screen().SetCursor(state.Row, state.Column);
     if (state.InputResult == "\x1b") break;

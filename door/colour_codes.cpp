@@ -81,16 +81,15 @@ std::string ColourPrefix(int fg, int bg, bool blink, bool graphics) {
 void StripCodes(std::string& text) {
   const size_t starting_length = text.size();
   for (size_t at = 0; at < starting_length; ++at) {
-    if (at + 2 < text.size() && IsModifier(text[at]) && IsModifier(text[at + 1]) &&
-        text[at] != text[at + 1] && IsCode(text[at + 2])) {
+    if (at + 2 < text.size() && IsModifier(text[at]) && IsModifier(text[at + 1]) && text[at] != text[at + 1] &&
+        IsCode(text[at + 2])) {
       text.erase(at, 3);
     }
     if (at + 1 < text.size() && IsModifier(text[at]) && IsCode(text[at + 1])) text.erase(at, 2);
   }
 }
 
-void ConvertSpans(std::string& coloured, std::string& plain, int fg, int bg, bool blink,
-                  bool graphics) {
+void ConvertSpans(std::string& coloured, std::string& plain, int fg, int bg, bool blink, bool graphics) {
   const std::string restore = "\x1b[0m" + ColourPrefix(fg, bg, blink, graphics);
   size_t from = 0;
   for (;;) {
@@ -103,10 +102,8 @@ void ConvertSpans(std::string& coloured, std::string& plain, int fg, int bg, boo
 
     Modifiers mods = ModifiersBefore(coloured, opening);
     int colour = SpanColour(code) - (mods.dim ? 8 : 0);
-    coloured = coloured.substr(0, opening - mods.length) + "\x1b[0m" +
-               ColourPrefix(colour, bg, mods.blink, graphics) +
-               coloured.substr(opening + 1, closing - opening - 1) + restore +
-               coloured.substr(closing + 1);
+    coloured = coloured.substr(0, opening - mods.length) + "\x1b[0m" + ColourPrefix(colour, bg, mods.blink, graphics) +
+               coloured.substr(opening + 1, closing - opening - 1) + restore + coloured.substr(closing + 1);
     // Code characters inside the span's text become spans of their own.
     from = opening + 1;
   }

@@ -28,7 +28,6 @@ std::string ColourPrefix(int fg, int bg, bool blink, bool graphics);
 // Turns every paired span of coloured (which starts with the prefix of
 // fg, bg and blink) into sequences that return to those colours after the
 // span, left to right, and drops the pair's characters from plain.
-void ConvertSpans(std::string& coloured, std::string& plain, int fg, int bg, bool blink,
-                  bool graphics);
+void ConvertSpans(std::string& coloured, std::string& plain, int fg, int bg, bool blink, bool graphics);
 
 }  // namespace knbox

@@ -9,8 +9,8 @@
 
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -229,11 +229,20 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
 }
 
 std::string UsageText(const std::string& program) {
-  return "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
-         "       " + program + " -D DROP-FILE [options]\n"
-         "       " + program + " -L [options]\n"
-         "       " + program + " --attach NODE [--dir DIR]\n"
-         "       " + program + " --who [--dir DIR]\n"
+  return "Usage: " + program +
+         " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
+         "       " +
+         program +
+         " -D DROP-FILE [options]\n"
+         "       " +
+         program +
+         " -L [options]\n"
+         "       " +
+         program +
+         " --attach NODE [--dir DIR]\n"
+         "       " +
+         program +
+         " --who [--dir DIR]\n"
          "\n"
          "KNUCKLEBOX, a dice game door for BBSes.\n"
          "\n"

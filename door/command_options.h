@@ -44,17 +44,17 @@ std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& en
 struct CommandOptions {
   enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho };
   Action Wanted = Action::kRun;
-  std::string Problem;                    // kRefuse: what was wrong, for the sysop
-  std::string Tail;                       // the other words, joined by spaces
-  std::string DropFile;                   // -D: read instead of a configuration file
-  std::optional<int16_t> Node;            // -N
-  std::optional<int> Handle;              // -H: the caller's telnet socket
-  bool Local = false;                     // -L: a local test call
-  std::optional<std::string> BbsName;     // -B
-  std::optional<std::string> SysopName;   // -S
-  bool Utf8 = false;                      // -U, --utf8: the caller's terminal speaks UTF-8
-  int16_t AttachNode = 0;                 // --attach: the node whose console to take
-  std::string PlayDirectory;              // --dir: where --attach and --who look
+  std::string Problem;                   // kRefuse: what was wrong, for the sysop
+  std::string Tail;                      // the other words, joined by spaces
+  std::string DropFile;                  // -D: read instead of a configuration file
+  std::optional<int16_t> Node;           // -N
+  std::optional<int> Handle;             // -H: the caller's telnet socket
+  bool Local = false;                    // -L: a local test call
+  std::optional<std::string> BbsName;    // -B
+  std::optional<std::string> SysopName;  // -S
+  bool Utf8 = false;                     // -U, --utf8: the caller's terminal speaks UTF-8
+  int16_t AttachNode = 0;                // --attach: the node whose console to take
+  std::string PlayDirectory;             // --dir: where --attach and --who look
 };
 
 // args: the program's arguments after its name.

@@ -6,9 +6,9 @@
 #include "door/clear_home.h"
 #include "door/colour_codes.h"
 #include "door/door.h"
+#include "services/console/screen_size.h"
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/console/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -24,8 +24,8 @@ struct Copies {
   std::string coloured, plain;
 };
 
-Copies MakeCopies(const std::string& text, int fg, int bg, const DisplayOptions& options,
-                  bool raw_output, bool graphics) {
+Copies MakeCopies(const std::string& text, int fg, int bg, const DisplayOptions& options, bool raw_output,
+                  bool graphics) {
   Copies copies{ColourPrefix(fg, bg, options.blink, graphics) + text, text};
   if (!options.codes) return copies;
   if (text.find_first_of("*%") != std::string::npos) StripCodes(copies.plain);
@@ -71,8 +71,7 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
   if (options.row != 0) state.Row = static_cast<int16_t>(options.row);
   if (options.column != 0) state.Column = static_cast<int16_t>(options.column);
   ApplyCase(text, options.text_case);
-  const Copies copies =
-      MakeCopies(text, fg, bg, options, state.RawOutput == 1, caller.AnsiGraphics != 0);
+  const Copies copies = MakeCopies(text, fg, bg, options, state.RawOutput == 1, caller.AnsiGraphics != 0);
 
   state.Row = static_cast<int16_t>(std::clamp<int>(state.Row, 1, kLastTextRow));
   state.Column = static_cast<int16_t>(std::clamp<int>(state.Column, 1, kScreenColumns));
@@ -90,8 +89,8 @@ void Door::Display(std::string text, int fg, int bg, const DisplayOptions& optio
     if (!output.empty()) Send(output);
   }
 
-  state.Column = static_cast<int16_t>(
-      std::min<size_t>(kScreenColumns, static_cast<size_t>(state.Column) + copies.plain.size()));
+  state.Column =
+      static_cast<int16_t>(std::min<size_t>(kScreenColumns, static_cast<size_t>(state.Column) + copies.plain.size()));
   if (options.new_line) NewLines(1);
   Screen().SetAttr(kWhiteOnBlack);
   state.RawOutput = 0;

@@ -3,9 +3,9 @@
 
 #include "door/call_log.h"
 #include "services/dos.h"
-#include "services/files/dos_path.h"
 #include "services/environment.h"
 #include "services/failure.h"
+#include "services/files/dos_path.h"
 
 namespace knbox {
 namespace {
@@ -15,8 +15,7 @@ constexpr unsigned kNoticeDelay = 4;
 
 }  // namespace
 
-Door::Door(SerialLine& line, LocalConsole& console, Clock& clock)
-    : line_(line), console_(console), clock_(clock) {}
+Door::Door(SerialLine& line, LocalConsole& console, Clock& clock) : line_(line), console_(console), clock_(clock) {}
 
 Door::~Door() = default;
 

@@ -23,8 +23,8 @@
 #include "services/console/local_console.h"
 #include "services/console/pc_colours.h"
 #include "services/console/screen_model.h"
-#include "services/line/serial_line.h"
 #include "services/files/text_file.h"
+#include "services/line/serial_line.h"
 
 namespace knbox {
 

@@ -8,11 +8,11 @@
 #include "door/call_log.h"
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
+#include "services/console/screen_size.h"
 #include "services/dos.h"
 #include "services/failure.h"
-#include "services/number_text.h"
-#include "services/console/screen_size.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -30,8 +30,7 @@ std::string Indent(const std::string& upper_text) {
   return std::string(ToInt16((kScreenColumns - static_cast<double>(text.size())) / 2), ' ');
 }
 
-void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::string& upper_text,
-                      int fg, bool new_line) {
+void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::string& upper_text, int fg, bool new_line) {
   const bool ansi = door.caller.AnsiDetected == -1;
   door.Display(ansi ? ansi_text : Indent(upper_text) + ansi_text, fg, 0,
                {.new_line = new_line, .centre = ansi, .codes = true});
@@ -41,11 +40,10 @@ void Farewell(Door& door) {
   const std::string title = door.state.Title;
   const std::string bbs = Trim(ControlsToBlanks(door.caller.BbsName));
   door.NewLines(1);
-  ShowFarewellLine(door, "Thank you for using ^" + title + "^", "Thank YOU FOR USING " + title,
-                   kYellow, true);
+  ShowFarewellLine(door, "Thank you for using ^" + title + "^", "Thank YOU FOR USING " + title, kYellow, true);
   door.NewLines(1);
-  ShowFarewellLine(door, "Please wait while |" + bbs + "| reloads.",
-                   "PLEASE WAIT WHILE " + bbs + " RELOADS.", kLightCyan, false);
+  ShowFarewellLine(door, "Please wait while |" + bbs + "| reloads.", "PLEASE WAIT WHILE " + bbs + " RELOADS.",
+                   kLightCyan, false);
   door.Display(" ", kWhite, 0, {.new_line = true});
 }
 
@@ -73,8 +71,7 @@ void LogOff(Door& door) {
   const int16_t type = door.caller.DropFileType;
   door.SetExitCode(type == kCallInfoBbs || type == kUserInfoDat ? 1 : 62);
   door.NewLines(1);
-  door.Display("Minutes Used:" + NumberText(door.caller.MinutesUsed), kLightCyan, 0,
-               {.new_line = true});
+  door.Display("Minutes Used:" + NumberText(door.caller.MinutesUsed), kLightCyan, 0, {.new_line = true});
   door.NewLines(1);
   door.Display("Thanks for calling, " + ControlsToBlanks(door.caller.FirstName) + "!", kLightGreen, 0,
                {.new_line = true});
@@ -85,8 +82,7 @@ void LogPendingError(Door& door) {
   const ClockReading now = door.GetClock().Now();
   TextWriter log;
   log.Line("Portico: ERROR # " + NumberItem(door.state.PendingErrorCode) + " AT LINE " +
-           NumberItem(door.state.PendingErrorLine) + " ON " + DateText(now) + " AT " +
-           TimeText(now));
+           NumberItem(door.state.PendingErrorLine) + " ON " + DateText(now) + " AT " + TimeText(now));
   log.AppendTo("PORTICO.ERR");
 }
 

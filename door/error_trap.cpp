@@ -10,8 +10,8 @@
 #include "door/call_log.h"
 #include "door/door.h"
 #include "services/console/big_text.h"
-#include "services/files/dos_path.h"
 #include "services/failure.h"
+#include "services/files/dos_path.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -24,36 +24,16 @@ struct ErrorEntry {
 };
 
 constexpr std::array<ErrorEntry, 31> kErrorTexts = {{
-    {1, "NEXT without FOR"},
-    {2, "Syntax Error"},
-    {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},
-    {5, "Illegal Function Call"},
-    {6, "Overflow"},
-    {7, "Out of Memory"},
-    {9, "Subscript out of range"},
-    {10, "Duplicate Definition"},
-    {11, "Division by Zero"},
-    {13, "Type Mismatch"},
-    {14, "Out of String Space"},
-    {24, "Device Timeout"},
-    {26, "FOR without NEXT"},
-    {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"},
-    {50, "FIELD overflow"},
-    {52, "Bad File Number"},
-    {53, "File not found"},
-    {54, "Bad File Mode"},
-    {55, "File already OPEN"},
-    {57, "Device I/O Error"},
-    {58, "File Already Exists"},
-    {61, "Disk Full"},
-    {62, "Input Past End"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {75, "Path/File access error"},
+    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
+    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
+    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
+    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
+    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
+    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
+    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
+    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
+    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
+    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
     {76, "Path not found"},
 }};
 
@@ -64,13 +44,11 @@ constexpr unsigned kReportDelay = 2;
 
 // Failures at these locations are shown to the sysop only: nothing more
 // goes to the line.
-bool SwitchesToLocal(int16_t location) {
-  return location >= 10 && location <= 70 && location % 10 == 0;
-}
+bool SwitchesToLocal(int16_t location) { return location >= 10 && location <= 70 && location % 10 == 0; }
 
 std::string LogLine(int16_t code, int16_t location, const ClockReading& now) {
-  return "Portico: ERROR # " + NumberItem(code) + " in Line" + NumberItem(location) + " ON " +
-         DateText(now) + " AT " + TimeText(now);
+  return "Portico: ERROR # " + NumberItem(code) + " in Line" + NumberItem(location) + " ON " + DateText(now) + " AT " +
+         TimeText(now);
 }
 
 }  // namespace

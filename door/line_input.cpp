@@ -25,9 +25,7 @@ constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenCo
 // synchronisation) is then followed within this many seconds.
 constexpr int32_t kMostWaitSeconds = 2;
 
-bool PrintableKey(const std::string& key) {
-  return !key.empty() && static_cast<uint8_t>(key[0]) > 31;
-}
+bool PrintableKey(const std::string& key) { return !key.empty() && static_cast<uint8_t>(key[0]) > 31; }
 
 bool HighKey(const std::string& key) { return !key.empty() && static_cast<uint8_t>(key[0]) > 127; }
 
@@ -47,11 +45,7 @@ class LineEditor {
   enum class Outcome { kGoOn, kEnded, kReturnNow };
 
   LineEditor(Door& door, const InputRequest& request, int32_t started)
-      : door_(door),
-        state_(door.state),
-        request_(request),
-        started_(started),
-        start_column_(door.state.Column) {}
+      : door_(door), state_(door.state), request_(request), started_(started), start_column_(door.state.Column) {}
 
   // True when the input ended normally and is to be finished.
   bool Run() {
@@ -208,8 +202,7 @@ class LineEditor {
   size_t Length() const { return state_.InputResult.size() + wrapped_length_; }
 
   bool Full() const {
-    if (request_.max_length > 0 && !request_.auto_return &&
-        Length() >= static_cast<size_t>(request_.max_length))
+    if (request_.max_length > 0 && !request_.auto_return && Length() >= static_cast<size_t>(request_.max_length))
       return true;
     if (Length() >= kMaxInputLength) return true;
     // A 21st wrapped line is refused: the last line may not reach the wrap column.
@@ -223,8 +216,7 @@ class LineEditor {
     const std::string tail = state_.InputResult.substr(space + 1);
     wrapped_.push_back(state_.InputResult.substr(0, space + 1));
     wrapped_length_ += space + 1;
-    state_.Column =
-        static_cast<int16_t>(std::max<int>(1, state_.Column - static_cast<int>(tail.size())));
+    state_.Column = static_cast<int16_t>(std::max<int>(1, state_.Column - static_cast<int>(tail.size())));
     door_.Display(std::string(tail.size(), ' '), request_.fg, request_.bg,
                   {.row = state_.Row, .column = state_.Column, .new_line = true});
     door_.Display(tail, request_.fg, request_.bg);
@@ -232,8 +224,7 @@ class LineEditor {
   }
 
   bool AutoReturnReached() const {
-    return request_.max_length > 0 && request_.auto_return &&
-           Length() >= static_cast<size_t>(request_.max_length);
+    return request_.max_length > 0 && request_.auto_return && Length() >= static_cast<size_t>(request_.max_length);
   }
 
   // The sysop's key; true when the handler ended the input (a chat's Escape).
@@ -312,8 +303,7 @@ void Door::PressEnter() {
     Display(std::string(27, ' ') + " Press (ENTER) to Continue ", kWhite, 0);
   }
   state.KeepLine = 1;
-  LineInput(
-      {.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan, .echo = false});
+  LineInput({.max_length = 80, .fg = 0, .bg = 0, .prompt = "", .prompt_fg = kLightCyan, .echo = false});
   if (ansi) {
     ClearToEol(kLastTextRow, 1, 0);
     state.Row = row;
@@ -334,8 +324,7 @@ void Door::PressEnterOrExit() {
             {.row = kLastTextRow, .column = 1, .centre = true, .codes = true});
   } else {
     if (state.Row < kLastTextRow) NewLines(1);
-    Display(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", kWhite, 0,
-            {.new_line = true});
+    Display(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit", kWhite, 0, {.new_line = true});
   }
   state.KeepLine = 1;
   LineInput({.max_length = 1,

@@ -7,9 +7,9 @@
 
 #include "door/clear_home.h"
 #include "door/door.h"
+#include "services/console/screen_size.h"
 #include "services/dos.h"
 #include "services/files/dos_path.h"
-#include "services/console/screen_size.h"
 #include "services/files/text_file.h"
 #include "services/text_helpers.h"
 
@@ -70,9 +70,7 @@ void SendUnlessEmpty(Door& door, const std::string& bytes) {
   if (!bytes.empty()) door.Send(bytes);
 }
 
-bool IsStopKey(int byte) {
-  return byte == 'Q' || byte == 'q' || byte == 'X' || byte == 'x' || byte == ' ';
-}
+bool IsStopKey(int byte) { return byte == 'Q' || byte == 'q' || byte == 'X' || byte == 'x' || byte == ' '; }
 
 struct CellColours {
   int fg, bg;

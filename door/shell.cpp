@@ -7,9 +7,7 @@
 
 namespace knbox {
 
-InterruptedInput Door::InterruptInput() {
-  return {SaveScreen(), state.Row, state.Column, state.InputResult};
-}
+InterruptedInput Door::InterruptInput() { return {SaveScreen(), state.Row, state.Column, state.InputResult}; }
 
 void Door::ResumeInput(const InterruptedInput& input) {
   PressEnter();

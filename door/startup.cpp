@@ -12,8 +12,8 @@
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
-#include "services/files/dos_path.h"
 #include "services/failure.h"
+#include "services/files/dos_path.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -78,8 +78,7 @@ void FillLocalTestCall(Door& door) {
 
 void ReadConfigLines(TextReader& config, Door& door) {
   CallerRecord& c = door.caller;
-  c.DropFilePath =
-      DropPathFromConfig(config.ReadLine(), [&door](const char* name) { return door.Env(name); });
+  c.DropFilePath = DropPathFromConfig(config.ReadLine(), [&door](const char* name) { return door.Env(name); });
   c.BbsName = Trim(config.ReadLine());
   c.SysopFirstName = Trim(config.ReadLine());
   c.SysopLastName = Trim(config.ReadLine());
@@ -143,8 +142,9 @@ constexpr const char* kKnownDropFiles =
 
 void RefuseNoConfiguration(Door& door) {
   door.ErrorBanner("No Configuration file has been specified!");
-  door.TellSysop(FailureText(0, "command line", "", "no configuration file named (knbox CONFIG-FILE, "
-                                                    "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
+  door.TellSysop(FailureText(0, "command line", "",
+                             "no configuration file named (knbox CONFIG-FILE, "
+                             "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
                              0));
   door.Delay(kStartupNoticeDelay);
 }
@@ -180,16 +180,14 @@ void RefuseUnusableDevice(Door& door) {
 }
 
 void CompleteCallerRecord(CallerRecord& c) {
-  if (c.FirstName.empty() && Contains(c.FullName, " "))
-    c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
+  if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
   c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
 }
 
 // Takes what the caller has sent; true once a "[" came.
 bool TakeProbeAnswer(Door& door) {
   bool answered = false;
-  while (!answered && door.Line().CommBytesWaiting() != 0)
-    answered = door.Line().CommReadByte() == '[';
+  while (!answered && door.Line().CommBytesWaiting() != 0) answered = door.Line().CommReadByte() == '[';
   door.DeliverEvents();
   return answered;
 }
@@ -220,8 +218,8 @@ struct InheritedLinePlan {
 // DOOR32.SYS names a socket (comm type 2) or a serial device (comm type 1)
 // by its comm handle, unless /FD (stdio) says the connection is standard
 // input and output.
-std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller,
-                                                 std::optional<int> handle_option, bool stdio) {
+std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller, std::optional<int> handle_option,
+                                                 bool stdio) {
   if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
   // A BBS that relays the caller through standard input and output may
   // still leave its own socket open to the door: that one stays the BBS's.

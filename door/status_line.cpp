@@ -36,8 +36,7 @@ void Door::StatusLine() {
   console_.ShowCallStatus({caller.NodeNumber, caller.FullName, caller.MinutesLeftNow});
   if (caller.ScreenDisplay != -1) return;
   state.HelpLineShown = 0;
-  DrawBottomRows(Screen(), ComposeStatusRows(caller, state.Title + state.Version, ClockHhMm()),
-                 state);
+  DrawBottomRows(Screen(), ComposeStatusRows(caller, state.Title + state.Version, ClockHhMm()), state);
 }
 
 void Door::ToggleHelpLine() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "services/number_text.h"
 #include "services/console/screen_size.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -61,9 +61,7 @@ bool PcboardDropFile(const CallerRecord& caller) {
   return caller.DropFileType == kPcboardSys || caller.DropFileType == kUsersSys;
 }
 
-std::string MinutesField(int minutes) {
-  return FormatTemplate(minutes >= 1000 ? "####" : "###", minutes);
-}
+std::string MinutesField(int minutes) { return FormatTemplate(minutes >= 1000 ? "####" : "###", minutes); }
 
 std::string TimesOnField(int times_on) {
   if (times_on >= 10000) return FormatTemplate("##,###", times_on);
@@ -82,8 +80,7 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
   int column = Put(top, {1, names_end}, NodeField(caller.NodeNumber), kNodeAttr);
   bool remote = caller.LocalMode == 0;
   std::string speed = caller.BaudRate + (remote && caller.ErrorCorrected != 0 ? "E" : "");
-  int last_name_column =
-      Put(top, {column, names_end}, "(" + speed + ") " + ControlsToBlanks(caller.FullName)) - 1;
+  int last_name_column = Put(top, {column, names_end}, "(" + speed + ") " + ControlsToBlanks(caller.FullName)) - 1;
   int centred = (79 - static_cast<int>(title_version.size())) / 2;
   Put(top, {std::max(centred, last_name_column + 2), names_end}, title_version);
   if (PcboardDropFile(caller)) {
@@ -97,8 +94,9 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
   Put(bottom, kLastCall, "(" + caller.LastCallDate + ")  ");
   // The number in the brackets is a place the status line never fills.
   Put(bottom, kSecurity, "Sec(0)=" + PlainDigits(caller.SecurityLevel));
-  Put(bottom, kTimesOn, "Times On=" + TimesOnField(caller.TimesOn) + "  Up:Dn=" +
-                            PlainDigits(caller.Uploads) + ":" + PlainDigits(caller.Downloads));
+  Put(bottom, kTimesOn,
+      "Times On=" + TimesOnField(caller.TimesOn) + "  Up:Dn=" + PlainDigits(caller.Uploads) + ":" +
+          PlainDigits(caller.Downloads));
   const int left_first = PutMinutes(bottom, caller.MinutesLeftNow);
   Put(bottom, {kHelp.first, std::min(kHelp.last, left_first - 2)}, "HOME=Help");
   Put(bottom, kClock, clock_text);
@@ -126,8 +124,7 @@ StatusRows ComposeKeyLegend(const CallerRecord& caller) {
   legend += pcboard ? "\x1B = Level-" : "\x1B = Subtract Level ";
   Put(rows.top, {column, kWholeRow.last}, legend);
 
-  Put(rows.bottom, kWholeRow,
-      "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
+  Put(rows.bottom, kWholeRow, "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat");
   auto mark = [](int16_t flag) { return std::string(flag == -1 ? "Y" : "N"); };
   Put(rows.bottom, {12, 12}, mark(caller.PrinterOn));
   Put(rows.bottom, {24, 24}, mark(caller.PageBell));

@@ -19,8 +19,8 @@ struct StatusRows {
   StatusRow bottom;  // screen row 25
 };
 
-constexpr uint8_t kStatusAttr = 0x70;      // black on light grey
-constexpr uint8_t kNodeAttr = 0x4E;        // yellow on red
+constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
+constexpr uint8_t kNodeAttr = 0x4E;    // yellow on red
 constexpr uint8_t kBlinkAttr = 0x80;
 
 // PCBoard drop files (PCBOARD.SYS and USERS.SYS) carry SysopNext.

@@ -20,8 +20,7 @@ SysopStep ToggleShownInLegend(int16_t& flag, DoorState& state) {
 
 // PCBoard's next-caller mark: set, or cleared when it is already set.
 SysopStep ToggleSysopNext(const char* mark, CallerRecord& caller) {
-  if (PcboardDropFile(caller))
-    caller.SysopNext = caller.SysopNext == mark ? " " : mark;
+  if (PcboardDropFile(caller)) caller.SysopNext = caller.SysopNext == mark ? " " : mark;
   return SysopStep::kStatusLineWhenShown;
 }
 

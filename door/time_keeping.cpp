@@ -49,8 +49,7 @@ void Door::CheckTime(int32_t& last_activity) {
   const int32_t idle = IdleSeconds(SecondsNow(), last_activity);
   if (idle > kKeyboardTimeout) {
     NewLines(2);
-    Display(KeyboardTimeoutMessage(kKeyboardTimeout), kLightRed, 0,
-            {.bell = true, .new_line = true, .centre = true});
+    Display(KeyboardTimeoutMessage(kKeyboardTimeout), kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
     Delay(kTimeoutNoticeDelay);
     state.EndReason = CallEnd::kKeyboardTimeout;
     EndCall("Y");
@@ -61,8 +60,7 @@ void Door::CheckTime(int32_t& last_activity) {
     return;
   }
   NewLines(1);
-  Display("Sorry, but your time has expired!", kLightRed, 0,
-          {.bell = true, .new_line = true, .centre = true});
+  Display("Sorry, but your time has expired!", kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
   state.EndReason = CallEnd::kTimeExpired;
   EndCall("Y");
 }

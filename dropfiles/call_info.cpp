@@ -80,42 +80,42 @@ void ReadNodeLine(R& rec, const std::string& line) {
 }
 
 const LineRule kLines[] = {
-    Line(&R::FullName),                                           // 1
-    Hooked(&R::BaudRate, ReadRateCode, WriteRateCode),            // 2
-    Line(&R::City),                                               // 3
-    Line(&R::SecurityLevel),                                      // 4
-    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),              // 5
-    Hooked(&R::GraphicsText, ReadGraphics),                       // 6
-    Line(&R::Password),                                           // 7
-    Line(&R::UserRecordNo),                                       // 8
-    Line(&R::MinutesUsed),                                        // 9
-    Line(&R::CallInfoLine10),                                     // 10
-    Hooked(&R::LogonTimeText, ReadLogonLine),                     // 11
-    Line(&R::Conferences),                                        // 12
-    Line(&R::FilesToday),                                         // 13
-    Line(&R::DownloadKLimit),                                     // 14
-    Line(&R::DownloadKToday),                                     // 15
-    Line(&R::CallInfoLine16),                                     // 16
-    Line(&R::HomePhone),                                          // 17
-    Hooked(&R::LastCallDateText, ReadLastCallLine),               // 18
-    Line(&R::ExpertMode),                                         // 19
-    Line(&R::Protocol),                                           // 20
-    Line(&R::LastScanDate),                                       // 21
-    Line(&R::TimesOn),                                            // 22
-    Line(&R::PageLength),                                         // 23
-    Line(&R::CallInfoLine24),                                     // 24
-    Line(&R::Uploads),                                            // 25
-    Line(&R::Downloads),                                          // 26
-    Line(&R::CallInfoLine27),                                     // 27
-    Hooked(&R::CallInfoLine28, ReadLine28),                       // 28
-    Hooked(&R::ComPortText, ReadPortLine),                        // 29
-    Line(&R::BirthDate),                                          // 30
-    Line(&R::LockedRate, kReadIfNotEmpty),                        // 31
-    Line(&R::CallInfoLine32, kReadIfNotEmpty),                    // 32
-    Hooked(&R::MnpText, ReadMnpLine, nullptr, kReadIfNotEmpty),   // 33
-    Line(&R::CallInfoLine34, kReadIfNotEmpty),                    // 34
+    Line(&R::FullName),                                              // 1
+    Hooked(&R::BaudRate, ReadRateCode, WriteRateCode),               // 2
+    Line(&R::City),                                                  // 3
+    Line(&R::SecurityLevel),                                         // 4
+    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),                 // 5
+    Hooked(&R::GraphicsText, ReadGraphics),                          // 6
+    Line(&R::Password),                                              // 7
+    Line(&R::UserRecordNo),                                          // 8
+    Line(&R::MinutesUsed),                                           // 9
+    Line(&R::CallInfoLine10),                                        // 10
+    Hooked(&R::LogonTimeText, ReadLogonLine),                        // 11
+    Line(&R::Conferences),                                           // 12
+    Line(&R::FilesToday),                                            // 13
+    Line(&R::DownloadKLimit),                                        // 14
+    Line(&R::DownloadKToday),                                        // 15
+    Line(&R::CallInfoLine16),                                        // 16
+    Line(&R::HomePhone),                                             // 17
+    Hooked(&R::LastCallDateText, ReadLastCallLine),                  // 18
+    Line(&R::ExpertMode),                                            // 19
+    Line(&R::Protocol),                                              // 20
+    Line(&R::LastScanDate),                                          // 21
+    Line(&R::TimesOn),                                               // 22
+    Line(&R::PageLength),                                            // 23
+    Line(&R::CallInfoLine24),                                        // 24
+    Line(&R::Uploads),                                               // 25
+    Line(&R::Downloads),                                             // 26
+    Line(&R::CallInfoLine27),                                        // 27
+    Hooked(&R::CallInfoLine28, ReadLine28),                          // 28
+    Hooked(&R::ComPortText, ReadPortLine),                           // 29
+    Line(&R::BirthDate),                                             // 30
+    Line(&R::LockedRate, kReadIfNotEmpty),                           // 31
+    Line(&R::CallInfoLine32, kReadIfNotEmpty),                       // 32
+    Hooked(&R::MnpText, ReadMnpLine, nullptr, kReadIfNotEmpty),      // 33
+    Line(&R::CallInfoLine34, kReadIfNotEmpty),                       // 34
     Hooked(&R::NodeNumber, ReadNodeLine, nullptr, kReadIfNotEmpty),  // 35
-    Line(&R::CallInfoLine36, kReadIfNotEmpty),                    // 36
+    Line(&R::CallInfoLine36, kReadIfNotEmpty),                       // 36
 };
 
 const TextFormat kFormat{.location = 20, .trim = true, .lines = kLines};

@@ -77,19 +77,19 @@ struct CallerRecord {
   std::string DropLineEnd = "\r\n";
 
   // Carried only to be written back, named after their source.
-  std::string DoorSysBaud, AnsiNgText, RecordLockingText;                 // DOOR.SYS
-  std::string DorInfoBaudLine, TrailingLine;                              // DORINFOx.DEF
-  std::string CallInfoLine10, CallInfoLine24, CallInfoLine27, CallInfoLine28,
-      CallInfoLine32, CallInfoLine34, CallInfoLine36, MnpText;            // CALLINFO.BBS
+  std::string DoorSysBaud, AnsiNgText, RecordLockingText;  // DOOR.SYS
+  std::string DorInfoBaudLine, TrailingLine;               // DORINFOx.DEF
+  std::string CallInfoLine10, CallInfoLine24, CallInfoLine27, CallInfoLine28, CallInfoLine32, CallInfoLine34,
+      CallInfoLine36, MnpText;  // CALLINFO.BBS
   int32_t CallInfoLine16 = 0;
-  int32_t SfDoorsLine8 = 0, SfDoorsExtraTime = 0, SfDoorsLine25 = 0;      // SFDOORS.DAT
-  std::string SfDoorsLine9, SfDoorsAnsiText, SfDoorsLine17, SfDoorsLine18,
-      SfDoorsLine19, SfDoorsLine20, SfDoorsLine22, SfDoorsLine23;
-  std::string TriBbsLine15;                                               // TRIBBS.SYS
-  std::string UsersSys154, UsersSys232;                                   // USERS.SYS
+  int32_t SfDoorsLine8 = 0, SfDoorsExtraTime = 0, SfDoorsLine25 = 0;  // SFDOORS.DAT
+  std::string SfDoorsLine9, SfDoorsAnsiText, SfDoorsLine17, SfDoorsLine18, SfDoorsLine19, SfDoorsLine20, SfDoorsLine22,
+      SfDoorsLine23;
+  std::string TriBbsLine15;              // TRIBBS.SYS
+  std::string UsersSys154, UsersSys232;  // USERS.SYS
   int32_t UsersSys228 = 0, UsersSys250 = 0;
   int16_t UsersSys236 = 0;
-  std::string UserInfoLine9, UserInfoLine12, UserInfoLine16;              // USERINFO.DAT
+  std::string UserInfoLine9, UserInfoLine12, UserInfoLine16;  // USERINFO.DAT
   int16_t UserInfoLine10 = 0, UserInfoLine11 = 0, UserInfoLine13 = 0;
   int32_t UserInfoLine17 = 0, UserInfoLine18 = 0;
 

@@ -29,17 +29,17 @@ constexpr int16_t kAsciiEmulation = 0;
 // Every number line tells the format: a DOOR.SYS under this name starts
 // with its port text ("COM1:") where the comm type belongs.
 const LineRule kLines[] = {
-    Line(&R::Door32CommType, kTellsFormat),     // 1
-    Line(&R::Door32CommHandle, kTellsFormat),   // 2
-    Line(&R::BaudRate),                         // 3
-    Line(&R::DropBbsName),                      // 4
-    Line(&R::UserRecordNo, kTellsFormat),       // 5
-    Line(&R::FullName),                         // 6
-    Line(&R::Alias),                            // 7
-    Line(&R::SecurityLevel, kTellsFormat),      // 8
-    Line(&R::MinutesLeft, kTellsFormat),        // 9
-    Line(&R::GraphicsText),                     // 10
-    Line(&R::NodeNumber, kTellsFormat),         // 11
+    Line(&R::Door32CommType, kTellsFormat),    // 1
+    Line(&R::Door32CommHandle, kTellsFormat),  // 2
+    Line(&R::BaudRate),                        // 3
+    Line(&R::DropBbsName),                     // 4
+    Line(&R::UserRecordNo, kTellsFormat),      // 5
+    Line(&R::FullName),                        // 6
+    Line(&R::Alias),                           // 7
+    Line(&R::SecurityLevel, kTellsFormat),     // 8
+    Line(&R::MinutesLeft, kTellsFormat),       // 9
+    Line(&R::GraphicsText),                    // 10
+    Line(&R::NodeNumber, kTellsFormat),        // 11
 };
 
 const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines};

@@ -36,26 +36,24 @@ void ReadGraphics(R& rec, const std::string& line) {
 }
 
 const LineRule kLines[] = {
-    Line(&R::DropBbsName, kWriteTrimmed),             // 1
-    Line(&R::DorInfoSysopFirst),                      // 2
-    Line(&R::DorInfoSysopLast),                       // 3
-    Hooked(&R::ComPortText, nullptr, WritePortLine),  // 4
-    Hooked(&R::DorInfoBaudLine, ReadRateLine),        // 5
-    Line(&R::RecordLockingText),                      // 6
-    Line(&R::FirstName),                              // 7
-    Hooked(&R::LastName, ReadName),                   // 8
-    Line(&R::City),                                   // 9
-    Hooked(&R::GraphicsText, ReadGraphics),           // 10
-    Line(&R::SecurityLevel, kWriteSigned),            // 11
-    {.field = &R::MinutesLeft, .options = kWriteSigned,
-     .write_field = &R::MinutesLeftNow},              // 12
-    Line(&R::TrailingLine),                           // 13
+    Line(&R::DropBbsName, kWriteTrimmed),                                                    // 1
+    Line(&R::DorInfoSysopFirst),                                                             // 2
+    Line(&R::DorInfoSysopLast),                                                              // 3
+    Hooked(&R::ComPortText, nullptr, WritePortLine),                                         // 4
+    Hooked(&R::DorInfoBaudLine, ReadRateLine),                                               // 5
+    Line(&R::RecordLockingText),                                                             // 6
+    Line(&R::FirstName),                                                                     // 7
+    Hooked(&R::LastName, ReadName),                                                          // 8
+    Line(&R::City),                                                                          // 9
+    Hooked(&R::GraphicsText, ReadGraphics),                                                  // 10
+    Line(&R::SecurityLevel, kWriteSigned),                                                   // 11
+    {.field = &R::MinutesLeft, .options = kWriteSigned, .write_field = &R::MinutesLeftNow},  // 12
+    Line(&R::TrailingLine),                                                                  // 13
 };
 
 size_t WrittenLines(const R& rec) { return rec.TrailingLine.empty() ? 12 : 13; }
 
-const TextFormat kFormat{.location = 40, .trim = true, .lines = kLines,
-                         .written_lines = WrittenLines};
+const TextFormat kFormat{.location = 40, .trim = true, .lines = kLines, .written_lines = WrittenLines};
 
 // The x of DORINFOx.DEF; DORINFO.DEF and letters give node 1.
 int16_t NodeOfPath(const std::string& path) {

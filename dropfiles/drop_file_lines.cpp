@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -12,8 +12,7 @@ namespace {
 constexpr int16_t kLastPort = 15;
 }
 
-std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location,
-                                       size_t count, bool trim) {
+std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t count, bool trim) {
   host.CheckDropFile(rec.DropFilePath, location);
   TextReader reader = TextReader::Open(rec.DropFilePath);
   std::vector<std::string> lines(count);
@@ -46,8 +45,7 @@ void TakeComPort(CallerRecord& rec) {
 }
 
 void TakeLogonMinute(CallerRecord& rec) {
-  rec.LogonMinute =
-      ToInt16(Int16Of(Left(rec.LogonTime, 2)) * 60 + Int16Of(Right(rec.LogonTime, 2)));
+  rec.LogonMinute = ToInt16(Int16Of(Left(rec.LogonTime, 2)) * 60 + Int16Of(Right(rec.LogonTime, 2)));
 }
 
 void TakeLogonTimeText(CallerRecord& rec, const std::string& line) {

@@ -16,8 +16,7 @@ namespace knbox {
 // location otherwise), then reads up to count whole lines, trimmed when
 // trim is set. Lines the file does not have are empty. Records in
 // DropLineEnd the line end the file used, so it is written back alike.
-std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location,
-                                       size_t count, bool trim);
+std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t count, bool trim);
 
 // The serial port a port text names: "COM2:" and a bare "2" both give 2.
 // Anything that names no port gives 0.

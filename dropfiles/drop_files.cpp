@@ -21,11 +21,8 @@ constexpr Ending kBeforeDorInfo[] = {
     {"CALLINFO.BBS", kCallInfoBbs},
 };
 constexpr Ending kAfterDorInfo[] = {
-    {"SFDOORS.DAT", kSfDoorsDat},
-    {"USERINFO.DAT", kUserInfoDat},
-    {"GTUSER.BBS", kGtUserBbs},
-    {"TRIBBS.SYS", kTriBbsSys},
-    {"DOOR32.SYS", kDoor32Sys},
+    {"SFDOORS.DAT", kSfDoorsDat}, {"USERINFO.DAT", kUserInfoDat}, {"GTUSER.BBS", kGtUserBbs},
+    {"TRIBBS.SYS", kTriBbsSys},   {"DOOR32.SYS", kDoor32Sys},
 };
 
 int16_t CodeOfEnding(std::span<const Ending> endings, const std::string& path) {
@@ -38,8 +35,7 @@ int16_t CodeOfEnding(std::span<const Ending> endings, const std::string& path) {
 // USERINFO.DAT comes with the DOOR.SYS of its directory, read first.
 void ReadUserInfoCall(CallerRecord& rec, DropFileHost& host) {
   rec.SavedDropPath = rec.DropFilePath;
-  rec.DropFilePath =
-      Left(rec.DropFilePath, static_cast<long>(rec.DropFilePath.size()) - 12) + "DOOR.SYS";
+  rec.DropFilePath = Left(rec.DropFilePath, static_cast<long>(rec.DropFilePath.size()) - 12) + "DOOR.SYS";
   ReadDoorSys(rec, host);
   rec.DropFilePath = rec.SavedDropPath;
   ReadUserInfo(rec, host);

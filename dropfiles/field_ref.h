@@ -10,8 +10,8 @@
 
 namespace knbox {
 
-using FieldRef = std::variant<std::monostate, std::string CallerRecord::*,
-                              int16_t CallerRecord::*, int32_t CallerRecord::*>;
+using FieldRef =
+    std::variant<std::monostate, std::string CallerRecord::*, int16_t CallerRecord::*, int32_t CallerRecord::*>;
 
 // The number a numeric field holds (0 for a text or no field).
 int32_t NumberOfField(const FieldRef& field, const CallerRecord& rec);

@@ -10,8 +10,8 @@
 #include "dropfiles/drop_file_lines.h"
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -19,8 +19,7 @@ namespace knbox {
 namespace {
 
 constexpr int kLocation = 45;
-constexpr std::string_view kLevelChars =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kLevelChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr int kMinutesPerDay = 1440;
 
 // "0" gives 62, "z" gives 1, anything else 63.

@@ -2,8 +2,8 @@
 
 #include "dropfiles/drop_file_lines.h"
 #include "services/failure.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -89,8 +89,7 @@ void CheckNumberLine(const TextFormat& format, const CallerRecord& rec, size_t k
 }  // namespace
 
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host) {
-  const std::vector<std::string> lines =
-      ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
+  const std::vector<std::string> lines = ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
   // Every line that tells the format is looked at before any is taken in,
   // so a file of another format is named as that.
   for (size_t k = 0; k < format.lines.size(); ++k) CheckNumberLine(format, rec, k, lines[k]);

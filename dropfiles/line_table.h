@@ -25,7 +25,7 @@ enum LineOption : unsigned {
   kReadTrimmed = 2,     // trimmed even where the format keeps lines as read
   kWriteTrimmed = 4,
   kWriteTrimLeft = 8,
-  kWriteSigned = 16,    // number text form: a space or "-" before the digits
+  kWriteSigned = 16,  // number text form: a space or "-" before the digits
   // A number line that tells the format: text there (not a number, not
   // empty) means a file of another format under this name.
   kTellsFormat = 32,
@@ -39,7 +39,7 @@ struct LineRule {
   LineKind kind = LineKind::kValue;
   int16_t on = 0;  // the true value of a flag
   unsigned options = 0;
-  FieldRef write_field = {};  // written from instead of field, when set
+  FieldRef write_field = {};      // written from instead of field, when set
   LineReadHook read = nullptr;    // replaces the rule's own read
   LineWriteHook write = nullptr;  // replaces the rule's own write
 };
@@ -61,14 +61,13 @@ inline LineRule TrueFalse(int16_t CallerRecord::*field, int16_t on) {
 }
 // A line read by a hook and written from field (or by a hook too).
 template <typename T>
-LineRule Hooked(T CallerRecord::*field, LineReadHook read, LineWriteHook write = nullptr,
-                unsigned options = 0) {
+LineRule Hooked(T CallerRecord::*field, LineReadHook read, LineWriteHook write = nullptr, unsigned options = 0) {
   return {.field = field, .options = options, .read = read, .write = write};
 }
 
 struct TextFormat {
-  int location;  // for the presence check
-  bool trim;     // lines trimmed as they are read
+  int location;                     // for the presence check
+  bool trim;                        // lines trimmed as they are read
   std::span<const LineRule> lines;  // line k is lines[k - 1]
   // How many lines the writer writes (all when null).
   size_t (*written_lines)(const CallerRecord& rec) = nullptr;

@@ -3,8 +3,8 @@
 // (-1: the sysop is to be next on).
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

@@ -14,15 +14,12 @@ namespace knbox {
 // Reads PCBOARD.SYS at path into rec.PcboardSysRecord and the fields that
 // call takes (use: kReadByPcboardSys or kReadByUsersSys). A blank connect
 // rate ends the program at once, silently.
-void ReadPcboardSysRecord(CallerRecord& rec, DropFileHost& host, const std::string& path,
-                          unsigned use);
+void ReadPcboardSysRecord(CallerRecord& rec, DropFileHost& host, const std::string& path, unsigned use);
 // The record as read with the fields of a return to the BBS stored into it
 // (use: kWrittenByPcboardSys or kWrittenByUsersSys), replacing the file.
-void WritePcboardSysOnReturn(const CallerRecord& rec, DropFileHost& host, const std::string& path,
-                             unsigned use);
+void WritePcboardSysOnReturn(const CallerRecord& rec, DropFileHost& host, const std::string& path, unsigned use);
 // After a logoff only the four flags and the sysop-next byte remain.
-void WriteLoggedOffPcboardSys(const CallerRecord& rec, DropFileHost& host,
-                              const std::string& path);
+void WriteLoggedOffPcboardSys(const CallerRecord& rec, DropFileHost& host, const std::string& path);
 
 // Reads the caller's user record (nothing when no user file is known).
 void ReadUserFileRecord(CallerRecord& rec, unsigned use);

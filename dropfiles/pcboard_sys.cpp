@@ -21,9 +21,9 @@
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard_files.h"
 #include "services/failure.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -45,22 +45,16 @@ void ReadGraphics(R& rec, std::string_view bytes) {
   rec.AnsiGraphics = graphics ? -1 : 0;
 }
 
-void ReadConnectRate(R& rec, std::string_view bytes) {
-  rec.BaudRate = UpperCase(TrimPadding(bytes));
-}
+void ReadConnectRate(R& rec, std::string_view bytes) { rec.BaudRate = UpperCase(TrimPadding(bytes)); }
 
-void ReadDownloadLimit(R& rec, std::string_view bytes) {
-  rec.DownloadLimitBytes = GetInt16(bytes, 0) * 1024;
-}
+void ReadDownloadLimit(R& rec, std::string_view bytes) { rec.DownloadLimitBytes = GetInt16(bytes, 0) * 1024; }
 
 std::optional<std::string> WriteDownloadLimit(const R& rec, DropFileHost&) {
   return IntToTwoBytes(ToInt16(rec.DownloadLimitBytes / 1024));
 }
 
 // A BBS that has no language extension leaves four NUL bytes: padding too.
-std::optional<std::string> WriteLanguage(const R& rec, DropFileHost&) {
-  return TrimPadding(rec.LanguageExt);
-}
+std::optional<std::string> WriteLanguage(const R& rec, DropFileHost&) { return TrimPadding(rec.LanguageExt); }
 
 void ReadPortDigit(R& rec, std::string_view bytes) { rec.ComPort = Int16Of(bytes); }
 
@@ -71,37 +65,45 @@ const RecordField kFields[] = {
     {.offset = 6, .width = 2, .kind = K::kFlagText, .field = &R::CallerAlarm, .uses = kKept, .on = -1},
     {.offset = 8, .width = 1, .kind = K::kText, .field = &R::SysopNext, .uses = kKept},
     {.offset = 9, .width = 2, .kind = K::kFlagText, .field = &R::ErrorCorrected, .uses = kReadOnly, .on = 1},
-    {.offset = 11, .width = 1, .kind = K::kText, .field = &R::GraphicsText, .uses = kAll,
-     .read = ReadGraphics},
+    {.offset = 11, .width = 1, .kind = K::kText, .field = &R::GraphicsText, .uses = kAll, .read = ReadGraphics},
     {.offset = 12, .width = 1, .kind = K::kBytes, .field = &R::NodeChat, .uses = kAll},
     {.offset = 13, .width = 5, .kind = K::kText, .field = &R::LockedRate, .uses = kReadOnly},
-    {.offset = 18, .width = 5, .kind = K::kText, .field = &R::BaudRate, .uses = kReadOnly,
-     .read = ReadConnectRate},
+    {.offset = 18, .width = 5, .kind = K::kText, .field = &R::BaudRate, .uses = kReadOnly, .read = ReadConnectRate},
     {.offset = 23, .width = 2, .kind = K::kInt16, .field = &R::UserRecordNo, .uses = kReadOnly},
     {.offset = 25, .width = 15, .kind = K::kText, .field = &R::FirstName, .uses = kReadOnly},
     {.offset = 40, .width = 12, .kind = K::kText, .field = &R::Password, .uses = kReadByPcboardSys},
     {.offset = 52, .width = 2, .kind = K::kInt16, .field = &R::LogonMinute, .uses = kReadOnly},
-    {.offset = 54, .width = 2, .kind = K::kInt16, .field = &R::MinutesUsed,
-     .uses = kReadByPcboardSys | kWrittenByBoth},
+    {.offset = 54, .width = 2, .kind = K::kInt16, .field = &R::MinutesUsed, .uses = kReadByPcboardSys | kWrittenByBoth},
     {.offset = 56, .width = 5, .kind = K::kBytes, .field = &R::LogonTime, .uses = kReadOnly},
     {.offset = 61, .width = 2, .kind = K::kInt16, .field = &R::TimeLimit, .uses = kReadOnly},
-    {.offset = 63, .width = 2, .kind = K::kInt16, .field = &R::DownloadLimitBytes, .uses = kAll,
-     .read = ReadDownloadLimit, .write = WriteDownloadLimit},
+    {.offset = 63,
+     .width = 2,
+     .kind = K::kInt16,
+     .field = &R::DownloadLimitBytes,
+     .uses = kAll,
+     .read = ReadDownloadLimit,
+     .write = WriteDownloadLimit},
     {.offset = 65, .width = 1, .kind = K::kBytes, .field = &R::ConferenceExited, .uses = kReadOnly},
-    {.offset = 80, .width = 4, .kind = K::kBytes, .field = &R::LanguageExt,
-     .uses = kReadByPcboardSys | kWrittenByPcboardSys, .write = WriteLanguage},
+    {.offset = 80,
+     .width = 4,
+     .kind = K::kBytes,
+     .field = &R::LanguageExt,
+     .uses = kReadByPcboardSys | kWrittenByPcboardSys,
+     .write = WriteLanguage},
     {.offset = 84, .width = 25, .kind = K::kText, .field = &R::FullName, .uses = kReadByPcboardSys},
-    {.offset = 109, .width = 2, .kind = K::kInt16, .field = &R::MinutesLeft, .uses = kAll,
+    {.offset = 109,
+     .width = 2,
+     .kind = K::kInt16,
+     .field = &R::MinutesLeft,
+     .uses = kAll,
      .write_field = &R::MinutesLeftNow},
     {.offset = 111, .width = 1, .kind = K::kByteValue, .field = &R::NodeNumber, .uses = kReadOnly},
-    {.offset = 125, .width = 1, .kind = K::kBytes, .field = &R::ComPort, .uses = kReadOnly,
-     .read = ReadPortDigit},
+    {.offset = 125, .width = 1, .kind = K::kBytes, .field = &R::ComPort, .uses = kReadOnly, .read = ReadPortDigit},
 };
 
 }  // namespace
 
-void ReadPcboardSysRecord(CallerRecord& rec, DropFileHost& host, const std::string& path,
-                          unsigned use) {
+void ReadPcboardSysRecord(CallerRecord& rec, DropFileHost& host, const std::string& path, unsigned use) {
   RecordFile file(path, kRecordLength, RecordFile::Access::kRead);
   if (use == kReadByUsersSys && file.FileLength() < kRecordLength) {
     file.Close();
@@ -113,16 +115,14 @@ void ReadPcboardSysRecord(CallerRecord& rec, DropFileHost& host, const std::stri
   if (rec.BaudRate.empty()) throw ProgramEnd{0};
 }
 
-void WritePcboardSysOnReturn(const CallerRecord& rec, DropFileHost& host, const std::string& path,
-                             unsigned use) {
+void WritePcboardSysOnReturn(const CallerRecord& rec, DropFileHost& host, const std::string& path, unsigned use) {
   std::string record = rec.PcboardSysRecord;
   record.resize(kRecordLength, '\0');
   WriteRecordFields(kFields, use, rec, host, record);
   ReplaceFirstRecord(path, record);
 }
 
-void WriteLoggedOffPcboardSys(const CallerRecord& rec, DropFileHost& host,
-                              const std::string& path) {
+void WriteLoggedOffPcboardSys(const CallerRecord& rec, DropFileHost& host, const std::string& path) {
   std::string record(kRecordLength, ' ');
   WriteRecordFields(kFields, kWrittenAtLogoff, rec, host, record);
   ReplaceFirstRecord(path, record);

@@ -13,8 +13,8 @@
 // All other bytes go back as read.
 #include "dropfiles/drop_file_lines.h"
 #include "dropfiles/pcboard_files.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -45,8 +45,13 @@ const RecordField kFields[] = {
     {.offset = 25, .width = 24, .kind = K::kText, .field = &R::City, .uses = kAccount},
     {.offset = 61, .width = 13, .kind = K::kText, .field = &R::DataPhone, .uses = kAccount},
     {.offset = 74, .width = 13, .kind = K::kText, .field = &R::HomePhone, .uses = kAccount},
-    {.offset = 87, .width = 6, .kind = K::kText, .field = &R::LastCallDate, .uses = kBoth,
-     .read = ReadLastCall, .write = WriteLastCall},
+    {.offset = 87,
+     .width = 6,
+     .kind = K::kText,
+     .field = &R::LastCallDate,
+     .uses = kBoth,
+     .read = ReadLastCall,
+     .write = WriteLastCall},
     {.offset = 98, .width = 1, .kind = K::kBytes, .field = &R::ExpertMode, .uses = kAccount},
     {.offset = 99, .width = 1, .kind = K::kBytes, .field = &R::Protocol, .uses = kAccount},
     {.offset = 101, .width = 6, .kind = K::kBytes, .field = &R::LastScanDate, .uses = kBoth},
@@ -89,13 +94,12 @@ void WriteUserFileRecord(const CallerRecord& rec, DropFileHost& host) {
 
 void AppendCallerLog(const CallerRecord& rec, DropFileHost& host) {
   if (rec.CallerLogPath.empty()) return;
-  const std::string path =
-      rec.CallerLogPath + (rec.NodeNumber > 0 ? PlainDigits(rec.NodeNumber) : "");
+  const std::string path = rec.CallerLogPath + (rec.NodeNumber > 0 ? PlainDigits(rec.NodeNumber) : "");
   const std::string lines[] = {
       "      Logged off from (" + host.Title() + ")",
       "      Minutes Used:" + NumberText(rec.MinutesUsed),
-      ShortDateNow(host) + " (" + HhMmNow(host) + ") (" + PlainDigits(rec.NodeNumber) + ") " +
-          Trim(rec.FullName) + " Off Normally",
+      ShortDateNow(host) + " (" + HhMmNow(host) + ") (" + PlainDigits(rec.NodeNumber) + ") " + Trim(rec.FullName) +
+          " Off Normally",
       std::string(kLogTextWidth, '*'),
   };
   RecordFile log(path, kLogRecordLength);

@@ -2,18 +2,16 @@
 
 #include "services/dos.h"
 #include "services/failure.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 
 namespace {
 
-bool Fits(const RecordField& f, std::string_view record) {
-  return f.offset + f.width <= record.size();
-}
+bool Fits(const RecordField& f, std::string_view record) { return f.offset + f.width <= record.size(); }
 
 void StoreNumber(const FieldRef& field, int32_t value, CallerRecord& rec) {
   if (auto p = std::get_if<int16_t CallerRecord::*>(&field)) rec.*(*p) = ToInt16(value);
@@ -31,13 +29,27 @@ void ReadField(const RecordField& f, std::string_view record, CallerRecord& rec)
     return;
   }
   switch (f.kind) {
-    case FieldKind::kText: StoreText(f.field, TrimPadding(bytes), rec); break;
-    case FieldKind::kCleaned: StoreText(f.field, CleanText(bytes), rec); break;
-    case FieldKind::kBytes: StoreText(f.field, std::string(bytes), rec); break;
-    case FieldKind::kInt16: StoreNumber(f.field, GetInt16(record, f.offset), rec); break;
-    case FieldKind::kInt32: StoreNumber(f.field, GetInt32(record, f.offset), rec); break;
-    case FieldKind::kByteValue: StoreNumber(f.field, GetByte(record, f.offset), rec); break;
-    case FieldKind::kFlagText: StoreNumber(f.field, bytes == "-1" ? f.on : 0, rec); break;
+    case FieldKind::kText:
+      StoreText(f.field, TrimPadding(bytes), rec);
+      break;
+    case FieldKind::kCleaned:
+      StoreText(f.field, CleanText(bytes), rec);
+      break;
+    case FieldKind::kBytes:
+      StoreText(f.field, std::string(bytes), rec);
+      break;
+    case FieldKind::kInt16:
+      StoreNumber(f.field, GetInt16(record, f.offset), rec);
+      break;
+    case FieldKind::kInt32:
+      StoreNumber(f.field, GetInt32(record, f.offset), rec);
+      break;
+    case FieldKind::kByteValue:
+      StoreNumber(f.field, GetByte(record, f.offset), rec);
+      break;
+    case FieldKind::kFlagText:
+      StoreNumber(f.field, bytes == "-1" ? f.on : 0, rec);
+      break;
   }
 }
 
@@ -52,8 +64,7 @@ const std::string& TextOf(const FieldRef& field, const CallerRecord& rec) {
   return p ? rec.*(*p) : kNone;
 }
 
-void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& host,
-                std::string& record) {
+void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& host, std::string& record) {
   if (f.write) {
     if (const std::optional<std::string> bytes = f.write(rec, host)) {
       PutText(record, f.offset, f.width, *bytes);
@@ -65,10 +76,18 @@ void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& hos
   switch (f.kind) {
     case FieldKind::kText:
     case FieldKind::kCleaned:
-    case FieldKind::kBytes: PutText(record, f.offset, f.width, TextOf(field, rec)); break;
-    case FieldKind::kInt16: PutInt16(record, f.offset, ToInt16(value)); break;
-    case FieldKind::kInt32: PutInt32(record, f.offset, value); break;
-    case FieldKind::kByteValue: PutByte(record, f.offset, ByteValue(value)); break;
+    case FieldKind::kBytes:
+      PutText(record, f.offset, f.width, TextOf(field, rec));
+      break;
+    case FieldKind::kInt16:
+      PutInt16(record, f.offset, ToInt16(value));
+      break;
+    case FieldKind::kInt32:
+      PutInt32(record, f.offset, value);
+      break;
+    case FieldKind::kByteValue:
+      PutByte(record, f.offset, ByteValue(value));
+      break;
     case FieldKind::kFlagText:
       PutText(record, f.offset, f.width, NumberText(value));
       break;
@@ -77,15 +96,14 @@ void WriteField(const RecordField& f, const CallerRecord& rec, DropFileHost& hos
 
 }  // namespace
 
-void ReadRecordFields(std::span<const RecordField> fields, unsigned use, std::string_view record,
-                      CallerRecord& rec) {
+void ReadRecordFields(std::span<const RecordField> fields, unsigned use, std::string_view record, CallerRecord& rec) {
   for (const RecordField& f : fields) {
     if ((f.uses & use) && Fits(f, record)) ReadField(f, record, rec);
   }
 }
 
-void WriteRecordFields(std::span<const RecordField> fields, unsigned use, const CallerRecord& rec,
-                       DropFileHost& host, std::string& record) {
+void WriteRecordFields(std::span<const RecordField> fields, unsigned use, const CallerRecord& rec, DropFileHost& host,
+                       std::string& record) {
   for (const RecordField& f : fields) {
     if ((f.uses & use) && Fits(f, record)) WriteField(f, rec, host, record);
   }

@@ -18,10 +18,10 @@
 namespace knbox {
 
 enum class FieldKind : uint8_t {
-  kText,       // trimmed of spaces and NUL padding; written space-padded
-  kCleaned,    // every NUL made a space, then trimmed
-  kBytes,      // the bytes as they are
-  kInt16,      // little-endian
+  kText,     // trimmed of spaces and NUL padding; written space-padded
+  kCleaned,  // every NUL made a space, then trimmed
+  kBytes,    // the bytes as they are
+  kInt16,    // little-endian
   kInt32,
   kByteValue,  // the value of one byte
   kFlagText,   // "-1" gives the true value, else 0; written as number text
@@ -41,8 +41,7 @@ enum RecordUse : unsigned {
 
 using RecordReadHook = void (*)(CallerRecord& rec, std::string_view bytes);
 // The field's new bytes, or nothing to leave it as read.
-using RecordWriteHook = std::optional<std::string> (*)(const CallerRecord& rec,
-                                                       DropFileHost& host);
+using RecordWriteHook = std::optional<std::string> (*)(const CallerRecord& rec, DropFileHost& host);
 
 struct RecordField {
   size_t offset;
@@ -57,10 +56,9 @@ struct RecordField {
 };
 
 // Fields beyond the end of a shorter record form are skipped.
-void ReadRecordFields(std::span<const RecordField> fields, unsigned use, std::string_view record,
-                      CallerRecord& rec);
-void WriteRecordFields(std::span<const RecordField> fields, unsigned use, const CallerRecord& rec,
-                       DropFileHost& host, std::string& record);
+void ReadRecordFields(std::span<const RecordField> fields, unsigned use, std::string_view record, CallerRecord& rec);
+void WriteRecordFields(std::span<const RecordField> fields, unsigned use, const CallerRecord& rec, DropFileHost& host,
+                       std::string& record);
 
 // Every NUL a space, then trimmed of spaces.
 std::string CleanText(std::string_view bytes);

@@ -20,12 +20,8 @@ void ReadName(R& rec, const std::string& line) {
 void ReadRate(R& rec, const std::string& line) { rec.BaudRate = line == "0" ? "LOCAL" : line; }
 std::string WriteRate(const R& rec) { return rec.BaudRate == "LOCAL" ? "0" : rec.BaudRate; }
 
-void ReadLockedRate(R& rec, const std::string& line) {
-  rec.LockedRate = line == "0" ? rec.BaudRate : line;
-}
-std::string WriteLockedRate(const R& rec) {
-  return rec.LockedRate == "LOCAL" ? "0" : rec.LockedRate;
-}
+void ReadLockedRate(R& rec, const std::string& line) { rec.LockedRate = line == "0" ? rec.BaudRate : line; }
+std::string WriteLockedRate(const R& rec) { return rec.LockedRate == "LOCAL" ? "0" : rec.LockedRate; }
 
 void ReadSysopName(R& rec, const std::string& line) {
   rec.SysopName = Trim(line);
@@ -36,24 +32,24 @@ void ReadSysopName(R& rec, const std::string& line) {
 }
 
 const LineRule kLines[] = {
-    Line(&R::UserRecordNo),                                 // 1
-    Hooked(&R::FullName, ReadName),                         // 2
-    Line(&R::Password),                                     // 3
-    Line(&R::SecurityLevel),                                // 4
-    Line(&R::ExpertMode, kReadTrimmed),                     // 5
-    YesNo(&R::AnsiDetected, -1),                            // 6
-    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),        // 7
-    Line(&R::HomePhone),                                    // 8
-    Line(&R::City),                                         // 9
-    Line(&R::BirthDate),                                    // 10
-    Line(&R::NodeNumber),                                   // 11
-    Line(&R::ComPort),                                      // 12
-    Hooked(&R::BaudRate, ReadRate, WriteRate),              // 13
+    Line(&R::UserRecordNo),                                   // 1
+    Hooked(&R::FullName, ReadName),                           // 2
+    Line(&R::Password),                                       // 3
+    Line(&R::SecurityLevel),                                  // 4
+    Line(&R::ExpertMode, kReadTrimmed),                       // 5
+    YesNo(&R::AnsiDetected, -1),                              // 6
+    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),          // 7
+    Line(&R::HomePhone),                                      // 8
+    Line(&R::City),                                           // 9
+    Line(&R::BirthDate),                                      // 10
+    Line(&R::NodeNumber),                                     // 11
+    Line(&R::ComPort),                                        // 12
+    Hooked(&R::BaudRate, ReadRate, WriteRate),                // 13
     Hooked(&R::LockedRate, ReadLockedRate, WriteLockedRate),  // 14
-    Line(&R::TriBbsLine15),                                 // 15
-    YesNo(&R::ErrorCorrected, -1),                          // 16
-    Line(&R::DropBbsName),                                  // 17
-    Hooked(&R::SysopName, ReadSysopName),                   // 18
+    Line(&R::TriBbsLine15),                                   // 15
+    YesNo(&R::ErrorCorrected, -1),                            // 16
+    Line(&R::DropBbsName),                                    // 17
+    Hooked(&R::SysopName, ReadSysopName),                     // 18
 };
 
 const TextFormat kFormat{.location = 73, .trim = false, .lines = kLines};

@@ -13,25 +13,25 @@ using R = CallerRecord;
 void ReadLogonLine(R& rec, const std::string& line) { TakeLogonTimeText(rec, line); }
 
 const LineRule kLines[] = {
-    Line(&R::FullName),                                // 1
-    Line(&R::BaudRate),                                // 2
-    Line(&R::CallInfoLine27),                          // 3
-    Line(&R::AnsiNgText),                              // 4
-    YesNo(&R::ErrorCorrected, 1),                      // 5
-    Hooked(&R::LogonTimeText, ReadLogonLine),          // 6
-    Line(&R::CallInfoLine10),                          // 7
-    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),   // 8
-    Line(&R::UserInfoLine9),                           // 9
-    Line(&R::UserInfoLine10),                          // 10
-    Line(&R::UserInfoLine11),                          // 11
-    Line(&R::UserInfoLine12),                          // 12
-    Line(&R::UserInfoLine13),                          // 13
-    Line(&R::CallInfoLine36),                          // 14
-    Line(&R::Alias),                                   // 15
-    Line(&R::UserInfoLine16),                          // 16
-    Line(&R::UserInfoLine17),                          // 17
-    Line(&R::UserInfoLine18),                          // 18
-    Line(&R::LastScanDate, kWriteTrimmed),             // 19
+    Line(&R::FullName),                               // 1
+    Line(&R::BaudRate),                               // 2
+    Line(&R::CallInfoLine27),                         // 3
+    Line(&R::AnsiNgText),                             // 4
+    YesNo(&R::ErrorCorrected, 1),                     // 5
+    Hooked(&R::LogonTimeText, ReadLogonLine),         // 6
+    Line(&R::CallInfoLine10),                         // 7
+    LineFromTo(&R::MinutesLeft, &R::MinutesLeftNow),  // 8
+    Line(&R::UserInfoLine9),                          // 9
+    Line(&R::UserInfoLine10),                         // 10
+    Line(&R::UserInfoLine11),                         // 11
+    Line(&R::UserInfoLine12),                         // 12
+    Line(&R::UserInfoLine13),                         // 13
+    Line(&R::CallInfoLine36),                         // 14
+    Line(&R::Alias),                                  // 15
+    Line(&R::UserInfoLine16),                         // 16
+    Line(&R::UserInfoLine17),                         // 17
+    Line(&R::UserInfoLine18),                         // 18
+    Line(&R::LastScanDate, kWriteTrimmed),            // 19
 };
 
 const TextFormat kFormat{.location = 75, .trim = true, .lines = kLines};

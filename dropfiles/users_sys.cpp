@@ -25,8 +25,8 @@
 #include "dropfiles/drop_file_lines.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard_files.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -44,50 +44,37 @@ constexpr unsigned kWrite = kWrittenByUsersSys;
 constexpr unsigned kBoth = kRead | kWrite;
 
 int32_t DayNumber(int32_t year, int32_t month, int32_t day) {
-  static constexpr int32_t kDaysBefore[] = {0,   31,  59,  90,  120, 151,
-                                            181, 212, 243, 273, 304, 334};
+  static constexpr int32_t kDaysBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int32_t n = (year * 36525 - 1900 * 36525) / 100 + day;
   if (month >= 1 && month <= 12) n += kDaysBefore[month - 1];
   return n;
 }
 
-std::string DayNumberBytes(int32_t n) {
-  return IntToTwoBytes(static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF)));
-}
+std::string DayNumberBytes(int32_t n) { return IntToTwoBytes(static_cast<int16_t>(static_cast<uint16_t>(n & 0xFFFF))); }
 
 // Two-digit years 00 to 79 are 2000 to 2079.
-int32_t FullYear(int32_t two_digits) {
-  return two_digits < 80 ? 2000 + two_digits : 1900 + two_digits;
-}
+int32_t FullYear(int32_t two_digits) { return two_digits < 80 ? 2000 + two_digits : 1900 + two_digits; }
 
 std::string PcboardSysPath(const R& rec) {
   return Left(rec.DropFilePath, static_cast<long>(rec.DropFilePath.size()) - 9) + "PCBOARD.SYS";
 }
 
-void ReadExpertFlag(R& rec, std::string_view bytes) {
-  rec.ExpertMode = GetByte(bytes, 0) == 1 ? "Y" : "N";
-}
+void ReadExpertFlag(R& rec, std::string_view bytes) { rec.ExpertMode = GetByte(bytes, 0) == 1 ? "Y" : "N"; }
 
-void ReadAlias(R& rec, std::string_view bytes) {
-  rec.Alias = bytes[0] == '0' ? "" : CleanText(bytes.substr(1));
-}
+void ReadAlias(R& rec, std::string_view bytes) { rec.Alias = bytes[0] == '0' ? "" : CleanText(bytes.substr(1)); }
 
 std::optional<std::string> WriteUpdated(const R&, DropFileHost&) { return std::string(1, '\x01'); }
 
 std::optional<std::string> WriteLastCallDay(const R& rec, DropFileHost& host) {
   if (rec.LogoffRequested != 1) return std::nullopt;
   const std::string date = DateText(host.Now());
-  return DayNumberBytes(
-      DayNumber(Int16Of(Right(date, 4)), Int16Of(Left(date, 2)), Int16Of(Mid(date, 4, 2))));
+  return DayNumberBytes(DayNumber(Int16Of(Right(date, 4)), Int16Of(Left(date, 2)), Int16Of(Mid(date, 4, 2))));
 }
 
-std::optional<std::string> WriteLastCallTime(const R&, DropFileHost& host) {
-  return HhMmNow(host) + " ";
-}
+std::optional<std::string> WriteLastCallTime(const R&, DropFileHost& host) { return HhMmNow(host) + " "; }
 
 std::optional<std::string> WriteTimeUsedToday(const R& rec, DropFileHost& host) {
-  const int32_t used = host.TimeAdjust() + rec.TimeUsedToday +
-                       (rec.LogoffRequested == 1 ? rec.MinutesUsed : 0);
+  const int32_t used = host.TimeAdjust() + rec.TimeUsedToday + (rec.LogoffRequested == 1 ? rec.MinutesUsed : 0);
   return IntToTwoBytes(ToInt16(used));
 }
 
@@ -97,8 +84,8 @@ std::optional<std::string> WriteExpirationDay(const R& rec, DropFileHost&) {
   if (rec.UsersFilePath.empty()) return std::nullopt;
   const std::string& date = rec.ExpirationDate;
   if (Int32Of(date) == 0) return DayNumberBytes(0);
-  return DayNumberBytes(DayNumber(FullYear(Int16Of(Left(date, 2))), Int16Of(Mid(date, 3, 2)),
-                                  Int16Of(Mid(date, 5, 2))));
+  return DayNumberBytes(
+      DayNumber(FullYear(Int16Of(Left(date, 2))), Int16Of(Mid(date, 3, 2)), Int16Of(Mid(date, 5, 2))));
 }
 
 const RecordField kFields[] = {
@@ -111,8 +98,7 @@ const RecordField kFields[] = {
     {.offset = 118, .width = 14, .kind = K::kText, .field = &R::HomePhone, .uses = kRead},
     {.offset = 132, .width = 2, .kind = K::kBytes, .field = {}, .uses = kWrite, .write = WriteLastCallDay},
     {.offset = 134, .width = 6, .kind = K::kBytes, .field = {}, .uses = kWrite, .write = WriteLastCallTime},
-    {.offset = 140, .width = 1, .kind = K::kByteValue, .field = &R::ExpertMode, .uses = kRead,
-     .read = ReadExpertFlag},
+    {.offset = 140, .width = 1, .kind = K::kByteValue, .field = &R::ExpertMode, .uses = kRead, .read = ReadExpertFlag},
     {.offset = 141, .width = 1, .kind = K::kBytes, .field = &R::Protocol, .uses = kBoth},
     {.offset = 145, .width = 2, .kind = K::kInt16, .field = &R::SecurityLevel, .uses = kBoth},
     {.offset = 147, .width = 2, .kind = K::kInt16, .field = &R::TimesOn, .uses = kRead},
@@ -121,7 +107,11 @@ const RecordField kFields[] = {
     {.offset = 152, .width = 2, .kind = K::kInt16, .field = &R::Downloads, .uses = kBoth},
     {.offset = 154, .width = 4, .kind = K::kBytes, .field = &R::UsersSys154, .uses = kBoth},
     {.offset = 158, .width = 31, .kind = K::kCleaned, .field = &R::Comment, .uses = kRead},
-    {.offset = 220, .width = 2, .kind = K::kInt16, .field = &R::TimeUsedToday, .uses = kBoth,
+    {.offset = 220,
+     .width = 2,
+     .kind = K::kInt16,
+     .field = &R::TimeUsedToday,
+     .uses = kBoth,
      .write = WriteTimeUsedToday},
     {.offset = 222, .width = 2, .kind = K::kBytes, .field = {}, .uses = kWrite, .write = WriteExpirationDay},
     {.offset = 226, .width = 2, .kind = K::kInt16, .field = &R::UserInfoLine10, .uses = kBoth},

@@ -3,8 +3,8 @@
 // they accept taken apart as its type says.
 #include <string_view>
 
-#include "services/link/console_protocol.h"
 #include "services/console/screen_model.h"
+#include "services/link/console_protocol.h"
 
 namespace {
 
@@ -15,10 +15,17 @@ void ReadAll(knbox::link::MessageReader& reader, std::string_view bytes, size_t 
     reader.Feed(bytes.substr(at, piece));
     while (std::optional<Message> message = reader.Next()) {
       switch (message->type) {
-        case Type::kHello: ParseHello(message->payload); break;
-        case Type::kStatus: ParseStatus(message->payload); break;
-        case Type::kScreen: ApplyScreen(message->payload, screen); break;
-        default: break;
+        case Type::kHello:
+          ParseHello(message->payload);
+          break;
+        case Type::kStatus:
+          ParseStatus(message->payload);
+          break;
+        case Type::kScreen:
+          ApplyScreen(message->payload, screen);
+          break;
+        default:
+          break;
       }
     }
   }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "fuzz/fuzz_support.h"
-#include "services/number_text.h"
 #include "services/files/text_file.h"
+#include "services/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
@@ -24,9 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expected([&] {
     while (!reader.AtEnd()) {
       switch (order % 3) {
-        case 0: reader.ReadLine(); break;
-        case 1: reader.ReadItem(); break;
-        default: reader.ReadNumber(); break;
+        case 0:
+          reader.ReadLine();
+          break;
+        case 1:
+          reader.ReadItem();
+          break;
+        default:
+          reader.ReadNumber();
+          break;
       }
       order = order / 3 + 7 * (order % 3) + 1;
     }

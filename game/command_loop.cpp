@@ -3,9 +3,9 @@
 // files carry the program's short name).
 #include "bulletin/top_ten.h"
 #include "game/game.h"
+#include "services/console/pc_colours.h"
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/console/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -16,8 +16,13 @@ void Game::CommandLoop() {
     door.Display("Mins. Left:", kGreen, kBlack, {.row = 21, .column = 3});
     door.Display(NumberText(door.caller.MinutesLeftNow), kYellow, kBlack, {.row = 21, .column = 14});
     door.Display("Enter Command ", kGreen, kBlack, {.row = 21, .column = 20});
-    door.LineInput({.max_length = 1, .timeout = 300, .fg = kWhite, .bg = kBlack,
-                    .auto_return = state.HotKeys == 1, .prompt = "", .echo = true});
+    door.LineInput({.max_length = 1,
+                    .timeout = 300,
+                    .fg = kWhite,
+                    .bg = kBlack,
+                    .auto_return = state.HotKeys == 1,
+                    .prompt = "",
+                    .echo = true});
     state.Command = UpperCase(door.state.InputResult);
     door.Display(" ", kBlack, kBlack, {.row = 21, .column = 34});
     DoCommand(state.Command);
@@ -98,9 +103,7 @@ void Game::ShowTopTen() {
 
 void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }
 
-ScoreContext Game::CallerScore() {
-  return {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()};
-}
+ScoreContext Game::CallerScore() { return {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()}; }
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }
 

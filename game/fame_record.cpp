@@ -1,16 +1,14 @@
 #include "game/fame_record.h"
 
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
 // Years passed from last to now, counted round the century (0 to 99).
-int YearsAfter(const FameMonth& last, const FameMonth& now) {
-  return ((now.year - last.year) % 100 + 100) % 100;
-}
+int YearsAfter(const FameMonth& last, const FameMonth& now) { return ((now.year - last.year) % 100 + 100) % 100; }
 
 }  // namespace
 

@@ -26,9 +26,9 @@
 #include "game/player_record.h"
 #include "game/rules.h"
 #include "services/clock.h"
-#include "services/random.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
+#include "services/random.h"
 
 namespace knbox {
 

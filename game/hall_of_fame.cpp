@@ -1,12 +1,12 @@
 // The monthly hall of fame: at the first start-up of a month the last
 // month's champion is crowned and the month's files start again; a game
 // left unused for more than a year deletes everything and starts anew.
-#include "game/fame_record.h"
 #include "bulletin/top_ten.h"
+#include "game/fame_record.h"
 #include "game/game.h"
+#include "services/console/pc_colours.h"
 #include "services/dos.h"
 #include "services/number_text.h"
-#include "services/console/pc_colours.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

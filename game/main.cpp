@@ -11,16 +11,16 @@
 #include "door/command_options.h"
 #include "door/door.h"
 #include "game/game.h"
-#include "services/link/attach_client.h"
 #include "services/clock.h"
-#include "services/link/console_link.h"
+#include "services/console/local_console.h"
 #include "services/environment.h"
 #include "services/failure.h"
-#include "services/console/local_console.h"
 #include "services/line/serial_line.h"
+#include "services/line/utf8_line.h"
+#include "services/link/attach_client.h"
+#include "services/link/console_link.h"
 #include "services/signals.h"
 #include "services/sysop_notice.h"
-#include "services/line/utf8_line.h"
 
 namespace {
 
@@ -63,8 +63,7 @@ std::optional<int> Answered(const knbox::CommandOptions& options, const std::str
       std::printf("%s%s\n", knbox::kGameTitle, knbox::kGameVersion);
       return 0;
     case Action::kRefuse:
-      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(),
-                   program.c_str());
+      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(), program.c_str());
       knbox::AppendToCallLog(knbox::kGameShortName, knbox::MakeSystemClock()->Now(),
                              knbox::FailureText(0, "command line", "", options.Problem, 0));
       return 0;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/game.h"
-#include "services/number_text.h"
 #include "services/console/pc_colours.h"
 #include "services/console/screen_size.h"
+#include "services/number_text.h"
 
 namespace knbox {
 namespace {
@@ -62,9 +62,20 @@ constexpr std::array<std::pair<int, const char*>, 10> kCommandLabels = {{
 // Frame style 2 is the double line; fill colours both black leave the
 // inside as it is; a shadow of -1 draws none.
 BoxRequest Panel(int top, int bottom, const std::string& title) {
-  return {.top = top, .left = 54, .bottom = bottom, .right = 75, .style = 2,
-          .frame_fg = kBlue, .frame_bg = kBlack, .fill_fg = kBlack, .fill_bg = kBlack, .fill_char = ' ',
-          .shadow = -1, .title = title, .title_fg = kBlue, .title_bg = kLightGrey};
+  return {.top = top,
+          .left = 54,
+          .bottom = bottom,
+          .right = 75,
+          .style = 2,
+          .frame_fg = kBlue,
+          .frame_bg = kBlack,
+          .fill_fg = kBlack,
+          .fill_bg = kBlack,
+          .fill_char = ' ',
+          .shadow = -1,
+          .title = title,
+          .title_fg = kBlue,
+          .title_bg = kLightGrey};
 }
 
 // Blanks after a bet's text, enough to cover a longer bet shown before.
@@ -86,9 +97,19 @@ void ShowField(Door& door, const StatsField& field, std::string& shown, int64_t 
 
 void Game::DrawPlayScreen() {
   door.ClearScreen(kBlack);
-  door.DrawBox({.top = 1, .left = 1, .bottom = 22, .right = kScreenColumns, .style = 2,
-                .frame_fg = kWhite, .frame_bg = kBlack, .fill_fg = kBlack, .fill_bg = kBlack, .fill_char = ' ',
-                .shadow = -1, .title = door.state.Title + door.state.Version, .title_fg = kBlue,
+  door.DrawBox({.top = 1,
+                .left = 1,
+                .bottom = 22,
+                .right = kScreenColumns,
+                .style = 2,
+                .frame_fg = kWhite,
+                .frame_bg = kBlack,
+                .fill_fg = kBlack,
+                .fill_bg = kBlack,
+                .fill_char = ' ',
+                .shadow = -1,
+                .title = door.state.Title + door.state.Version,
+                .title_fg = kBlue,
                 .title_bg = kLightGrey});
   door.DrawBox(Panel(2, 13, "COMMANDS"));
   for (const auto& [row, label] : kCommandLabels) {
@@ -118,9 +139,20 @@ void Game::ShowHotKeyState() {
 void Game::DrawDie(int place, int face) {
   const DiePlace& box = kDiePlaces[static_cast<size_t>(place - 1)];
   // Style 0: no frame line, the whole block filled with the shade.
-  door.DrawBox({.top = box.top, .left = box.left, .bottom = box.bottom, .right = box.right, .style = 0,
-                .frame_fg = kBlack, .frame_bg = kBlack, .fill_fg = kBlue, .fill_bg = kBlue,
-                .fill_char = kDieShade, .shadow = -1, .title = "", .title_fg = kBlack, .title_bg = kBlack});
+  door.DrawBox({.top = box.top,
+                .left = box.left,
+                .bottom = box.bottom,
+                .right = box.right,
+                .style = 0,
+                .frame_fg = kBlack,
+                .frame_bg = kBlack,
+                .fill_fg = kBlue,
+                .fill_bg = kBlue,
+                .fill_char = kDieShade,
+                .shadow = -1,
+                .title = "",
+                .title_fg = kBlack,
+                .title_bg = kBlack});
   for (const auto& [row, column] : kPips[static_cast<size_t>(face - 1)]) {
     door.Display(std::string(1, kPipChar), kWhite, kBlue, {.row = box.top + row, .column = box.left + column});
   }

@@ -36,9 +36,17 @@ void Game::EnterBet() {
       ErasePrompt(26);
       LeaveGame();
     }
-    door.LineInput({.max_length = 0, .timeout = 300, .fg = kWhite, .bg = kDarkGrey, .auto_return = false,
-                    .prompt = "Bet How Much? $(1 - 10000) ", .prompt_fg = kLightCyan, .prompt_bg = kBlack,
-                    .row = 21, .column = 20, .echo = true});
+    door.LineInput({.max_length = 0,
+                    .timeout = 300,
+                    .fg = kWhite,
+                    .bg = kDarkGrey,
+                    .auto_return = false,
+                    .prompt = "Bet How Much? $(1 - 10000) ",
+                    .prompt_fg = kLightCyan,
+                    .prompt_bg = kBlack,
+                    .row = 21,
+                    .column = 20,
+                    .echo = true});
     ErasePrompt(40);
     BetCheck check = CheckBet(door.state.InputResult, state.MaxBet, state.Cash);
     if (check.answer == BetAnswer::kInvalid) {
@@ -77,9 +85,17 @@ void Game::SameBet() {
 
 void Game::ChooseRolls() {
   for (;;) {
-    door.LineInput({.max_length = 1, .timeout = 300, .fg = kWhite, .bg = kDarkGrey, .auto_return = false,
-                    .prompt = "How many rolls to match? (1-5) ", .prompt_fg = kLightCyan, .prompt_bg = kBlack,
-                    .row = 21, .column = 20, .echo = true});
+    door.LineInput({.max_length = 1,
+                    .timeout = 300,
+                    .fg = kWhite,
+                    .bg = kDarkGrey,
+                    .auto_return = false,
+                    .prompt = "How many rolls to match? (1-5) ",
+                    .prompt_fg = kLightCyan,
+                    .prompt_bg = kBlack,
+                    .row = 21,
+                    .column = 20,
+                    .echo = true});
     ErasePrompt(37);
     if (auto rolls = RollsOf(door.state.InputResult)) {
       state.RollsLeft = *rolls;
@@ -183,9 +199,7 @@ void Game::ShowPayoff(const Payout& payout) {
   ShowCash();
 }
 
-void Game::PromptMessage(const std::string& text, int fg) {
-  door.Display(text, fg, kBlack, {.row = 21, .column = 20});
-}
+void Game::PromptMessage(const std::string& text, int fg) { door.Display(text, fg, kBlack, {.row = 21, .column = 20}); }
 
 void Game::ErasePrompt(int blanks) {
   door.Display(std::string(static_cast<size_t>(blanks), ' '), kBlack, kBlack, {.row = 21, .column = 20});

@@ -40,9 +40,7 @@ Payout PayoffFor(int sum, int rolls_chosen) {
   return {false, row.more_rolls[static_cast<size_t>(column)], 0};
 }
 
-bool IsMatch(const DicePair& player, const DicePair& computer) {
-  return player.Sum() == computer.Sum();
-}
+bool IsMatch(const DicePair& player, const DicePair& computer) { return player.Sum() == computer.Sum(); }
 
 RollOutcome DecideRoll(const DicePair& player, const DicePair& computer, int rolls_left) {
   if (IsMatch(player, computer)) return RollOutcome::kMatch;
@@ -73,8 +71,8 @@ std::optional<int16_t> RollsOf(std::string_view answer) {
 
 int32_t AddMoney(int32_t amount, int64_t change) {
   int64_t sum = static_cast<int64_t>(amount) + change;
-  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int16_t AddGames(int16_t games, int change) {

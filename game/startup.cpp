@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "game/game.h"
-#include "services/number_text.h"
 #include "services/console/pc_colours.h"
+#include "services/number_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {

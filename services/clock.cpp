@@ -27,8 +27,7 @@ class SystemClock : public Clock {
     if (now.tv_sec != second_) {
       tm local{};
       localtime_r(&now.tv_sec, &local);
-      local_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min,         local.tm_sec,     0};
+      local_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
       second_ = now.tv_sec;
     }
     ClockReading reading = local_;

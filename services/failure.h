@@ -32,8 +32,7 @@ enum ErrorCode : int16_t {
 };
 
 struct RuntimeFailure {
-  RuntimeFailure(int16_t code_in, int16_t location_in = 0, std::string subject_in = {},
-                 std::string detail_in = {})
+  RuntimeFailure(int16_t code_in, int16_t location_in = 0, std::string subject_in = {}, std::string detail_in = {})
       : code(code_in), location(location_in), subject(std::move(subject_in)), detail(std::move(detail_in)) {}
 
   int16_t code;
@@ -54,8 +53,7 @@ int16_t ErrorCodeFromErrno(int err);
 // too is 76 (path not found) rather than 53.
 int16_t ErrorCodeForPath(int err, const std::string& path);
 
-[[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {},
-                              std::string detail = {}) {
+[[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {}, std::string detail = {}) {
   throw RuntimeFailure{code, location, std::move(subject), std::move(detail)};
 }
 

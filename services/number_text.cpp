@@ -101,8 +101,8 @@ double ValueOf(const Decimal& number) {
       number.fraction.find_first_not_of('0') == std::string::npos) {
     return 0.0;
   }
-  std::string text = (number.whole.empty() ? "0" : number.whole) + "." + number.fraction + "e" +
-                     std::to_string(number.exponent);
+  std::string text =
+      (number.whole.empty() ? "0" : number.whole) + "." + number.fraction + "e" + std::to_string(number.exponent);
   double value = 0.0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error == std::errc::result_out_of_range) {
@@ -151,8 +151,8 @@ std::string GroupThousands(const std::string& digits) {
 // single-precision magnitude rounded to 7 digits.
 void SingleDigits(float magnitude, std::string& digits, int& exponent) {
   char buffer[32];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                    kSingleDigits - 1);
+  auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, kSingleDigits - 1);
   std::string text(buffer, end);
   size_t e = text.find('e');
   digits = text.substr(0, 1) + text.substr(2, e - 2);

@@ -97,8 +97,7 @@ void CapitaliseWords(std::string& text) {
 
 void NameCase(std::string& name) {
   CapitaliseWords(name);
-  const bool roman_suffix =
-      EndsWith(name, " Ii") || EndsWith(name, " Iii") || EndsWith(name, " Iv");
+  const bool roman_suffix = EndsWith(name, " Ii") || EndsWith(name, " Iii") || EndsWith(name, " Iv");
   if (!roman_suffix || std::count(name.begin(), name.end(), ' ') < 2) return;
   size_t last_space = name.rfind(' ');
   name = name.substr(0, last_space + 1) + UpperCase(name.substr(last_space + 1));

@@ -11,8 +11,7 @@ constexpr int kGlyphSize = 8;
 }  // namespace
 
 // Only lit pixels are written, so a banner can be laid over a drawn screen.
-void BigText(ScreenModel& screen, const std::string& text, const std::string& fill, int row, int column,
-             uint8_t attr) {
+void BigText(ScreenModel& screen, const std::string& text, const std::string& fill, int row, int column, uint8_t attr) {
   uint8_t fill_character = fill.empty() ? kFullBlock : static_cast<uint8_t>(fill[0]);
   for (int pixel_row = 0; pixel_row < kGlyphSize; ++pixel_row) {
     for (size_t i = 0; i < text.size(); ++i) {

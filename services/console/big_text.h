@@ -13,7 +13,6 @@ class ScreenModel;
 const uint8_t* FontGlyph(uint8_t ch);
 // Draws text in block letters: each lit pixel is the fill character (first of
 // fill, or 219 when empty) in attr, top-left at row, column (1-based).
-void BigText(ScreenModel& screen, const std::string& text, const std::string& fill,
-             int row, int column, uint8_t attr);
+void BigText(ScreenModel& screen, const std::string& text, const std::string& fill, int row, int column, uint8_t attr);
 
 }  // namespace knbox

@@ -92,7 +92,8 @@ void WaitFor(pid_t child) {
 // A shell with job control may leave its own process group in the
 // foreground; the door takes its terminal back.
 void TakeTerminalBack(int terminal_fd) {
-  struct sigaction ignore {}, saved {};
+  struct sigaction ignore {
+  }, saved{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGTTOU, &ignore, &saved);

@@ -1,9 +1,9 @@
 #include "services/console/console_view.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "services/environment.h"
 #include "services/console/cp437.h"
 #include "services/console/pc_colours.h"
-#include "services/sysop_notice.h"
 #include "services/console/terminal_restore.h"
+#include "services/environment.h"
+#include "services/sysop_notice.h"
 
 // ncursesw's wide-character calls.
 #ifndef NCURSES_WIDECHAR

@@ -7,8 +7,8 @@
 #include "services/console/console_device.h"
 #include "services/console/console_shell.h"
 #include "services/console/console_view.h"
-#include "services/environment.h"
 #include "services/console/key_decoder.h"
+#include "services/environment.h"
 
 namespace knbox {
 namespace {

@@ -16,9 +16,7 @@ constexpr uint8_t kBackgroundColour = 0x70;
 constexpr uint8_t kDefaultAttr = 0x07;
 constexpr int kTabWidth = 8;
 
-bool OnScreen(int row, int column) {
-  return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;
-}
+bool OnScreen(int row, int column) { return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns; }
 
 }  // namespace
 

@@ -94,7 +94,8 @@ FileLock FileLock::Wait(int fd, const std::string& name, ByteRange range, Clock&
 }
 
 bool StillNamed(int fd, const std::string& path) {
-  struct stat open_file {}, named {};
+  struct stat open_file {
+  }, named{};
   if (fstat(fd, &open_file) != 0 || stat(path.c_str(), &named) != 0) return false;
   return open_file.st_nlink > 0 && open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }

@@ -9,8 +9,8 @@
 #include <limits>
 #include <utility>
 
-#include "services/files/dos_path.h"
 #include "services/failure.h"
+#include "services/files/dos_path.h"
 #include "services/files/file_io.h"
 
 namespace knbox {

@@ -24,8 +24,7 @@ class RecordFile {
   enum class Access { kReadWrite, kRead, kWrite };
   // Opens the file, creating it empty when missing. Failures are the error
   // codes of the operation (70/75 refused, 76 no directory, 61 disk full).
-  RecordFile(const std::string& name, int record_length,
-             Access access = Access::kReadWrite);
+  RecordFile(const std::string& name, int record_length, Access access = Access::kReadWrite);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -93,8 +92,7 @@ struct LockedFile {
   RecordFile file;
   FileLock lock;
 };
-LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock,
-                      ByteRange range = {});
+LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, ByteRange range = {});
 
 // Fields inside a record; one that reaches outside it is error 5. The
 // number readers are inline.

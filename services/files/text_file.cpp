@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "services/files/dos_path.h"
 #include "services/clock.h"
 #include "services/failure.h"
-#include "services/files/file_lock.h"
+#include "services/files/dos_path.h"
 #include "services/files/file_io.h"
+#include "services/files/file_lock.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 

@@ -18,9 +18,9 @@
 
 #include "services/environment.h"
 #include "services/line/line_connection.h"
-#include "services/signals.h"
 #include "services/line/telnet_line.h"
 #include "services/line/terminal_mode.h"
+#include "services/signals.h"
 
 namespace knbox {
 namespace {
@@ -41,7 +41,8 @@ bool Usable(int fd, int unwanted_access) {
 }
 
 bool SameFile(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -2,8 +2,7 @@
 
 namespace knbox {
 
-TelnetConnection::TelnetConnection(int fd, TelnetCodec& codec, bool greet)
-    : raw_(fd, fd, false), codec_(codec) {
+TelnetConnection::TelnetConnection(int fd, TelnetCodec& codec, bool greet) : raw_(fd, fd, false), codec_(codec) {
   if (greet) raw_.Send(codec_.Greeting());
 }
 

@@ -84,8 +84,7 @@ std::string NoDoorText(int node) {
 // The attached terminal: draws what the door sends, sends what the sysop types.
 class AttachSession {
  public:
-  AttachSession(int fd, int node, std::unique_ptr<ConsoleView> view)
-      : fd_(fd), node_(node), view_(std::move(view)) {}
+  AttachSession(int fd, int node, std::unique_ptr<ConsoleView> view) : fd_(fd), node_(node), view_(std::move(view)) {}
 
   AttachOutcome Run(link::Message first) {
     if (!Take(first)) return Broken();

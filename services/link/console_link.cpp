@@ -144,8 +144,7 @@ class LinkedConsole : public LocalConsole {
     const std::string path = NodeSocketName(node);
     NodeSocketClaim claim = ListenOnNodeSocket(path);
     if (claim.outcome == NodeSocketClaim::Outcome::kInUse) {
-      tell_("node " + std::to_string(node) + " has another door running (" + path +
-            "): this call cannot be attached");
+      tell_("node " + std::to_string(node) + " has another door running (" + path + "): this call cannot be attached");
       return;
     }
     if (claim.outcome == NodeSocketClaim::Outcome::kFailed) {

@@ -27,9 +27,7 @@ const std::string kFresh = "KNBOX.BLT\r\n" + [] {
   return lines;
 }();
 
-ScoreContext Context(const std::string& name) {
-  return {name, "KNBOX", "KNUCKLEBOX", {2026, 12, 22, 10, 5, 7, 0}};
-}
+ScoreContext Context(const std::string& name) { return {name, "KNBOX", "KNUCKLEBOX", {2026, 12, 22, 10, 5, 7, 0}}; }
 
 TopTenList ListOf(std::vector<ScoreEntry> entries) {
   TopTenList list;
@@ -109,19 +107,48 @@ TEST(EnterScore, PlacesTheCallerOnce) {
       {"tie goes below", {{1000, "Ann"}, {500, "Bob"}}, 500, "CID", {{1000, "Ann"}, {500, "Bob"}, {500, "Cid"}}},
       {"moves up, old line gone",
        {{1000, "Ann"}, {950, "Bob"}, {850, "Cid"}, {800, "John Doe"}, {700, "Eve"}},
-       900, "john doe",
+       900,
+       "john doe",
        {{1000, "Ann"}, {950, "Bob"}, {900, "John Doe"}, {850, "Cid"}, {700, "Eve"}}},
-      {"better own score stays", {{1000, "Ann"}, {900, "John Doe"}}, 900, "JOHN DOE",
+      {"better own score stays",
+       {{1000, "Ann"}, {900, "John Doe"}},
+       900,
+       "JOHN DOE",
        {{1000, "Ann"}, {900, "John Doe"}}},
-      {"lower own score stays", {{1000, "Ann"}, {900, "John Doe"}}, 300, "JOHN DOE",
+      {"lower own score stays",
+       {{1000, "Ann"}, {900, "John Doe"}},
+       300,
+       "JOHN DOE",
        {{1000, "Ann"}, {900, "John Doe"}}},
       {"eleventh best pushes nothing", ten, 50, "KIM", ten},
-      {"new tenth drops the old tenth", ten, 150, "KIM",
-       {{1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"}, {600, "E"}, {500, "F"}, {400, "G"}, {300, "H"},
-        {200, "I"}, {150, "Kim"}}},
-      {"new best shifts all down", ten, 5000, "KIM",
-       {{5000, "Kim"}, {1000, "A"}, {900, "B"}, {800, "C"}, {700, "D"}, {600, "E"}, {500, "F"}, {400, "G"},
-        {300, "H"}, {200, "I"}}},
+      {"new tenth drops the old tenth",
+       ten,
+       150,
+       "KIM",
+       {{1000, "A"},
+        {900, "B"},
+        {800, "C"},
+        {700, "D"},
+        {600, "E"},
+        {500, "F"},
+        {400, "G"},
+        {300, "H"},
+        {200, "I"},
+        {150, "Kim"}}},
+      {"new best shifts all down",
+       ten,
+       5000,
+       "KIM",
+       {{5000, "Kim"},
+        {1000, "A"},
+        {900, "B"},
+        {800, "C"},
+        {700, "D"},
+        {600, "E"},
+        {500, "F"},
+        {400, "G"},
+        {300, "H"},
+        {200, "I"}}},
       {"name case", {}, 10, "WILLIAM GATES III", {{10, "William Gates III"}}},
       {"control bytes become blanks", {}, 10, "EVE\x1b[2J DOE\x1b]0;X\x07", {{10, "Eve [2J Doe ]0;X "}}},
       {"found again by the name as listed", {{900, "Eve  Doe"}}, 950, "EVE\x1b DOE", {{950, "Eve  Doe"}}},
@@ -132,8 +159,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
     TopTenList want = ListOf(c.after);
     for (size_t i = 0; i < 10; ++i) {
       EXPECT_EQ(list.Entries[i], want.Entries[i])
-          << "case " << c.name << ", place " << i + 1 << ": " << list.Entries[i].Score << ","
-          << list.Entries[i].Name;
+          << "case " << c.name << ", place " << i + 1 << ": " << list.Entries[i].Score << "," << list.Entries[i].Name;
     }
   }
 }

@@ -27,10 +27,20 @@ class BoxTest : public ::testing::Test {
 };
 
 BoxRequest Box(int top, int left, int bottom, int right, int style, std::string title = "") {
-  return BoxRequest{.top = top, .left = left, .bottom = bottom, .right = right, .style = style,
-                    .frame_fg = 15, .frame_bg = 0, .fill_fg = 0, .fill_bg = 0,
-                    .fill_char = ' ', .shadow = -1, .title = std::move(title),
-                    .title_fg = 1, .title_bg = 7};
+  return BoxRequest{.top = top,
+                    .left = left,
+                    .bottom = bottom,
+                    .right = right,
+                    .style = style,
+                    .frame_fg = 15,
+                    .frame_bg = 0,
+                    .fill_fg = 0,
+                    .fill_bg = 0,
+                    .fill_char = ' ',
+                    .shadow = -1,
+                    .title = std::move(title),
+                    .title_fg = 1,
+                    .title_bg = 7};
 }
 
 std::string Repeated(char ch, int count) { return std::string(count, ch); }
@@ -187,8 +197,8 @@ class ClearToEolTest : public ::testing::Test {
 TEST_F(ClearToEolTest, ClearsBothScreensFromThePlace) {
   f.door.ClearToEol(5, 10, 4);
   EXPECT_EQ(f.TakeSent(),
-            "\x1b[5;10f\x1b[0;30;40m\x1b[0m"   // the caller's cursor to the place
-            "\x1b[1;37;41m\x1b[0K"             // the clear
+            "\x1b[5;10f\x1b[0;30;40m\x1b[0m"    // the caller's cursor to the place
+            "\x1b[1;37;41m\x1b[0K"              // the clear
             "\x1b[5;10f\x1b[1;37;40m\x1b[0m");  // both cursors at the place
   ScreenModel& screen = f.door.Screen();
   EXPECT_EQ(screen.RowText(5), std::string(9, 'x') + std::string(71, ' '));

@@ -22,7 +22,8 @@ TEST(CallLogWords, LinesOfACall) {
             "node 12: call from SysOp, local test call, 1 minute left");
   EXPECT_EQ(CallStartText(2, "Evil\x1b[2J\x07Name", "DOOR32.SYS", 5),
             "node 2: call from Evil [2J Name, DOOR32.SYS, 5 minutes left");
-  EXPECT_EQ(CallEndText(3, "John Doe", "carrier lost", 12), "node 3: call from John Doe ended: carrier lost, 12 minutes used");
+  EXPECT_EQ(CallEndText(3, "John Doe", "carrier lost", 12),
+            "node 3: call from John Doe ended: carrier lost, 12 minutes used");
   EXPECT_EQ(CallEndText(0, "John Doe", "quit", 0), "call from John Doe ended: quit, 0 minutes used");
 }
 
@@ -55,9 +56,9 @@ TEST(CallLogWords, AFailureNamesWhatFailedAndItsFile) {
     int code;
     const char* reason;
   } reasons[] = {
-      {53, "not found"},        {76, "its folder does not exist"},
+      {53, "not found"},         {76, "its folder does not exist"},
       {70, "permission denied"}, {75, "cannot be written (read-only or in use)"},
-      {61, "disk full"},        {62, "ends too early"},
+      {61, "disk full"},         {62, "ends too early"},
       {13, "not of its format"}, {6, "Overflow"},
       {27, "Undefined error"},
   };
@@ -101,10 +102,12 @@ TEST_F(CallLogTest, AFailureIsNamedByWhatItsFileIs) {
   } cases[] = {
       {53, "NODE1/DOOR.SYS", "", "node 1: drop file " + here + "/NODE1/DOOR.SYS: not found (error 53)"},
       {62, "KNBOX.CFG", "",
-       "node 1: configuration file " + here + "/knbox.cfg: ends too early: it needs the drop file, the BBS's "
-       "name and the sysop's two names, then the game's six settings (error 62)"},
+       "node 1: configuration file " + here +
+           "/knbox.cfg: ends too early: it needs the drop file, the BBS's "
+           "name and the sysop's two names, then the game's six settings (error 62)"},
       {61, "USER.DAT", "", "node 1: file " + here + "/USER.DAT: disk full (error 61)"},
-      {13, "NODE1/DOOR.SYS", "line 4 holds text", "node 1: drop file " + here + "/NODE1/DOOR.SYS: line 4 holds text (error 13)"},
+      {13, "NODE1/DOOR.SYS", "line 4 holds text",
+       "node 1: drop file " + here + "/NODE1/DOOR.SYS: line 4 holds text (error 13)"},
       {6, "", "", "node 1: run-time failure: Overflow (error 6)"},
   };
   for (const auto& c : cases) door.TellFailure(c.code, c.subject, c.detail);

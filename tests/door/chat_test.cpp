@@ -55,8 +55,7 @@ class ChatTest : public testing::SysopConsoleTest {
       if (next_step < script.size()) script[next_step++]();
       return;
     }
-    if (Contains(line.sent, "Sysop CHAT ended") && line.input.empty() && console.keys.empty())
-      line.Feed("\r");
+    if (Contains(line.sent, "Sysop CHAT ended") && line.input.empty() && console.keys.empty()) line.Feed("\r");
   }
 
   static bool Contains(const std::string& text, const std::string& part) {
@@ -79,12 +78,9 @@ struct ChatCase {
 };
 
 const ChatCase kChatCases[] = {
-    {"ten to eleven", 10, 58, 11, 1, 11, 3, -5, "Sysop CHAT active at 10:58",
-     "Sysop CHAT ended at 11:03"},
-    {"across midnight", 23, 58, 0, 1, 0, 3, -5, "Sysop CHAT active at 23:58",
-     "Sysop CHAT ended at 00:03"},
-    {"within the minute", 9, 30, 9, 30, 9, 30, 0, "Sysop CHAT active at 09:30",
-     "Sysop CHAT ended at 09:30"},
+    {"ten to eleven", 10, 58, 11, 1, 11, 3, -5, "Sysop CHAT active at 10:58", "Sysop CHAT ended at 11:03"},
+    {"across midnight", 23, 58, 0, 1, 0, 3, -5, "Sysop CHAT active at 23:58", "Sysop CHAT ended at 00:03"},
+    {"within the minute", 9, 30, 9, 30, 9, 30, 0, "Sysop CHAT active at 09:30", "Sysop CHAT ended at 09:30"},
 };
 
 TEST_F(ChatTest, ChatMinutesAreGivenBack) {
@@ -160,8 +156,7 @@ TEST_F(ChatTest, ChatWithTheDisplayOffIsShownAndBlankedAgain) {
 
   EXPECT_EQ(shown.substr(0, 20), "Sysop CHAT active at");
   EXPECT_EQ(door.caller.ScreenDisplay, 0);
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(console.Screen().RowText(row), std::string(80, ' ')) << "row " << row;
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(console.Screen().RowText(row), std::string(80, ' ')) << "row " << row;
 }
 
 TEST_F(ChatTest, F10InsideAnInputChatsAndTheInputEndsNormally) {

@@ -15,16 +15,13 @@ struct AnsiColourCase {
 
 TEST(AnsiColour, GivesTheForegroundAndBackgroundPieces) {
   const AnsiColourCase cases[] = {
-      {0, 0, true, "\x1b[0;30;", "40m"},   {1, 1, true, "\x1b[0;34;", "44m"},
-      {2, 2, true, "\x1b[0;32;", "42m"},   {3, 3, true, "\x1b[0;36;", "46m"},
-      {4, 4, true, "\x1b[0;31;", "41m"},   {5, 5, true, "\x1b[0;35;", "45m"},
-      {6, 6, true, "\x1b[0;33;", "43m"},   {7, 7, true, "\x1b[0;37;", "47m"},
-      {8, 8, true, "\x1b[1;30;", "40m"},   {9, 15, true, "\x1b[1;34;", "40m"},
-      {10, 0, true, "\x1b[1;32;", "40m"},  {11, 0, true, "\x1b[1;36;", "40m"},
-      {12, 0, true, "\x1b[1;31;", "40m"},  {13, 0, true, "\x1b[1;35;", "40m"},
-      {14, 0, true, "\x1b[1;33;", "40m"},  {15, 0, true, "\x1b[1;37;", "40m"},
-      {16, -1, true, "\x1b[1;37;", "40m"}, {-1, 4, true, "\x1b[1;37;", "41m"},
-      {28, 0, true, "\x1b[1;37;", "40m"},  {4, 1, false, "\x1b[1;37;", "40m"},
+      {0, 0, true, "\x1b[0;30;", "40m"},  {1, 1, true, "\x1b[0;34;", "44m"},   {2, 2, true, "\x1b[0;32;", "42m"},
+      {3, 3, true, "\x1b[0;36;", "46m"},  {4, 4, true, "\x1b[0;31;", "41m"},   {5, 5, true, "\x1b[0;35;", "45m"},
+      {6, 6, true, "\x1b[0;33;", "43m"},  {7, 7, true, "\x1b[0;37;", "47m"},   {8, 8, true, "\x1b[1;30;", "40m"},
+      {9, 15, true, "\x1b[1;34;", "40m"}, {10, 0, true, "\x1b[1;32;", "40m"},  {11, 0, true, "\x1b[1;36;", "40m"},
+      {12, 0, true, "\x1b[1;31;", "40m"}, {13, 0, true, "\x1b[1;35;", "40m"},  {14, 0, true, "\x1b[1;33;", "40m"},
+      {15, 0, true, "\x1b[1;37;", "40m"}, {16, -1, true, "\x1b[1;37;", "40m"}, {-1, 4, true, "\x1b[1;37;", "41m"},
+      {28, 0, true, "\x1b[1;37;", "40m"}, {4, 1, false, "\x1b[1;37;", "40m"},
   };
   for (const AnsiColourCase& c : cases) {
     auto [fore, back] = AnsiColour(c.fg, c.bg, c.graphics);
@@ -91,22 +88,19 @@ TEST(ConvertSpans, TurnsPairedSpansIntoColourSequences) {
   const SpanCase cases[] = {
       {"yellow span", "{B{", 7, false, grey + "\x1b[0m\x1b[1;33;40mB" + back, "B"},
       {"dim span", "*{B{", 7, false, grey + "\x1b[0m\x1b[0;33;40mB" + back, "B"},
-      {"blinking span", "%{B{", 7, false,
-       grey + "\x1b[0m\x1b[1;33;40m\x1b[5;33;40mB" + back, "B"},
+      {"blinking span", "%{B{", 7, false, grey + "\x1b[0m\x1b[1;33;40m\x1b[5;33;40mB" + back, "B"},
       {"dim blinking span", "%*{B{", 7, false, grey + "\x1b[0m\x1b[5;33;40mB" + back, "B"},
-      {"blinking text restores its blink", "a{B{c", 7, true,
-       "\x1b[5;37;40ma\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[5;37;40mc", "aBc"},
+      {"blinking text restores its blink", "a{B{c", 7, true, "\x1b[5;37;40ma\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[5;37;40mc",
+       "aBc"},
       {"lone code character", "a{b", 7, false, grey + "a{b", "a{b"},
       {"every code character", "@a@^b^|c|}d}~e~`f`", 7, false,
-       grey + "\x1b[0m\x1b[1;36;40ma" + back + "\x1b[0m\x1b[1;31;40mb" + back +
-           "\x1b[0m\x1b[1;35;40mc" + back + "\x1b[0m\x1b[1;37;40md" + back +
-           "\x1b[0m\x1b[1;34;40me" + back + "\x1b[0m\x1b[1;32;40mf" + back,
+       grey + "\x1b[0m\x1b[1;36;40ma" + back + "\x1b[0m\x1b[1;31;40mb" + back + "\x1b[0m\x1b[1;35;40mc" + back +
+           "\x1b[0m\x1b[1;37;40md" + back + "\x1b[0m\x1b[1;34;40me" + back + "\x1b[0m\x1b[1;32;40mf" + back,
        "abcdef"},
       {"inner span returns to the text's colours", "{a@b@c{", 7, false,
        grey + "\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[1;36;40mb" + back + "c" + back, "abc"},
       {"closing character inside another span", "{a}b{ }", 7, false,
-       grey + "\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[1;37;40mb" + back + " " + back,
-       "ab "},
+       grey + "\x1b[0m\x1b[1;33;40ma\x1b[0m\x1b[1;37;40mb" + back + " " + back, "ab "},
   };
   for (const SpanCase& c : cases) {
     std::string coloured = ColourPrefix(c.fg, 0, c.blink, true) + c.text;

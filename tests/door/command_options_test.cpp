@@ -26,19 +26,15 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
       {"nothing", {}, "", "", {}, {}, false, false},
       {"original command line", {"door.cfg", "/FD"}, "door.cfg /FD", "", {}, {}, false, false},
       {"original LOCAL", {"local"}, "local", "", {}, {}, false, false},
-      {"drop file and node", {"-D", "/bbs/node3/door.sys", "-N", "3"}, "", "/bbs/node3/door.sys", 3, {},
-       false, false},
-      {"values in the same word", {"-D/bbs/door32.sys", "-N12", "-H7"}, "", "/bbs/door32.sys", 12, 7,
-       false, false},
+      {"drop file and node", {"-D", "/bbs/node3/door.sys", "-N", "3"}, "", "/bbs/node3/door.sys", 3, {}, false, false},
+      {"values in the same word", {"-D/bbs/door32.sys", "-N12", "-H7"}, "", "/bbs/door32.sys", 12, 7, false, false},
       {"socket descriptor", {"-D", "door32.sys", "-H", "5"}, "", "door32.sys", {}, 5, false, false},
       {"no descriptor", {"-H", "-1"}, "", "", {}, -1, false, false},
       {"local test call", {"-L"}, "", "", {}, {}, true, false},
       {"UTF-8", {"-U"}, "", "", {}, {}, false, true},
       {"UTF-8 long form", {"--utf8"}, "", "", {}, {}, false, true},
-      {"UTF-8 beside the original line", {"door.cfg", "-U", "/FD"}, "door.cfg /FD", "", {}, {}, false,
-       true},
-      {"a path with spaces", {"-D", "/bbs/my node/door.sys"}, "", "/bbs/my node/door.sys", {}, {}, false,
-       false},
+      {"UTF-8 beside the original line", {"door.cfg", "-U", "/FD"}, "door.cfg /FD", "", {}, {}, false, true},
+      {"a path with spaces", {"-D", "/bbs/my node/door.sys"}, "", "/bbs/my node/door.sys", {}, {}, false, false},
       {"lower-case options", {"-d", "door32.sys", "-n", "4", "-h5", "-u"}, "", "door32.sys", 4, 5, false, true},
       {"lower-case local", {"-l"}, "", "", {}, {}, true, false},
   };
@@ -143,9 +139,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
 
 TEST(UsageText, NamesEveryOption) {
   const std::string usage = UsageText("knbox");
-  for (const char* option : {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help",
-                             "--version", "/FD", "LOCAL", "CONFIG-FILE", "--attach NODE", "--who",
-                             "--dir DIR", "Ctrl-]"}) {
+  for (const char* option : {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help", "--version", "/FD",
+                             "LOCAL", "CONFIG-FILE", "--attach NODE", "--who", "--dir DIR", "Ctrl-]"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: knboxrt ", 0), std::string::npos);
@@ -196,8 +191,7 @@ TEST(ParseCommandLine, ReadsEachElement) {
       {"leading spaces", "   DOOR.CFG", "", "DOOR.CFG", false, false, 0},
       {"LOCAL alone", "LOCAL", "", "LOCAL", true, false, 0},
       {"LOCAL after the path", "C:\\BBS\\DOOR.CFG LOCAL", "", "C:\\BBS\\DOOR.CFG", true, false, 0},
-      {"LOCAL inside the path", "C:\\LOCALBBS\\DOOR.CFG", "", "C:\\LOCALBBS\\DOOR.CFG", true, false,
-       0},
+      {"LOCAL inside the path", "C:\\LOCALBBS\\DOOR.CFG", "", "C:\\LOCALBBS\\DOOR.CFG", true, false, 0},
       {"FOSSIL switch", "DOOR.CFG /FD", "", "DOOR.CFG", false, true, 0},
       {"slash and IRQ", "DOOR.CFG /5", "", "DOOR.CFG", false, false, 5},
       {"two-digit IRQ", "DOOR.CFG /12", "", "DOOR.CFG", false, false, 12},
@@ -251,8 +245,7 @@ TEST(DropPathFromConfig, UpperCasesTrimsAndPutsInTheTokens) {
     if (n == "WCNODEID") return "2";
     return "";
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(DropPathFromConfig(c.line, env), c.expected) << "case " << c.name;
+  for (const auto& c : cases) EXPECT_EQ(DropPathFromConfig(c.line, env), c.expected) << "case " << c.name;
 }
 
 TEST(DropPathFromConfig, ValuesKeepTheirCaseAndMayHoldLaterTokens) {

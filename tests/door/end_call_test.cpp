@@ -12,9 +12,7 @@ namespace {
 
 using testing::TempDir;
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A remote caller on row 5 with a DOOR.SYS to write back.
 void Caller(testing::DoorFixture& f, int16_t ansi) {
@@ -46,9 +44,8 @@ TEST(EndCall, PlainCallersGetTheFarewellIndentedByHand) {
     Caller(f, 0);
     f.door.state.Title = c.title;
     EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("Y"); }), 0) << "case " << c.name;
-    EXPECT_EQ(f.line.sent, "\r\n" + std::string(c.indent, ' ') + "Thank you for using " + c.title +
-                               "\r\n\r\n" + std::string(22, ' ') +
-                               "Please wait while Test BBS reloads. \r\n")
+    EXPECT_EQ(f.line.sent, "\r\n" + std::string(c.indent, ' ') + "Thank you for using " + c.title + "\r\n\r\n" +
+                               std::string(22, ' ') + "Please wait while Test BBS reloads. \r\n")
         << "case " << c.name;
   }
 }
@@ -158,8 +155,7 @@ TEST(EndCall, ALocalTestCallReturnsToDosInEveryMode) {
     f.door.state.Row = 5;
     f.console.Screen().SetCursor(5, 1);
     EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall(mode); }), 0) << "mode " << mode;
-    EXPECT_EQ(f.console.Screen().RowText(6).substr(0, 20), "Returning you to DOS")
-        << "mode " << mode;
+    EXPECT_EQ(f.console.Screen().RowText(6).substr(0, 20), "Returning you to DOS") << "mode " << mode;
     EXPECT_FALSE(TempDir::Exists("DOOR.SYS")) << "mode " << mode;
     EXPECT_EQ(f.line.sent, "") << "mode " << mode;
     EXPECT_TRUE(f.line.calls.empty()) << "mode " << mode;

@@ -31,11 +31,21 @@ struct ErrorTextCase {
 
 TEST(ErrorText, NamesTheListedCodesOnly) {
   const ErrorTextCase cases[] = {
-      {1, "NEXT without FOR"},      {5, "Illegal Function Call"}, {6, "Overflow"},
-      {9, "Subscript out of range"}, {24, "Device Timeout"},       {53, "File not found"},
-      {61, "Disk Full"},            {62, "Input Past End"},        {75, "Path/File access error"},
-      {76, "Path not found"},       {0, "Undefined error"},        {8, "Undefined error"},
-      {27, "Undefined error"},      {77, "Undefined error"},       {-53, "Undefined error"},
+      {1, "NEXT without FOR"},
+      {5, "Illegal Function Call"},
+      {6, "Overflow"},
+      {9, "Subscript out of range"},
+      {24, "Device Timeout"},
+      {53, "File not found"},
+      {61, "Disk Full"},
+      {62, "Input Past End"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+      {0, "Undefined error"},
+      {8, "Undefined error"},
+      {27, "Undefined error"},
+      {77, "Undefined error"},
+      {-53, "Undefined error"},
   };
   for (const ErrorTextCase& c : cases) EXPECT_EQ(ErrorText(c.code), c.text) << "code " << c.code;
 }
@@ -43,8 +53,7 @@ TEST(ErrorText, NamesTheListedCodesOnly) {
 TEST_F(ErrorTrapTest, LogsTheFailureAndEndsWithExitCodeZero) {
   EXPECT_EQ(Report(f.door, 0, 53), 0);
   // Written after the two-second notice.
-  EXPECT_EQ(TempDir::Read("PORTICO.ERR"),
-            "Portico: ERROR #  53  in Line 0  ON 12-22-2026 AT 10:00:02\r\n");
+  EXPECT_EQ(TempDir::Read("PORTICO.ERR"), "Portico: ERROR #  53  in Line 0  ON 12-22-2026 AT 10:00:02\r\n");
   EXPECT_FALSE(f.line.IsOpen());
   EXPECT_EQ(f.TakeSent(), "");
 }
@@ -90,8 +99,7 @@ TEST_F(ErrorTrapTest, AppendsAfterAnEndOfFileMark) {
   TempDir::Write("PORTICO.ERR", "old line\r\n\x1a");
   f.console.Press("x");  // no waiting
   Report(f.door, 0, 61);
-  EXPECT_EQ(TempDir::Read("PORTICO.ERR"),
-            "old line\r\nPortico: ERROR #  61  in Line 0  ON 12-22-2026 AT 10:00:00\r\n");
+  EXPECT_EQ(TempDir::Read("PORTICO.ERR"), "old line\r\nPortico: ERROR #  61  in Line 0  ON 12-22-2026 AT 10:00:00\r\n");
 }
 
 TEST_F(ErrorTrapTest, SomeLocationsSwitchToLocalMode) {
@@ -99,10 +107,9 @@ TEST_F(ErrorTrapTest, SomeLocationsSwitchToLocalMode) {
     int16_t location;
     bool local;
   };
-  const LocationCase cases[] = {{10, true},  {20, true},  {30, true},  {40, true},
-                                {50, true},  {60, true},  {70, true},  {0, false},
-                                {45, false}, {73, false}, {75, false}, {120, false},
-                                {80, false}, {-10, false}};
+  const LocationCase cases[] = {{10, true},  {20, true},   {30, true},  {40, true},  {50, true},
+                                {60, true},  {70, true},   {0, false},  {45, false}, {73, false},
+                                {75, false}, {120, false}, {80, false}, {-10, false}};
   for (const LocationCase& c : cases) {
     Door door{f.line, f.console, f.clock};
     door.caller.LocalMode = 0;

@@ -17,9 +17,7 @@ size_t Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A remote ANSI caller at a prompt on row 5. A script may act on the line
 // and the keyboard whenever the door waits; a door that never stops
@@ -71,12 +69,10 @@ TEST_F(LineInputTest, MaximumLengthAndAutoReturn) {
     line.sent.clear();
     line.input.clear();
     line.Feed(c.typed);
-    EXPECT_EQ(Input({.max_length = c.max_length, .auto_return = c.auto_return, .prompt = ""}),
-              c.result)
+    EXPECT_EQ(Input({.max_length = c.max_length, .auto_return = c.auto_return, .prompt = ""}), c.result)
         << "case " << c.name;
     EXPECT_EQ(Count(line.sent, "\a"), c.bells) << "case " << c.name;
-    EXPECT_EQ(std::string(line.input.begin(), line.input.end()), c.left_unread)
-        << "case " << c.name;
+    EXPECT_EQ(std::string(line.input.begin(), line.input.end()), c.left_unread) << "case " << c.name;
   }
 }
 
@@ -260,15 +256,12 @@ TEST_F(LineInputTest, ALocalCallReadsNoLine) {
 TEST_F(LineInputTest, ShowsThePromptWithCodes) {
   line.Feed("\r");
   Input({.prompt = "<{B{>et", .prompt_fg = 7, .row = 21, .column = 20});
-  EXPECT_TRUE(
-      Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et"))
-      << line.sent;
+  EXPECT_TRUE(Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et")) << line.sent;
 }
 
 // A long sentence typed from column 1 of row 5.
-const std::string kWords =
-    "the quick brown fox jumps over the lazy dog and then it runs far away ";  // 70
-const std::string kSentence = kWords + "from here";                            // 79
+const std::string kWords = "the quick brown fox jumps over the lazy dog and then it runs far away ";  // 70
+const std::string kSentence = kWords + "from here";                                                   // 79
 
 TEST_F(LineInputTest, WordWrapCarriesTheLastWordToTheNextLine) {
   line.Feed(kSentence + " now\r");
@@ -324,8 +317,7 @@ TEST(KeyCode, FirstByteLowSecondHigh) {
   const struct {
     std::string key;
     int32_t code;
-  } cases[] = {
-      {"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"ab", 97 + 98 * 256}, {"\xE0", 224}};
+  } cases[] = {{"", 0}, {"A", 65}, {std::string("\0H", 2), 0x4800}, {"ab", 97 + 98 * 256}, {"\xE0", 224}};
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.door.KeyCode(c.key);
@@ -408,7 +400,8 @@ TEST(LineInputNoise, IsSkippedWithoutWaitingAndTheKeysAfterItCount) {
   const NoiseCase cases[] = {
       {"NUL bytes", std::string(2000, '\0')},
       {"bytes above 127", std::string(2000, '\xE9')},
-      {"NUL after each high byte", [] {
+      {"NUL after each high byte",
+       [] {
          std::string s;
          for (int i = 0; i < 1000; ++i) s += std::string("\xFF\0", 2);
          return s;
@@ -442,9 +435,10 @@ TEST(LineInputBurst, AtAFullLineIsAnsweredAsKeysTypedOneByOne) {
       {"refused characters", 0, "abcdefgh\r", "abc", 5},
       {"a caller without ANSI", 0, "abcdefgh\r", "abc", 5, 0},
       {"a backspace among them", 0, "abcde\bfg\r", "abf", 3},
-      {"noise among them", 0, std::string("abcd\0\x01\xC8"
-                                          "e*f\r",
-                                          11),
+      {"noise among them", 0,
+       std::string("abcd\0\x01\xC8"
+                   "e*f\r",
+                   11),
        "abc", 4},
       {"a star in FOSSIL mode", 1, "abcd*e\r", "abc", 2},
       {"Enter ends the run", 0, "abcde\rfg", "abc", 2},
@@ -466,8 +460,8 @@ TEST(LineInputBurst, AtAFullLineIsAnsweredAsKeysTypedOneByOne) {
       f.line.most_waiting = most;
       f.line.Feed(c.typed);
       f.door.LineInput({.max_length = 3, .prompt = "Bet? "});
-      seen[most == 1 ? 0 : 1] = {f.line.sent, f.door.state.InputResult, f.door.Screen().RowText(5),
-                                 f.door.state.Row, f.door.state.Column};
+      seen[most == 1 ? 0 : 1] = {f.line.sent, f.door.state.InputResult, f.door.Screen().RowText(5), f.door.state.Row,
+                                 f.door.state.Column};
       EXPECT_EQ(Count(f.line.sent, "\a"), c.bells) << c.name;
     }
     EXPECT_EQ(seen[1].sent, seen[0].sent) << c.name;

@@ -48,8 +48,8 @@ TEST_F(ScreenFilesTest, MissingScreenFileSaysSoAndWaits) {
 TEST_F(ScreenFilesTest, ScreenFileLinesGoOutWithNulAndLineEnd) {
   TempDir::Write("INTRO.SCR", "one\r\ntwo\r\nthree");
   f.door.ShowScreenFile("  INTRO.SCR  ", 0, 0);
-  EXPECT_EQ(f.TakeSent(), std::string("\x1b[1;1f\x1b[1;37;40m\x1b[0m") + "one" + '\0' + "\r\n" +
-                              "two" + '\0' + "\r\n" + "three" + '\0' + "\r\n");
+  EXPECT_EQ(f.TakeSent(), std::string("\x1b[1;1f\x1b[1;37;40m\x1b[0m") + "one" + '\0' + "\r\n" + "two" + '\0' + "\r\n" +
+                              "three" + '\0' + "\r\n");
   EXPECT_EQ(f.door.state.Row, 4);
   EXPECT_EQ(f.door.state.Column, 1);
   EXPECT_EQ(f.door.Screen().RowText(1).substr(0, 3), "one");
@@ -111,11 +111,9 @@ TEST_F(ScreenFilesTest, CursorMovesMakeTheFileAnAnimation) {
     f.door.ShowScreenFile("ANIM.SCR", 0, 1);
     std::string sent = f.TakeSent().substr(std::string("\x1b[1;37;40m\x1b[2J\x1b[H").size());
     const std::string second = c.second_line_sent.empty() ? c.second_line : c.second_line_sent;
-    std::string expected = c.animation
-                               ? "first" + second + "last" + std::string(1, '\0')
-                               : "first" + std::string(1, '\0') + "\r\n" + second +
-                                     std::string(1, '\0') + "\r\n" + "last" +
-                                     std::string(1, '\0') + "\r\n";
+    std::string expected = c.animation ? "first" + second + "last" + std::string(1, '\0')
+                                       : "first" + std::string(1, '\0') + "\r\n" + second + std::string(1, '\0') +
+                                             "\r\n" + "last" + std::string(1, '\0') + "\r\n";
     EXPECT_EQ(sent, expected) << "case " << c.name;
     if (c.animation) {
       EXPECT_EQ(f.door.state.Row, 3) << "case " << c.name;
@@ -205,8 +203,7 @@ TEST_F(ScreenFilesTest, RawFileClearsAreFollowedByAHome) {
       {"clear inside a piece", "\x1b[2Jtext", "\x1b[2J\x1b[Htext"},
       {"clear split between pieces", Pattern(254) + "\x1b[2Jtext", Pattern(254) + "\x1b[2J\x1b[Htext"},
       {"clear ends a piece, text follows", Pattern(252) + "\x1b[2Jtext", Pattern(252) + "\x1b[2J\x1b[Htext"},
-      {"clear ends a piece, its home follows", Pattern(252) + "\x1b[2J\x1b[Htext",
-       Pattern(252) + "\x1b[2J\x1b[Htext"},
+      {"clear ends a piece, its home follows", Pattern(252) + "\x1b[2J\x1b[Htext", Pattern(252) + "\x1b[2J\x1b[Htext"},
       {"home split between pieces", Pattern(250) + "\x1b[2J\x1b[Htext", Pattern(250) + "\x1b[2J\x1b[Htext"},
       {"clear ends the file", "text\x1b[2J", "text\x1b[2J\x1b[H"},
       {"half a home ends the file", "text\x1b[2J\x1b[", "text\x1b[2J\x1b[H\x1b["},
@@ -240,9 +237,7 @@ ScreenImage BlankImage() {
   return cells;
 }
 
-uint16_t CellOf(char ch, int attr) {
-  return static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(ch));
-}
+uint16_t CellOf(char ch, int attr) { return static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(ch)); }
 
 TEST_F(ScreenFilesTest, SavedScreenGoesBackInRunsOfOneColour) {
   ScreenImage cells = BlankImage();

@@ -6,17 +6,15 @@
 
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/door_fixture.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox {
 namespace {
 
 using testing::TempDir;
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
   std::string text;
@@ -27,9 +25,7 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& end 
 // Sets an environment variable for one test.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    setenv(name, value.c_str(), 1);
-  }
+  ScopedEnv(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
   ~ScopedEnv() { unsetenv(name_); }
 
  private:
@@ -43,8 +39,7 @@ class StartupTest : public ::testing::Test, public testing::DoorFixture {
   // A DOOR.SYS for a caller on COM2 and a configuration naming it.
   void DoorSysCall(const std::string& config_end = "\r\n") {
     TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg",
-                   Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
+    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
   }
 
   int Start(const std::string& tail) {
@@ -90,8 +85,7 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
     testing::DoorFixture f;
     f.door.state.Title = "KNUCKLEBOX";
     TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg",
-                   Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
+    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
     f.door.DoorStartup("door.cfg");
     const CallerRecord& r = f.door.caller;
     EXPECT_EQ(r.DropFilePath, "DOOR.SYS") << "case " << c.name;
@@ -145,8 +139,7 @@ TEST(Startup, ConfigurationFailuresGoToTheErrorTrap) {
     const char* log_start;
   } cases[] = {
       {"missing file", "", "Portico: ERROR #  53  in Line 0  ON 12-22-2026 AT "},
-      {"two lines", "DOOR.SYS\r\nTest BBS\r\n",
-       "Portico: ERROR #  62  in Line 0  ON 12-22-2026 AT "},
+      {"two lines", "DOOR.SYS\r\nTest BBS\r\n", "Portico: ERROR #  62  in Line 0  ON 12-22-2026 AT "},
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;
@@ -165,8 +158,7 @@ TEST_F(StartupTest, AnUnknownDropFileShowsTheChoicesAndEnds) {
   const ScreenModel& screen = console.Screen();
   EXPECT_EQ(screen.RowText(4).substr(0, 72),
             "Configuration error!  You must specify the path to one of the following:");
-  EXPECT_EQ(screen.RowText(5).substr(0, 61),
-            "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
+  EXPECT_EQ(screen.RowText(5).substr(0, 61), "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,");
   EXPECT_EQ(screen.RowText(6).substr(0, 51), "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS");
   EXPECT_EQ(console.bells, 1);
   EXPECT_EQ(clock.slept_ms, DelayMs(3));
@@ -176,8 +168,7 @@ TEST_F(StartupTest, AnUnknownDropFileShowsTheChoicesAndEnds) {
 
 TEST_F(StartupTest, NoConfigurationNamedShowsTheBanner) {
   EXPECT_EQ(Start("   "), 0);
-  EXPECT_EQ(console.Screen().RowText(20).substr(19, 41),
-            "No Configuration file has been specified!");
+  EXPECT_EQ(console.Screen().RowText(20).substr(19, 41), "No Configuration file has been specified!");
   EXPECT_TRUE(Has(console.Screen().RowText(8), "#")) << "the banner";
   EXPECT_EQ(clock.slept_ms, DelayMs(3));
   EXPECT_FALSE(TempDir::Exists("PORTICO.ERR"));
@@ -221,8 +212,7 @@ class DetectTerminalTest : public ::testing::Test, public testing::DoorFixture {
 
 TEST_F(DetectTerminalTest, AnAnswerWithinTheFirstAttemptIsEnough) {
   clock.on_advance = [this](int64_t) {
-    if (clock.MonotonicMs() >= 300 && line.input.empty() && line.sent == "\x1b[6n")
-      line.Feed("\x1b[24;80R");
+    if (clock.MonotonicMs() >= 300 && line.input.empty() && line.sent == "\x1b[6n") line.Feed("\x1b[24;80R");
   };
   line.Feed("noise");
   door.DetectTerminal();
@@ -299,12 +289,11 @@ TEST(KitStartup, NamesComeFromTheDropFileWhereItHasThem) {
     const char* sysop;
   } cases[] = {
       {"DORINFO1.DEF", "DORINFO1.DEF",
-       Lines({"THE DICE PIT", "JOE", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "TOWN",
-              "1", "50", "45"}),
+       Lines({"THE DICE PIT", "JOE", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "TOWN", "1", "50", "45"}),
        "THE DICE PIT", "JOE SYSOP"},
       {"TRIBBS.SYS", "TRIBBS.SYS",
-       Lines({"42", "JOHN DOE", "SECRET", "100", "Y", "Y", "60", "555-1212", "TOWN", "05/12/61", "3",
-              "2", "9600", "19200", "L15", "Y", "TRI PIT", "JOE TRI"}),
+       Lines({"42", "JOHN DOE", "SECRET", "100", "Y", "Y", "60", "555-1212", "TOWN", "05/12/61", "3", "2", "9600",
+              "19200", "L15", "Y", "TRI PIT", "JOE TRI"}),
        "TRI PIT", "JOE TRI"},
       {"DOOR32.SYS", "DOOR32.SYS", Door32Sys("2", "7"), "Mystic BBS 1.12", "Sysop"},
       {"DOOR.SYS without a sysop", "DOOR.SYS",
@@ -371,25 +360,64 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
     std::vector<std::string> calls;
     int16_t fossil_mode;
   } cases[] = {
-      {"DOOR32.SYS telnet socket", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("2", "7"), true,
-       {"inherit 7 telnet"}, 0},
-      {"DOOR32.SYS serial descriptor", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("1", "4"), true,
-       {"inherit 4 serial"}, 0},
-      {"DOOR32.SYS with no descriptor", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("2", "-1"), false,
-       {"inherit -1 telnet", "open 1 fossil"}, 1},
-      {"DOOR32.SYS naming a closed descriptor", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("2", "9"),
-       false, {"inherit 9 telnet", "open 1 fossil"}, 1},
-      {"/FD keeps to standard input and output", {"-D", "DOOR32.SYS", "/FD"}, "DOOR32.SYS",
-       Door32Sys("2", "7"), true, {"open 1 fossil"}, 1},
-      {"-H wins over /FD", {"-D", "DOOR32.SYS", "-H", "6", "/FD"}, "DOOR32.SYS", Door32Sys("2", "7"), true,
-       {"inherit 6 telnet"}, 1},
+      {"DOOR32.SYS telnet socket",
+       {"-D", "DOOR32.SYS"},
+       "DOOR32.SYS",
+       Door32Sys("2", "7"),
+       true,
+       {"inherit 7 telnet"},
+       0},
+      {"DOOR32.SYS serial descriptor",
+       {"-D", "DOOR32.SYS"},
+       "DOOR32.SYS",
+       Door32Sys("1", "4"),
+       true,
+       {"inherit 4 serial"},
+       0},
+      {"DOOR32.SYS with no descriptor",
+       {"-D", "DOOR32.SYS"},
+       "DOOR32.SYS",
+       Door32Sys("2", "-1"),
+       false,
+       {"inherit -1 telnet", "open 1 fossil"},
+       1},
+      {"DOOR32.SYS naming a closed descriptor",
+       {"-D", "DOOR32.SYS"},
+       "DOOR32.SYS",
+       Door32Sys("2", "9"),
+       false,
+       {"inherit 9 telnet", "open 1 fossil"},
+       1},
+      {"/FD keeps to standard input and output",
+       {"-D", "DOOR32.SYS", "/FD"},
+       "DOOR32.SYS",
+       Door32Sys("2", "7"),
+       true,
+       {"open 1 fossil"},
+       1},
+      {"-H wins over /FD",
+       {"-D", "DOOR32.SYS", "-H", "6", "/FD"},
+       "DOOR32.SYS",
+       Door32Sys("2", "7"),
+       true,
+       {"inherit 6 telnet"},
+       1},
       {"DOOR32.SYS local logon", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("0", "0"), true, {}, 0},
-      {"-H wins over DOOR32.SYS", {"-D", "DOOR32.SYS", "-H", "5"}, "DOOR32.SYS", Door32Sys("1", "4"), true,
-       {"inherit 5 telnet"}, 0},
-      {"-H beside DOOR.SYS", {"-D", "DOOR.SYS", "-H", "5"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")),
-       true, {"inherit 5 telnet"}, 0},
-      {"DOOR.SYS alone", {"-D", "DOOR.SYS"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")), true,
-       {"open 2"}, 0},
+      {"-H wins over DOOR32.SYS",
+       {"-D", "DOOR32.SYS", "-H", "5"},
+       "DOOR32.SYS",
+       Door32Sys("1", "4"),
+       true,
+       {"inherit 5 telnet"},
+       0},
+      {"-H beside DOOR.SYS",
+       {"-D", "DOOR.SYS", "-H", "5"},
+       "DOOR.SYS",
+       Lines(testing::DoorSysLines("COM2:")),
+       true,
+       {"inherit 5 telnet"},
+       0},
+      {"DOOR.SYS alone", {"-D", "DOOR.SYS"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")), true, {"open 2"}, 0},
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;

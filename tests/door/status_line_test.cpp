@@ -64,8 +64,7 @@ CallerRecord CallerOf(const StatusCase& c) {
 const char kTitle[] = "KNUCKLEBOX v2.20";  // 16 characters: centred from column 31
 
 const StatusCase kStatusCases[] = {
-    {"door.sys node 7, error-corrected remote call", 3, 7, 0, -1, "9600", "JOHN DOE", "X", 5, 55,
-     -1, 5, 110, 3, 12,
+    {"door.sys node 7, error-corrected remote call", 3, 7, 0, -1, "9600", "JOHN DOE", "X", 5, 55, -1, 5, 110, 3, 12,
      RowOf({{1, "7 "}, {3, "(9600E) JOHN DOE"}, {31, kTitle}, {71, "  5"}, {75, "09:15"}}),
      RowOf({{1, "G"},
             {3, "(12-21-2026)  "},
@@ -91,9 +90,8 @@ const StatusCase kStatusCases[] = {
             {71, "999"},
             {75, "10:05"}}),
      2, true},
-    {"users.sys with no mark blinks a space; remote call without error correction", 2, 3, 0, 0,
-     "2400", "AL", "", 61, 0, -1, 12345, 10, 100000, 7,
-     RowOf({{1, "3 "}, {3, "(2400) AL"}, {31, kTitle}, {71, " 61"}, {75, "09:15"}}),
+    {"users.sys with no mark blinks a space; remote call without error correction", 2, 3, 0, 0, "2400", "AL", "", 61, 0,
+     -1, 12345, 10, 100000, 7, RowOf({{1, "3 "}, {3, "(2400) AL"}, {31, kTitle}, {71, " 61"}, {75, "09:15"}}),
      RowOf({{1, "G"},
             {3, "(12-21-2026)  "},
             {15, "Sec(0)=10"},
@@ -102,8 +100,8 @@ const StatusCase kStatusCases[] = {
             {71, "  0"},
             {75, "10:05"}}),
      2, true},
-    {"door.sys ignores a mark it has no place for; 4 places from 1000 minutes left", 3, 100, 0,
-     -1, "38400", "MARY", "N", 1234, 1500, -1, 100, 255, 1, 2,
+    {"door.sys ignores a mark it has no place for; 4 places from 1000 minutes left", 3, 100, 0, -1, "38400", "MARY",
+     "N", 1234, 1500, -1, 100, 255, 1, 2,
      RowOf({{1, "100"}, {4, "(38400E) MARY"}, {31, kTitle}, {70, "1234"}, {75, "09:15"}}),
      RowOf({{1, "G"},
             {3, "(12-21-2026)  "},
@@ -121,12 +119,11 @@ TEST(StatusRows, ComposedCellByCell) {
     EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
     EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
     for (int column = 1; column <= 80; ++column) {
-      uint8_t top_attr = column <= c.node_cells                ? kNodeAttr
-                         : column == 74 && c.blink_mark        ? kStatusAttr | kBlinkAttr
-                                                               : kStatusAttr;
+      uint8_t top_attr = column <= c.node_cells         ? kNodeAttr
+                         : column == 74 && c.blink_mark ? kStatusAttr | kBlinkAttr
+                                                        : kStatusAttr;
       EXPECT_EQ(rows.top[column - 1].attr, top_attr) << "case " << c.name << " row 24 column " << column;
-      EXPECT_EQ(rows.bottom[column - 1].attr, kStatusAttr)
-          << "case " << c.name << " row 25 column " << column;
+      EXPECT_EQ(rows.bottom[column - 1].attr, kStatusAttr) << "case " << c.name << " row 25 column " << column;
     }
   }
 }
@@ -135,9 +132,8 @@ TEST(StatusRows, TimesOnForms) {
   const struct {
     int times_on;
     const char* field;
-  } cases[] = {{0, " 0 "},    {5, " 5 "},       {9, " 9 "},       {10, "10"},     {99, "99"},
-               {100, "100"},  {999, "999"},     {1000, "1,000"},  {1234, "1,234"}, {9999, "9,999"},
-               {10000, "10,000"}, {32767, "32,767"}};
+  } cases[] = {{0, " 0 "},   {5, " 5 "},      {9, " 9 "},      {10, "10"},      {99, "99"},        {100, "100"},
+               {999, "999"}, {1000, "1,000"}, {1234, "1,234"}, {9999, "9,999"}, {10000, "10,000"}, {32767, "32,767"}};
   for (const auto& c : cases) EXPECT_EQ(TimesOnField(c.times_on), c.field) << "times on " << c.times_on;
 }
 
@@ -160,7 +156,12 @@ TEST(StatusRows, EveryFieldStaysInItsColumns) {
   } cases[] = {
       {"a 2 MB name", [](CallerRecord& c) { c.FullName = std::string(2 << 20, 'N'); },
        RowOf({{1, "7 "}, {3, "(9600E) " + std::string(59, 'N')}, {71, "  5"}, {75, "09:15"}}), bottom},
-      {"control bytes in the name", [](CallerRecord& c) { c.FullName = "EVE\x1b[2J\x1b]0;X\x07" "DOE"; },
+      {"control bytes in the name",
+       [](CallerRecord& c) {
+         c.FullName =
+             "EVE\x1b[2J\x1b]0;X\x07"
+             "DOE";
+       },
        RowOf({{1, "7 "}, {3, "(9600E) EVE [2J ]0;X DOE"}, {31, kTitle}, {71, "  5"}, {75, "09:15"}}), bottom},
       {"a long name cuts the title short",
        [](CallerRecord& c) { c.FullName = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ"; },
@@ -223,8 +224,7 @@ struct LegendCase {
   std::string top, bottom;
 };
 
-const std::string kKeys =
-    "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
+const std::string kKeys = "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  F10=Chat";
 
 std::string KeysMarked(char printer, char page, char alarm) {
   std::string keys = kKeys;
@@ -237,13 +237,15 @@ std::string KeysMarked(char printer, char page, char alarm) {
 const LegendCase kLegendCases[] = {
     {"pcboard node 7, printer on, others off or odd", 1, 7, -1, 0, 5,
      RowOf({{1, "7 "},
-            {3, "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   "
-                "\x1B = Level-"}}),
+            {3,
+             "ALT-N = NEXT   ALT-X = DOS    \x18 = Time+   \x19 = Time-   \x1A = Level+   "
+             "\x1B = Level-"}}),
      KeysMarked('Y', 'N', 'N')},
     {"door.sys node 12, bell and alarm on", 3, 12, 0, -1, -1,
      RowOf({{1, "12"},
-            {3, " \x18 = Add Time     \x19 = Subtract Time     \x1A = Add Level     "
-                "\x1B = Subtract Level "}}),
+            {3,
+             " \x18 = Add Time     \x19 = Subtract Time     \x1A = Add Level     "
+             "\x1B = Subtract Level "}}),
      KeysMarked('N', 'Y', 'Y')},
 };
 
@@ -343,8 +345,7 @@ TEST_F(StatusLineTest, LocalDisplayOffBlanksTheScreenAndOnRedrawsTheStatus) {
   door.ToggleLocalDisplay();
   ScreenModel& screen = console.Screen();
   EXPECT_EQ(door.caller.ScreenDisplay, 0);
-  for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << "row " << row;
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen.RowText(row), std::string(80, ' ')) << "row " << row;
   EXPECT_EQ(screen.Cell(25, 1).attr, 0x07);
   EXPECT_FALSE(screen.CursorShown());
 

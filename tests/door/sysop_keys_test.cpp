@@ -25,10 +25,9 @@ struct Values {
 };
 
 std::ostream& operator<<(std::ostream& out, const Values& v) {
-  return out << "{adjust " << v.TimeAdjust << ", level " << v.SecurityLevel << ", printer "
-             << v.PrinterOn << ", bell " << v.PageBell << ", alarm " << v.CallerAlarm
-             << ", next '" << v.SysopNext << "', help " << v.HelpLineShown << ", input '"
-             << v.InputResult << "', end input " << v.EndInputNow << "}";
+  return out << "{adjust " << v.TimeAdjust << ", level " << v.SecurityLevel << ", printer " << v.PrinterOn << ", bell "
+             << v.PageBell << ", alarm " << v.CallerAlarm << ", next '" << v.SysopNext << "', help " << v.HelpLineShown
+             << ", input '" << v.InputResult << "', end input " << v.EndInputNow << "}";
 }
 
 struct KeyCase {
@@ -47,52 +46,98 @@ Values With(void (*change)(Values&)) {
 }
 
 const KeyCase kKeyCases[] = {
-    {"up gives five minutes", Ext(scan::kUp), 3, 0, {}, With([](Values& v) { v.TimeAdjust = -5; }),
+    {"up gives five minutes",
+     Ext(scan::kUp),
+     3,
+     0,
+     {},
+     With([](Values& v) { v.TimeAdjust = -5; }),
      SysopStep::kStatusLine},
     {"down takes five minutes", Ext(scan::kDown), 3, 0, With([](Values& v) { v.TimeAdjust = -5; }),
      With([](Values& v) { v.TimeAdjust = 0; }), SysopStep::kStatusLine},
-    {"left lowers the level", Ext(scan::kLeft), 1, 0, {},
-     With([](Values& v) { v.SecurityLevel = 99; }), SysopStep::kStatusLine},
-    {"right raises the level", Ext(scan::kRight), 1, 0, {},
-     With([](Values& v) { v.SecurityLevel = 101; }), SysopStep::kStatusLine},
+    {"left lowers the level",
+     Ext(scan::kLeft),
+     1,
+     0,
+     {},
+     With([](Values& v) { v.SecurityLevel = 99; }),
+     SysopStep::kStatusLine},
+    {"right raises the level",
+     Ext(scan::kRight),
+     1,
+     0,
+     {},
+     With([](Values& v) { v.SecurityLevel = 101; }),
+     SysopStep::kStatusLine},
     {"home only switches rows", Ext(scan::kHome), 3, 0, {}, {}, SysopStep::kToggleHelpLine},
-    {"F3 turns the printer on", Ext(scan::kF3), 3, 0, {},
-     With([](Values& v) { v.PrinterOn = -1, v.HelpLineShown = 0; }), SysopStep::kToggleHelpLine},
+    {"F3 turns the printer on",
+     Ext(scan::kF3),
+     3,
+     0,
+     {},
+     With([](Values& v) { v.PrinterOn = -1, v.HelpLineShown = 0; }),
+     SysopStep::kToggleHelpLine},
     {"F3 turns the printer off", Ext(scan::kF3), 3, 0, With([](Values& v) { v.PrinterOn = -1; }),
      With([](Values& v) { v.PrinterOn = 0, v.HelpLineShown = 0; }), SysopStep::kToggleHelpLine},
-    {"F3 takes an odd printer flag as off", Ext(scan::kF3), 3, 0,
-     With([](Values& v) { v.PrinterOn = 5; }),
+    {"F3 takes an odd printer flag as off", Ext(scan::kF3), 3, 0, With([](Values& v) { v.PrinterOn = 5; }),
      With([](Values& v) { v.PrinterOn = -1, v.HelpLineShown = 0; }), SysopStep::kToggleHelpLine},
     {"F4 toggles the page bell", Ext(scan::kF4), 1, 0, With([](Values& v) { v.PageBell = -1; }),
      With([](Values& v) { v.PageBell = 0, v.HelpLineShown = 0; }), SysopStep::kToggleHelpLine},
-    {"F7 toggles the caller alarm", Ext(scan::kF7), 1, 0, {},
-     With([](Values& v) { v.CallerAlarm = -1, v.HelpLineShown = 0; }), SysopStep::kToggleHelpLine},
+    {"F7 toggles the caller alarm",
+     Ext(scan::kF7),
+     1,
+     0,
+     {},
+     With([](Values& v) { v.CallerAlarm = -1, v.HelpLineShown = 0; }),
+     SysopStep::kToggleHelpLine},
     {"F5 shells", Ext(scan::kF5), 3, 0, {}, {}, SysopStep::kShell},
     {"F8 ends the call", Ext(scan::kF8), 3, 0, {}, {}, SysopStep::kEndCall},
     {"F9 switches the local display", Ext(scan::kF9), 3, 0, {}, {}, SysopStep::kToggleDisplay},
     {"F10 starts a chat", Ext(scan::kF10), 3, 0, {}, {}, SysopStep::kChat},
     {"F10 during a chat does nothing", Ext(scan::kF10), 3, 1, {}, {}, SysopStep::kNothing},
-    {"alt-x marks a pcboard node", Ext(scan::kAltX), 1, 0, {},
-     With([](Values& v) { v.SysopNext = "X"; }), SysopStep::kStatusLineWhenShown},
-    {"alt-x again clears the mark", Ext(scan::kAltX), 2, 0,
-     With([](Values& v) { v.SysopNext = "X"; }), {}, SysopStep::kStatusLineWhenShown},
+    {"alt-x marks a pcboard node",
+     Ext(scan::kAltX),
+     1,
+     0,
+     {},
+     With([](Values& v) { v.SysopNext = "X"; }),
+     SysopStep::kStatusLineWhenShown},
+    {"alt-x again clears the mark",
+     Ext(scan::kAltX),
+     2,
+     0,
+     With([](Values& v) { v.SysopNext = "X"; }),
+     {},
+     SysopStep::kStatusLineWhenShown},
     {"alt-x replaces an N mark", Ext(scan::kAltX), 1, 0, With([](Values& v) { v.SysopNext = "N"; }),
      With([](Values& v) { v.SysopNext = "X"; }), SysopStep::kStatusLineWhenShown},
-    {"alt-n marks a users.sys node", Ext(scan::kAltN), 2, 0, {},
-     With([](Values& v) { v.SysopNext = "N"; }), SysopStep::kStatusLineWhenShown},
-    {"alt-n again clears the mark", Ext(scan::kAltN), 1, 0,
-     With([](Values& v) { v.SysopNext = "N"; }), {}, SysopStep::kStatusLineWhenShown},
-    {"alt-x on door.sys changes nothing", Ext(scan::kAltX), 3, 0, {}, {},
+    {"alt-n marks a users.sys node",
+     Ext(scan::kAltN),
+     2,
+     0,
+     {},
+     With([](Values& v) { v.SysopNext = "N"; }),
      SysopStep::kStatusLineWhenShown},
-    {"alt-n on door.sys changes nothing", Ext(scan::kAltN), 4, 0,
-     With([](Values& v) { v.SysopNext = "X"; }), With([](Values& v) { v.SysopNext = "X"; }),
+    {"alt-n again clears the mark",
+     Ext(scan::kAltN),
+     1,
+     0,
+     With([](Values& v) { v.SysopNext = "N"; }),
+     {},
      SysopStep::kStatusLineWhenShown},
-    {"escape in a chat ends its input", 27, 3, 1, {},
-     With([](Values& v) { v.InputResult = "\x1b", v.EndInputNow = true; }), SysopStep::kNothing},
+    {"alt-x on door.sys changes nothing", Ext(scan::kAltX), 3, 0, {}, {}, SysopStep::kStatusLineWhenShown},
+    {"alt-n on door.sys changes nothing", Ext(scan::kAltN), 4, 0, With([](Values& v) { v.SysopNext = "X"; }),
+     With([](Values& v) { v.SysopNext = "X"; }), SysopStep::kStatusLineWhenShown},
+    {"escape in a chat ends its input",
+     27,
+     3,
+     1,
+     {},
+     With([](Values& v) { v.InputResult = "\x1b", v.EndInputNow = true; }),
+     SysopStep::kNothing},
     {"escape outside a chat is ordinary", 27, 3, 0, {}, {}, SysopStep::kNothing},
     {"a letter is ordinary input", 'A', 3, 0, {}, {}, SysopStep::kNothing},
-    {"the letter with the up arrow's scan code is no arrow", scan::kUp, 3, 0, {}, {},
-     SysopStep::kNothing},
+    {"the letter with the up arrow's scan code is no arrow", scan::kUp, 3, 0, {}, {}, SysopStep::kNothing},
 };
 
 TEST(ApplySysopKey, EveryKey) {
@@ -112,9 +157,8 @@ TEST(ApplySysopKey, EveryKey) {
 
     SysopStep step = ApplySysopKey(c.key, caller, state);
 
-    Values after{state.TimeAdjust,    caller.SecurityLevel, caller.PrinterOn,
-                 caller.PageBell,     caller.CallerAlarm,   caller.SysopNext,
-                 state.HelpLineShown, state.InputResult,    state.EndInputNow};
+    Values after{state.TimeAdjust, caller.SecurityLevel, caller.PrinterOn,  caller.PageBell,  caller.CallerAlarm,
+                 caller.SysopNext, state.HelpLineShown,  state.InputResult, state.EndInputNow};
     EXPECT_EQ(after, c.after) << "case " << c.name;
     EXPECT_EQ(step, c.step) << "case " << c.name;
   }

@@ -12,9 +12,7 @@ namespace {
 
 using testing::TempDir;
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(AccountTime, MinutesElapsedUsedAndLeft) {
   const struct {
@@ -144,8 +142,7 @@ TEST(SecondsNow, RoundsTheHundredths) {
   const struct {
     int hour, minute, second, hundredths;
     int32_t seconds;
-  } cases[] = {
-      {0, 0, 0, 0, 0}, {10, 0, 0, 49, 36000}, {10, 0, 0, 50, 36001}, {23, 59, 59, 0, 86399}};
+  } cases[] = {{0, 0, 0, 0, 0}, {10, 0, 0, 49, 36000}, {10, 0, 0, 50, 36001}, {23, 59, 59, 0, 86399}};
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.clock.Set(2026, 12, 22, c.hour, c.minute, c.second, c.hundredths);

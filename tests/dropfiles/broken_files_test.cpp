@@ -7,8 +7,8 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
@@ -77,8 +77,7 @@ TEST_F(BrokenFilesTest, TextFilesTruncatedAtEveryLength) {
   for (const Format& f : TextFormats()) {
     for (size_t length = 0; length <= f.bytes.size(); ++length) {
       const int16_t result = ReadAs(f.name, f.code, f.bytes.substr(0, length));
-      const bool gt_user_failure =
-          f.code == kGtUserBbs && (result == kIllegalFunctionCall || result == kInputPastEnd);
+      const bool gt_user_failure = f.code == kGtUserBbs && (result == kIllegalFunctionCall || result == kInputPastEnd);
       const bool expected = result == 0 || gt_user_failure;
       EXPECT_TRUE(expected) << f.name << " cut at " << length << ": failure " << result;
     }
@@ -98,8 +97,7 @@ TEST_F(BrokenFilesTest, GarbageAndOddFiles) {
       const int16_t result = ReadAs(f.name, f.code, bytes);
       // Numbers too long for their fields overflow; GTUSER.BBS needs its
       // spaces; DOOR.SYS wants numbers where it has them.
-      const bool expected = result == 0 || result == kOverflow ||
-                            (f.code == kDoorSys && result == kTypeMismatch) ||
+      const bool expected = result == 0 || result == kOverflow || (f.code == kDoorSys && result == kTypeMismatch) ||
                             (f.code == kGtUserBbs && result == kIllegalFunctionCall) ||
                             (f.code == kGtUserBbs && result == kInputPastEnd);
       EXPECT_TRUE(expected) << f.name << ", " << what << ": failure " << result;
@@ -135,8 +133,7 @@ TEST_F(BrokenFilesTest, UsersSysTruncatedAtEveryLength) {
   TempDir::Write("PCB/USERS", UserFileBytes());
   const std::string full = UsersSysBytes(1500);
   for (size_t length = 0; length <= full.size(); ++length) {
-    EXPECT_EQ(ReadAs("PCB\\USERS.SYS", kUsersSys, full.substr(0, length)), 0)
-        << "cut at " << length;
+    EXPECT_EQ(ReadAs("PCB\\USERS.SYS", kUsersSys, full.substr(0, length)), 0) << "cut at " << length;
     if (length == full.size()) {
       EXPECT_EQ(last.Alias, "DICEMAN");
     }

@@ -36,35 +36,55 @@ TEST_F(CallInfoTest, ReadsEveryLineIntoItsField) {
     const char* name;
     std::string actual, expected;
   } texts[] = {
-      {"FullName", rec.FullName, "John Doe"},         {"BaudRate", rec.BaudRate, "9600"},
-      {"City", rec.City, "Springfield"},              {"GraphicsText", rec.GraphicsText, "COLOR"},
-      {"Password", rec.Password, "SECRET"},           {"CallInfoLine10", rec.CallInfoLine10, "line 10"},
-      {"LogonTimeText", rec.LogonTimeText, "09:30 am"}, {"LogonTime", rec.LogonTime, "09:30"},
-      {"Conferences", rec.Conferences, "1,2,3"},      {"HomePhone", rec.HomePhone, "555-1234"},
+      {"FullName", rec.FullName, "John Doe"},
+      {"BaudRate", rec.BaudRate, "9600"},
+      {"City", rec.City, "Springfield"},
+      {"GraphicsText", rec.GraphicsText, "COLOR"},
+      {"Password", rec.Password, "SECRET"},
+      {"CallInfoLine10", rec.CallInfoLine10, "line 10"},
+      {"LogonTimeText", rec.LogonTimeText, "09:30 am"},
+      {"LogonTime", rec.LogonTime, "09:30"},
+      {"Conferences", rec.Conferences, "1,2,3"},
+      {"HomePhone", rec.HomePhone, "555-1234"},
       {"LastCallDateText", rec.LastCallDateText, "01/14/95"},
-      {"LastCallDate", rec.LastCallDate, "01-14-95"}, {"ExpertMode", rec.ExpertMode, "Y"},
+      {"LastCallDate", rec.LastCallDate, "01-14-95"},
+      {"ExpertMode", rec.ExpertMode, "Y"},
       {"Protocol", rec.Protocol, "Z"},
       {"LastScanDate", rec.LastScanDate, "01/10/95"},
-      {"CallInfoLine24", rec.CallInfoLine24, "line 24"}, {"CallInfoLine27", rec.CallInfoLine27, "line 27"},
-      {"CallInfoLine28", rec.CallInfoLine28, "NORMAL"}, {"ComPortText", rec.ComPortText, "COM2"},
-      {"BirthDate", rec.BirthDate, "01/01/70"},       {"LockedRate", rec.LockedRate, "19200"},
-      {"CallInfoLine32", rec.CallInfoLine32, "line 32"}, {"MnpText", rec.MnpText, "MNP/V42"},
-      {"CallInfoLine34", rec.CallInfoLine34, "line 34"}, {"CallInfoLine36", rec.CallInfoLine36, "line 36"},
+      {"CallInfoLine24", rec.CallInfoLine24, "line 24"},
+      {"CallInfoLine27", rec.CallInfoLine27, "line 27"},
+      {"CallInfoLine28", rec.CallInfoLine28, "NORMAL"},
+      {"ComPortText", rec.ComPortText, "COM2"},
+      {"BirthDate", rec.BirthDate, "01/01/70"},
+      {"LockedRate", rec.LockedRate, "19200"},
+      {"CallInfoLine32", rec.CallInfoLine32, "line 32"},
+      {"MnpText", rec.MnpText, "MNP/V42"},
+      {"CallInfoLine34", rec.CallInfoLine34, "line 34"},
+      {"CallInfoLine36", rec.CallInfoLine36, "line 36"},
   };
   for (const auto& t : texts) EXPECT_EQ(t.actual, t.expected) << t.name;
   const struct {
     const char* name;
     int32_t actual, expected;
   } numbers[] = {
-      {"SecurityLevel", rec.SecurityLevel, 100}, {"MinutesLeft", rec.MinutesLeft, 60},
-      {"AnsiGraphics", rec.AnsiGraphics, -1},    {"UserRecordNo", rec.UserRecordNo, 42},
-      {"MinutesUsed", rec.MinutesUsed, 30},      {"LogonMinute", rec.LogonMinute, 570},
-      {"FilesToday", rec.FilesToday, 3},         {"DownloadKLimit", rec.DownloadKLimit, 1000},
-      {"DownloadKToday", rec.DownloadKToday, 50}, {"CallInfoLine16", rec.CallInfoLine16, 7},
-      {"TimesOn", rec.TimesOn, 5},               {"PageLength", rec.PageLength, 23},
-      {"Uploads", rec.Uploads, 3},               {"Downloads", rec.Downloads, 7},
-      {"ComPort", rec.ComPort, 2},               {"LocalMode", rec.LocalMode, 0},
-      {"ErrorCorrected", rec.ErrorCorrected, -1}, {"NodeNumber", rec.NodeNumber, 3},
+      {"SecurityLevel", rec.SecurityLevel, 100},
+      {"MinutesLeft", rec.MinutesLeft, 60},
+      {"AnsiGraphics", rec.AnsiGraphics, -1},
+      {"UserRecordNo", rec.UserRecordNo, 42},
+      {"MinutesUsed", rec.MinutesUsed, 30},
+      {"LogonMinute", rec.LogonMinute, 570},
+      {"FilesToday", rec.FilesToday, 3},
+      {"DownloadKLimit", rec.DownloadKLimit, 1000},
+      {"DownloadKToday", rec.DownloadKToday, 50},
+      {"CallInfoLine16", rec.CallInfoLine16, 7},
+      {"TimesOn", rec.TimesOn, 5},
+      {"PageLength", rec.PageLength, 23},
+      {"Uploads", rec.Uploads, 3},
+      {"Downloads", rec.Downloads, 7},
+      {"ComPort", rec.ComPort, 2},
+      {"LocalMode", rec.LocalMode, 0},
+      {"ErrorCorrected", rec.ErrorCorrected, -1},
+      {"NodeNumber", rec.NodeNumber, 3},
       {"ScreenDisplay", rec.ScreenDisplay, -1},
   };
   for (const auto& n : numbers) EXPECT_EQ(n.actual, n.expected) << n.name;
@@ -94,9 +114,12 @@ TEST_F(CallInfoTest, RateCodes) {
     int16_t local;
     const char* written;
   } cases[] = {
-      {"0", "REMOTE", "2400", 0, "0"},   {"1", "REMOTE", "300", 0, "1"},
-      {"2", "REMOTE", "1200", 0, "2"},   {"3", "REMOTE", "9600", 0, "3"},
-      {"4", "REMOTE", "19200", 0, "4"},  {"5", "REMOTE", "LOCAL", 1, "5"},
+      {"0", "REMOTE", "2400", 0, "0"},
+      {"1", "REMOTE", "300", 0, "1"},
+      {"2", "REMOTE", "1200", 0, "2"},
+      {"3", "REMOTE", "9600", 0, "3"},
+      {"4", "REMOTE", "19200", 0, "4"},
+      {"5", "REMOTE", "LOCAL", 1, "5"},
       {"3", "local", "LOCAL", 1, "5"},
       // A rate without a code keeps its place and is written as read.
       {"38400", "REMOTE", "38400", 0, "38400"},
@@ -137,12 +160,9 @@ TEST_F(CallInfoTest, LinesReadAs) {
     int16_t port, node, ansi, error_corrected;
     const char* rate;
   } cases[] = {
-      {"port COM0", 29, "COM0", 0, 3, -1, -1, "LOCAL"},
-      {"bare port", 29, "4", 4, 3, -1, -1, "9600"},
-      {"node 0", 35, "0", 2, 1, -1, -1, "9600"},
-      {"graphics in lower case", 6, "color", 2, 3, 0, -1, "9600"},
-      {"no MNP", 33, "V42BIS", 2, 3, -1, 0, "9600"},
-      {"MNP inside", 33, "V32/MNP5", 2, 3, -1, -1, "9600"},
+      {"port COM0", 29, "COM0", 0, 3, -1, -1, "LOCAL"}, {"bare port", 29, "4", 4, 3, -1, -1, "9600"},
+      {"node 0", 35, "0", 2, 1, -1, -1, "9600"},        {"graphics in lower case", 6, "color", 2, 3, 0, -1, "9600"},
+      {"no MNP", 33, "V42BIS", 2, 3, -1, 0, "9600"},    {"MNP inside", 33, "V32/MNP5", 2, 3, -1, -1, "9600"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,11 +69,8 @@ TEST_F(Door32SysTest, CommTypeDecidesBetweenALocalCallAndALine) {
     int16_t port;
     const char* rate;
   } cases[] = {
-      {"0", "0", 0, 0, 0, "LOCAL"},
-      {"1", "4", 1, 4, 1, "38400"},
-      {"2", "7", 2, 7, 1, "38400"},
-      {"2", "-1", 2, -1, 1, "38400"},
-      {" 2 ", " 9 ", 2, 9, 1, "38400"},
+      {"0", "0", 0, 0, 0, "LOCAL"},   {"1", "4", 1, 4, 1, "38400"},     {"2", "7", 2, 7, 1, "38400"},
+      {"2", "-1", 2, -1, 1, "38400"}, {" 2 ", " 9 ", 2, 9, 1, "38400"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> lines = With(1, c.comm_type);
@@ -123,8 +120,7 @@ TEST_F(Door32SysTest, NumbersTooLargeForTheirFieldsAreOverflow) {
     const char* text;
   } cases[] = {{1, "40000"}, {5, "70000"}, {8, "99999999999"}, {9, "40000"}, {11, "40000"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FailureOf([&] { Read(With(c.line, c.text)); }), kOverflow)
-        << "line " << c.line << " " << c.text;
+    EXPECT_EQ(FailureOf([&] { Read(With(c.line, c.text)); }), kOverflow) << "line " << c.line << " " << c.text;
   }
 }
 

@@ -20,8 +20,7 @@ class DoorSysTest : public ::testing::Test {
  protected:
   // The file with lines changed (line number, text); a line number past the
   // end is ignored, and count cuts the file.
-  static std::vector<std::string> Changed(std::vector<std::pair<size_t, std::string>> changes,
-                                          size_t count = 52) {
+  static std::vector<std::string> Changed(std::vector<std::pair<size_t, std::string>> changes, size_t count = 52) {
     std::vector<std::string> lines = kDoorSysLines;
     for (auto& [line, text] : changes) lines[line - 1] = text;
     lines.resize(count);
@@ -53,21 +52,34 @@ TEST_F(DoorSysTest, ReadsEveryLineIntoItsField) {
     std::string CallerRecord::*field;
     const char* expected;
   } texts[] = {
-      {&CallerRecord::ComPortText, "COM2:"},   {&CallerRecord::DoorSysBaud, "9600"},
-      {&CallerRecord::BaudRate, "9600"},       {&CallerRecord::LockedRate, "19200"},
-      {&CallerRecord::FullName, "John Doe"},   {&CallerRecord::City, "Springfield"},
-      {&CallerRecord::HomePhone, "555-1234"}, {&CallerRecord::DataPhone, "555-5678"},
-      {&CallerRecord::Password, "SECRET"},     {&CallerRecord::LastCallDate, "01-15-95"},
-      {&CallerRecord::SecondsLeftText, "3600"}, {&CallerRecord::GraphicsText, "GR"},
-      {&CallerRecord::ExpertMode, "Y"},        {&CallerRecord::Conferences, "1,2,3"},
-      {&CallerRecord::ConferenceExited, "1"},  {&CallerRecord::ExpirationDate, "12/31/99"},
-      {&CallerRecord::Protocol, "Z"},          {&CallerRecord::BirthDate, "01/01/70"},
+      {&CallerRecord::ComPortText, "COM2:"},
+      {&CallerRecord::DoorSysBaud, "9600"},
+      {&CallerRecord::BaudRate, "9600"},
+      {&CallerRecord::LockedRate, "19200"},
+      {&CallerRecord::FullName, "John Doe"},
+      {&CallerRecord::City, "Springfield"},
+      {&CallerRecord::HomePhone, "555-1234"},
+      {&CallerRecord::DataPhone, "555-5678"},
+      {&CallerRecord::Password, "SECRET"},
+      {&CallerRecord::LastCallDate, "01-15-95"},
+      {&CallerRecord::SecondsLeftText, "3600"},
+      {&CallerRecord::GraphicsText, "GR"},
+      {&CallerRecord::ExpertMode, "Y"},
+      {&CallerRecord::Conferences, "1,2,3"},
+      {&CallerRecord::ConferenceExited, "1"},
+      {&CallerRecord::ExpirationDate, "12/31/99"},
+      {&CallerRecord::Protocol, "Z"},
+      {&CallerRecord::BirthDate, "01/01/70"},
       {&CallerRecord::MainDirectory, "C:\\BBS\\"},
       {&CallerRecord::GenDirectory, "C:\\BBS\\GEN\\"},
-      {&CallerRecord::DoorSysSysopName, "Sam Sysop"}, {&CallerRecord::Alias, "Johnny"},
-      {&CallerRecord::EventTime, "00:00"},     {&CallerRecord::AnsiNgText, "Y"},
-      {&CallerRecord::RecordLockingText, "N"}, {&CallerRecord::LastScanDate, "01/14/95"},
-      {&CallerRecord::LogonTime, "09:30"},     {&CallerRecord::LastCallTime, "08:00"},
+      {&CallerRecord::DoorSysSysopName, "Sam Sysop"},
+      {&CallerRecord::Alias, "Johnny"},
+      {&CallerRecord::EventTime, "00:00"},
+      {&CallerRecord::AnsiNgText, "Y"},
+      {&CallerRecord::RecordLockingText, "N"},
+      {&CallerRecord::LastScanDate, "01/14/95"},
+      {&CallerRecord::LogonTime, "09:30"},
+      {&CallerRecord::LastCallTime, "08:00"},
       {&CallerRecord::Comment, "A comment"},
   };
   for (const auto& t : texts) EXPECT_EQ(rec.*t.field, t.expected) << "text " << t.expected;
@@ -76,20 +88,34 @@ TEST_F(DoorSysTest, ReadsEveryLineIntoItsField) {
     const char* name;
     int32_t actual, expected;
   } numbers[] = {
-      {"ComPort", rec.ComPort, 2},         {"LocalMode", rec.LocalMode, 0},
-      {"DataBits", rec.DataBits, 8},       {"NodeNumber", rec.NodeNumber, 1},
-      {"ScreenDisplay", rec.ScreenDisplay, -1}, {"PrinterOn", rec.PrinterOn, 0},
-      {"PageBell", rec.PageBell, -1},      {"CallerAlarm", rec.CallerAlarm, -1},
-      {"SecurityLevel", rec.SecurityLevel, 100}, {"TimesOn", rec.TimesOn, 5},
-      {"MinutesLeft", rec.MinutesLeft, 60}, {"AnsiGraphics", rec.AnsiGraphics, -1},
-      {"PageLength", rec.PageLength, 23},  {"UserRecordNo", rec.UserRecordNo, 42},
-      {"Uploads", rec.Uploads, 3},         {"Downloads", rec.Downloads, 7},
-      {"DownloadKToday", rec.DownloadKToday, 100}, {"DownloadKLimit", rec.DownloadKLimit, 1000},
-      {"ErrorCorrected", rec.ErrorCorrected, 1}, {"DefaultColor", rec.DefaultColor, 7},
-      {"TimeCredits", rec.TimeCredits, 0}, {"LogonMinute", rec.LogonMinute, 9 * 60 + 30},
-      {"FilesLimit", rec.FilesLimit, 99},  {"FilesToday", rec.FilesToday, 1},
-      {"UploadKTotal", rec.UploadKTotal, 50}, {"DownloadKTotal", rec.DownloadKTotal, 60},
-      {"DoorsOpened", rec.DoorsOpened, 3}, {"MessagesLeft", rec.MessagesLeft, 12},
+      {"ComPort", rec.ComPort, 2},
+      {"LocalMode", rec.LocalMode, 0},
+      {"DataBits", rec.DataBits, 8},
+      {"NodeNumber", rec.NodeNumber, 1},
+      {"ScreenDisplay", rec.ScreenDisplay, -1},
+      {"PrinterOn", rec.PrinterOn, 0},
+      {"PageBell", rec.PageBell, -1},
+      {"CallerAlarm", rec.CallerAlarm, -1},
+      {"SecurityLevel", rec.SecurityLevel, 100},
+      {"TimesOn", rec.TimesOn, 5},
+      {"MinutesLeft", rec.MinutesLeft, 60},
+      {"AnsiGraphics", rec.AnsiGraphics, -1},
+      {"PageLength", rec.PageLength, 23},
+      {"UserRecordNo", rec.UserRecordNo, 42},
+      {"Uploads", rec.Uploads, 3},
+      {"Downloads", rec.Downloads, 7},
+      {"DownloadKToday", rec.DownloadKToday, 100},
+      {"DownloadKLimit", rec.DownloadKLimit, 1000},
+      {"ErrorCorrected", rec.ErrorCorrected, 1},
+      {"DefaultColor", rec.DefaultColor, 7},
+      {"TimeCredits", rec.TimeCredits, 0},
+      {"LogonMinute", rec.LogonMinute, 9 * 60 + 30},
+      {"FilesLimit", rec.FilesLimit, 99},
+      {"FilesToday", rec.FilesToday, 1},
+      {"UploadKTotal", rec.UploadKTotal, 50},
+      {"DownloadKTotal", rec.DownloadKTotal, 60},
+      {"DoorsOpened", rec.DoorsOpened, 3},
+      {"MessagesLeft", rec.MessagesLeft, 12},
   };
   for (const auto& n : numbers) EXPECT_EQ(n.actual, n.expected) << n.name;
 }
@@ -106,8 +132,7 @@ TEST_F(DoorSysTest, WrittenBackWithTheCallersTimeAndTheSysopsToggles) {
   rec.PrinterOn = -1;
   rec.ErrorCorrected = -1;  // not the format's true value
   rec.ConferenceExited = "  1";
-  EXPECT_EQ(WriteBack(rec),
-            FileOfLines(Changed({{7, "Y"}, {9, "N"}, {19, "48"}, {38, "N"}})));
+  EXPECT_EQ(WriteBack(rec), FileOfLines(Changed({{7, "Y"}, {9, "N"}, {19, "48"}, {38, "N"}})));
 }
 
 TEST_F(DoorSysTest, LinesEndingInLfAloneAreReadAndWrittenBackSo) {
@@ -123,48 +148,53 @@ TEST_F(DoorSysTest, LinesReadAs) {
     std::vector<std::pair<size_t, std::string>> changes;
     std::function<void(const CallerRecord&)> check;
   } cases[] = {
-      {"local port in lower case", {{1, "local"}},
+      {"local port in lower case",
+       {{1, "local"}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.ComPortText, "COM0:");
          EXPECT_EQ(r.ComPort, 0);
          EXPECT_EQ(r.BaudRate, "LOCAL");
          EXPECT_EQ(r.DoorSysBaud, "9600");
        }},
-      {"port 16 is no port", {{1, "COM16:"}},
+      {"port 16 is no port",
+       {{1, "COM16:"}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.ComPort, 0);
          EXPECT_EQ(r.BaudRate, "LOCAL");
          EXPECT_EQ(r.LocalMode, 1);
        }},
-      {"bare port number", {{1, "1"}},
+      {"bare port number",
+       {{1, "1"}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.ComPort, 1);
          EXPECT_EQ(r.BaudRate, "9600");
        }},
-      {"slashed last-call date", {{17, "01/15/95"}},
+      {"slashed last-call date",
+       {{17, "01/15/95"}},
        [](const CallerRecord& r) { EXPECT_EQ(r.LastCallDate, "01-15-95"); }},
-      {"four-digit year", {{17, "01-15-1995"}},
-       [](const CallerRecord& r) { EXPECT_EQ(r.LastCallDate, "01-15-95"); }},
-      {"graphics ng", {{20, "ng"}},
+      {"four-digit year", {{17, "01-15-1995"}}, [](const CallerRecord& r) { EXPECT_EQ(r.LastCallDate, "01-15-95"); }},
+      {"graphics ng",
+       {{20, "ng"}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.GraphicsText, "NG");
          EXPECT_EQ(r.AnsiGraphics, 0);
        }},
-      {"graphics rip", {{20, "rip"}},
+      {"graphics rip",
+       {{20, "rip"}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.GraphicsText, "RIP");
          EXPECT_EQ(r.AnsiGraphics, -1);
        }},
-      {"trailing spaces", {{10, "  JOHN DOE   "}, {15, " 100 "}},
+      {"trailing spaces",
+       {{10, "  JOHN DOE   "}, {15, " 100 "}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.FullName, "JOHN DOE");
          EXPECT_EQ(r.SecurityLevel, 100);
        }},
-      {"lower-case flag", {{6, "y"}},
-       [](const CallerRecord& r) { EXPECT_EQ(r.ScreenDisplay, 0); }},
-      {"empty number", {{15, ""}},
-       [](const CallerRecord& r) { EXPECT_EQ(r.SecurityLevel, 0); }},
-      {"no logon time", {{44, ""}},
+      {"lower-case flag", {{6, "y"}}, [](const CallerRecord& r) { EXPECT_EQ(r.ScreenDisplay, 0); }},
+      {"empty number", {{15, ""}}, [](const CallerRecord& r) { EXPECT_EQ(r.SecurityLevel, 0); }},
+      {"no logon time",
+       {{44, ""}},
        [](const CallerRecord& r) {
          EXPECT_EQ(r.LogonTime, "14:40");
          EXPECT_EQ(r.LogonMinute, 14 * 60 + 40);
@@ -198,7 +228,8 @@ TEST_F(DoorSysTest, WrittenLineCountFollowsTheDirectories) {
     std::vector<std::string> file;
     std::vector<std::string> written;
   } cases[] = {
-      {"31 lines", Changed({}, 31), [] {
+      {"31 lines", Changed({}, 31),
+       [] {
          auto w = Changed({}, 32);
          w[31] = "";
          return w;
@@ -217,8 +248,7 @@ TEST_F(DoorSysTest, WrittenLineCountFollowsTheDirectories) {
 }
 
 TEST_F(DoorSysTest, NumbersOutOfRangeAreOverflow) {
-  const std::pair<size_t, const char*> cases[] = {
-      {3, "70000"}, {15, "99999999999"}, {19, "-40000"}, {52, "1E10"}};
+  const std::pair<size_t, const char*> cases[] = {{3, "70000"}, {15, "99999999999"}, {19, "-40000"}, {52, "1E10"}};
   for (const auto& [line, text] : cases) {
     TempDir::Write("DOOR.SYS", FileOfLines(Changed({{line, text}})));
     CallerRecord rec = RecordFor("DOOR.SYS");

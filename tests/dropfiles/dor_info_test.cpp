@@ -8,8 +8,8 @@ namespace knbox::testing {
 namespace {
 
 const std::vector<std::string> kDorInfoLines = {
-    "THE DICE PIT BBS", "JOE", "SYSOP", "COM2", "2400 BAUD,N,8,1", "0",
-    "JOHN", "DOE", "SPRINGFIELD, IL", "1", " 100", " 45", "EXTRA",
+    "THE DICE PIT BBS", "JOE", "SYSOP", "COM2", "2400 BAUD,N,8,1", "0", "JOHN", "DOE",
+    "SPRINGFIELD, IL",  "1",   " 100",  " 45",  "EXTRA",
 };
 
 class DorInfoTest : public ::testing::Test {
@@ -24,8 +24,7 @@ class DorInfoTest : public ::testing::Test {
     rec.LocalMode = rec.BaudRate == "LOCAL" ? 1 : 0;
     return rec;
   }
-  static std::vector<std::string> Changed(std::vector<std::pair<size_t, std::string>> changes,
-                                          size_t count = 13) {
+  static std::vector<std::string> Changed(std::vector<std::pair<size_t, std::string>> changes, size_t count = 13) {
     std::vector<std::string> lines = kDorInfoLines;
     for (auto& [line, text] : changes) lines[line - 1] = text;
     lines.resize(count);

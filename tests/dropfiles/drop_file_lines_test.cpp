@@ -11,9 +11,20 @@ namespace {
 
 TEST(PortNumberTest, PortTexts) {
   const std::pair<const char*, int16_t> cases[] = {
-      {"COM1:", 1}, {"COM2", 2},   {"COM15:", 15}, {"COM16:", 16},      {"COM0:", 0},
-      {"1", 1},     {"2:", 2},     {"LOCAL", 0},   {"", 0},             {"COM", 0},
-      {"C", 0},     {"COM 3", 3},  {"COM99999999999:", 0}, {"99999999999", 0},
+      {"COM1:", 1},
+      {"COM2", 2},
+      {"COM15:", 15},
+      {"COM16:", 16},
+      {"COM0:", 0},
+      {"1", 1},
+      {"2:", 2},
+      {"LOCAL", 0},
+      {"", 0},
+      {"COM", 0},
+      {"C", 0},
+      {"COM 3", 3},
+      {"COM99999999999:", 0},
+      {"99999999999", 0},
   };
   for (const auto& [text, port] : cases) EXPECT_EQ(PortNumberOf(text), port) << "'" << text << "'";
 }
@@ -25,8 +36,8 @@ TEST(PortNumberTest, OnlyPortsOneToFifteenKeepTheCallRemote) {
     const char* rate;
     int16_t local;
   } cases[] = {
-      {"COM1:", 1, "9600", 0},    {"COM15", 15, "9600", 0}, {"COM16:", 0, "LOCAL", 1},
-      {"COM0:", 0, "LOCAL", 1},   {"3", 3, "9600", 0},      {"", 0, "LOCAL", 1},
+      {"COM1:", 1, "9600", 0},  {"COM15", 15, "9600", 0}, {"COM16:", 0, "LOCAL", 1},
+      {"COM0:", 0, "LOCAL", 1}, {"3", 3, "9600", 0},      {"", 0, "LOCAL", 1},
   };
   for (const auto& c : cases) {
     CallerRecord rec;
@@ -77,7 +88,11 @@ TEST_F(DropLinesTest, LineEndsAndWhatIsKeptForTheWriteBack) {
       {"mixed", "A\r\nB\nC\n", {"A", "B", "C", ""}, "\r\n"},
       {"no last line end", "A\r\nB", {"A", "B", "", ""}, "\r\n"},
       {"NUL bytes dropped", std::string("A\0B\r\nC\r\n", 8), {"AB", "C", "", ""}, "\r\n"},
-      {"Ctrl-Z ends the file", "A\r\nB\r\n\x1A" "C\r\n", {"A", "B", "", ""}, "\r\n"},
+      {"Ctrl-Z ends the file",
+       "A\r\nB\r\n\x1A"
+       "C\r\n",
+       {"A", "B", "", ""},
+       "\r\n"},
       {"extra lines ignored", "A\r\nB\r\nC\r\nD\r\nE\r\n", {"A", "B", "C", "D"}, "\r\n"},
       {"empty file", "", {"", "", "", ""}, "\r\n"},
   };

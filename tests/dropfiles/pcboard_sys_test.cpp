@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "dropfiles/drop_files.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
@@ -55,17 +55,26 @@ TEST_F(PcboardSysTest, ReadsPcboardSysThenTheCallersUserRecord) {
     const char* name;
     std::string actual, expected;
   } texts[] = {
-      {"SysopNext", rec.SysopNext, ""},         {"GraphicsText", rec.GraphicsText, "Y"},
-      {"NodeChat", rec.NodeChat, "U"},          {"LockedRate", rec.LockedRate, "19200"},
-      {"BaudRate", rec.BaudRate, "9600"},       {"FirstName", rec.FirstName, "JOHN"},
-      {"Password", rec.Password, "SECRET"},     {"LogonTime", rec.LogonTime, "09:30"},
-      {"ConferenceExited", rec.ConferenceExited, "\x03"}, {"LanguageExt", rec.LanguageExt, "ENG "},
-      {"FullName", rec.FullName, "JOHN DOE"},   {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
+      {"SysopNext", rec.SysopNext, ""},
+      {"GraphicsText", rec.GraphicsText, "Y"},
+      {"NodeChat", rec.NodeChat, "U"},
+      {"LockedRate", rec.LockedRate, "19200"},
+      {"BaudRate", rec.BaudRate, "9600"},
+      {"FirstName", rec.FirstName, "JOHN"},
+      {"Password", rec.Password, "SECRET"},
+      {"LogonTime", rec.LogonTime, "09:30"},
+      {"ConferenceExited", rec.ConferenceExited, "\x03"},
+      {"LanguageExt", rec.LanguageExt, "ENG "},
+      {"FullName", rec.FullName, "JOHN DOE"},
+      {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
       {"UsersFilePath", rec.UsersFilePath, "PCB\\USERS"},
       {"CallerLogPath", rec.CallerLogPath, "PCB\\CALLER"},
-      {"City", rec.City, "SPRINGFIELD, IL"},    {"DataPhone", rec.DataPhone, "217-555-3434"},
-      {"HomePhone", rec.HomePhone, "217-555-1212"}, {"LastCallDate", rec.LastCallDate, "01-15-95"},
-      {"ExpertMode", rec.ExpertMode, "Y"},      {"Protocol", rec.Protocol, "Z"},
+      {"City", rec.City, "SPRINGFIELD, IL"},
+      {"DataPhone", rec.DataPhone, "217-555-3434"},
+      {"HomePhone", rec.HomePhone, "217-555-1212"},
+      {"LastCallDate", rec.LastCallDate, "01-15-95"},
+      {"ExpertMode", rec.ExpertMode, "Y"},
+      {"Protocol", rec.Protocol, "Z"},
       {"LastScanDate", rec.LastScanDate, "950114"},
       {"Comment", rec.Comment, "Nice guy" + std::string(22, ' ')},
       {"ExpirationDate", rec.ExpirationDate, "251231"},
@@ -75,16 +84,25 @@ TEST_F(PcboardSysTest, ReadsPcboardSysThenTheCallersUserRecord) {
     const char* name;
     int32_t actual, expected;
   } numbers[] = {
-      {"ScreenDisplay", rec.ScreenDisplay, -1}, {"PrinterOn", rec.PrinterOn, 0},
-      {"PageBell", rec.PageBell, -1},           {"CallerAlarm", rec.CallerAlarm, 0},
-      {"ErrorCorrected", rec.ErrorCorrected, 1}, {"AnsiGraphics", rec.AnsiGraphics, -1},
-      {"UserRecordNo", rec.UserRecordNo, 2},    {"LogonMinute", rec.LogonMinute, 570},
-      {"MinutesUsed", rec.MinutesUsed, 5},      {"TimeLimit", rec.TimeLimit, 90},
+      {"ScreenDisplay", rec.ScreenDisplay, -1},
+      {"PrinterOn", rec.PrinterOn, 0},
+      {"PageBell", rec.PageBell, -1},
+      {"CallerAlarm", rec.CallerAlarm, 0},
+      {"ErrorCorrected", rec.ErrorCorrected, 1},
+      {"AnsiGraphics", rec.AnsiGraphics, -1},
+      {"UserRecordNo", rec.UserRecordNo, 2},
+      {"LogonMinute", rec.LogonMinute, 570},
+      {"MinutesUsed", rec.MinutesUsed, 5},
+      {"TimeLimit", rec.TimeLimit, 90},
       {"DownloadLimitBytes", rec.DownloadLimitBytes, 100 * 1024},
-      {"MinutesLeft", rec.MinutesLeft, 60},     {"NodeNumber", rec.NodeNumber, 3},
-      {"ComPort", rec.ComPort, 2},              {"SecurityLevel", rec.SecurityLevel, 100},
-      {"TimesOn", rec.TimesOn, 57},             {"PageLength", rec.PageLength, 23},
-      {"Uploads", rec.Uploads, 10},             {"Downloads", rec.Downloads, 20},
+      {"MinutesLeft", rec.MinutesLeft, 60},
+      {"NodeNumber", rec.NodeNumber, 3},
+      {"ComPort", rec.ComPort, 2},
+      {"SecurityLevel", rec.SecurityLevel, 100},
+      {"TimesOn", rec.TimesOn, 57},
+      {"PageLength", rec.PageLength, 23},
+      {"Uploads", rec.Uploads, 10},
+      {"Downloads", rec.Downloads, 20},
       {"TimeUsedToday", rec.TimeUsedToday, 20},
   };
   for (const auto& n : numbers) EXPECT_EQ(n.actual, n.expected) << n.name;
@@ -134,10 +152,8 @@ TEST_F(PcboardSysTest, LogoffBlanksPcboardSysAndAppendsToTheCallerLog) {
   Write(rec);
   EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS"), "-1 0-1 0 " + std::string(119, ' '));
   EXPECT_EQ(TempDir::Read("PCB/CALLER3"),
-            old_entry + LogRecord("      Logged off from (KNUCKLEBOX)") +
-                LogRecord("      Minutes Used: 17") +
-                LogRecord("01-15-96 (14:40) (3) JOHN DOE Off Normally") +
-                LogRecord(std::string(62, '*')));
+            old_entry + LogRecord("      Logged off from (KNUCKLEBOX)") + LogRecord("      Minutes Used: 17") +
+                LogRecord("01-15-96 (14:40) (3) JOHN DOE Off Normally") + LogRecord(std::string(62, '*')));
   EXPECT_EQ(TempDir::Read("PCB/USERS"), UserFileBytes());
 }
 
@@ -172,10 +188,9 @@ TEST_F(PcboardSysTest, FieldsReadAs) {
       {"connect rate in lower case", 18, "local", &CallerRecord::BaudRate, "LOCAL"},
       {"graphics off", 11, "N", &CallerRecord::GraphicsText, "N"},
       {"graphics in lower case", 11, "y", &CallerRecord::GraphicsText, "N"},
-      {"first name padded with NULs", 25, std::string("JOHN\0\0\0\0\0\0\0\0\0\0\0", 15),
-       &CallerRecord::FirstName, "JOHN"},
-      {"full name padded with NULs", 84, "JOHN DOE" + std::string(17, '\0'),
-       &CallerRecord::FullName, "JOHN DOE"},
+      {"first name padded with NULs", 25, std::string("JOHN\0\0\0\0\0\0\0\0\0\0\0", 15), &CallerRecord::FirstName,
+       "JOHN"},
+      {"full name padded with NULs", 84, "JOHN DOE" + std::string(17, '\0'), &CallerRecord::FullName, "JOHN DOE"},
       {"sysop next", 8, "N", &CallerRecord::SysopNext, "N"},
   };
   for (const auto& c : cases) {
@@ -203,8 +218,8 @@ TEST_F(PcboardSysTest, LanguageExtensionGoesBackTrimmedAndSpacePadded) {
   const struct {
     std::string read, written;
   } cases[] = {
-      {"\0\0\0\0"s, "    "}, {"ENG\0"s, "ENG "}, {"\0ENG"s, "ENG "}, {" \0FR"s, "FR  "},
-      {"ENG "s, "ENG "},     {" SP "s, "SP  "},   {"\0E\0G"s, "E\0G "s},
+      {"\0\0\0\0"s, "    "}, {"ENG\0"s, "ENG "}, {"\0ENG"s, "ENG "},    {" \0FR"s, "FR  "},
+      {"ENG "s, "ENG "},     {" SP "s, "SP  "},  {"\0E\0G"s, "E\0G "s},
   };
   for (const auto& c : cases) {
     const std::string name = "JOHN DOE" + std::string(17, '\0');
@@ -213,8 +228,7 @@ TEST_F(PcboardSysTest, LanguageExtensionGoesBackTrimmedAndSpacePadded) {
     CallerRecord rec = Read();
     EXPECT_EQ(rec.LanguageExt, c.read) << ::testing::PrintToString(c.read);
     Write(rec);
-    EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS"), Patched(read, 80, c.written))
-        << ::testing::PrintToString(c.read);
+    EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS"), Patched(read, 80, c.written)) << ::testing::PrintToString(c.read);
   }
 }
 
@@ -226,8 +240,7 @@ TEST_F(PcboardSysTest, SysopNextFromPcboardDat) {
   } cases[] = {{"-1", " ", "X"}, {"-1", "N", "N"}, {"0", " ", " "}, {" -1 ", " ", "X"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("line 78 '") + c.line78 + "', byte '" + c.sysop_next_byte + "'");
-    TempDir::Write("PCB/PCBOARD.DAT",
-                   FileOfLines(PcboardDatLines("PCB\\USERS", "PCB\\CALLER", c.line78)));
+    TempDir::Write("PCB/PCBOARD.DAT", FileOfLines(PcboardDatLines("PCB\\USERS", "PCB\\CALLER", c.line78)));
     CallerRecord rec = ReadWith(8, c.sysop_next_byte);
     Write(rec);
     EXPECT_EQ(TempDir::Read("PCB/PCBOARD.SYS").substr(8, 1), c.expected);
@@ -270,17 +283,17 @@ TEST_F(PcboardSysTest, FailuresWhileReading) {
     void (*arrange)();
     int16_t code;
   } cases[] = {
-      {"PCBOARD.DAT of 50 lines", [] {
+      {"PCBOARD.DAT of 50 lines",
+       [] {
          auto lines = PcboardDatLines("PCB\\USERS", "PCB\\CALLER");
          lines.resize(50);
          TempDir::Write("PCB/PCBOARD.DAT", FileOfLines(lines));
-       }, kInputPastEnd},
-      {"user record 0", [] {
-         TempDir::Write("PCB/PCBOARD.SYS", Patched(PcboardSysBytes(), 23, IntToTwoBytes(0)));
-       }, kBadRecordNumber},
-      {"user record -1", [] {
-         TempDir::Write("PCB/PCBOARD.SYS", Patched(PcboardSysBytes(), 23, IntToTwoBytes(-1)));
-       }, kBadRecordNumber},
+       },
+       kInputPastEnd},
+      {"user record 0", [] { TempDir::Write("PCB/PCBOARD.SYS", Patched(PcboardSysBytes(), 23, IntToTwoBytes(0))); },
+       kBadRecordNumber},
+      {"user record -1", [] { TempDir::Write("PCB/PCBOARD.SYS", Patched(PcboardSysBytes(), 23, IntToTwoBytes(-1))); },
+       kBadRecordNumber},
       {"no PCBOARD.SYS", [] { std::filesystem::remove("PCB/PCBOARD.SYS"); }, kFileNotFound},
   };
   for (const auto& c : cases) {

@@ -3,8 +3,8 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
@@ -92,13 +92,18 @@ TEST_F(DispatchTest, AFileOfAnotherFormatIsRefusedByItsNumberLines) {
     const char* detail;
   } cases[] = {
       {"DOOR32.SYS", kDoor32Sys, DoorSysLines(), kTypeMismatch, "line 1 holds text where a number belongs"},
-      {"DOOR.SYS", kDoorSys,
+      {"DOOR.SYS",
+       kDoorSys,
        {"2", "7", "38400", "Synchronet BBS 3.19", "12", "John Doe", "Johnny", "50", "45", "1", "3"},
-       kTypeMismatch, "line 4 holds text where a number belongs"},
+       kTypeMismatch,
+       "line 4 holds text where a number belongs"},
       {"DOOR.SYS", kDoorSys, odd_door_sys, 0, ""},
       {"DOOR.SYS", kDoorSys, {"COM1:", "9600", "8", "40000"}, kOverflow, "line 4 holds a number too large for it"},
-      {"DOOR.SYS", kDoorSys, {"COM1:", "9600", "-8", "+1", "19200", "Y", "N", "Y", "Y", "Jo", "X", "1", "2", "P",
-                              " .5"}, 0, ""},
+      {"DOOR.SYS",
+       kDoorSys,
+       {"COM1:", "9600", "-8", "+1", "19200", "Y", "N", "Y", "Y", "Jo", "X", "1", "2", "P", " .5"},
+       0,
+       ""},
   };
   for (const auto& c : cases) {
     TempDir::Write(c.name, FileOfLines(c.lines));
@@ -119,8 +124,8 @@ TEST_F(DispatchTest, AFileOfAnotherFormatIsRefusedByItsNumberLines) {
 
 TEST(NamesNoCallerTest, ANameBlankOnceItsControlBytesAreBlanks) {
   const std::pair<std::string, bool> cases[] = {
-      {"", true},          {"   ", true},      {"\t\r\x01 \x1b", true}, {"\x7f", true},
-      {"John Doe", false}, {" J ", false},    {"\x1b[2J", false},
+      {"", true},          {"   ", true},  {"\t\r\x01 \x1b", true}, {"\x7f", true},
+      {"John Doe", false}, {" J ", false}, {"\x1b[2J", false},
   };
   for (const auto& [name, none] : cases) EXPECT_EQ(NamesNoCaller(name), none) << "'" << name << "'";
 }

@@ -8,24 +8,22 @@ namespace knbox::testing {
 namespace {
 
 const std::vector<std::string> kSfDoorsLines = {
-    "42",     "JOHN DOE", "SECRET", "JOHN",  "2400",  "2",      "60",    "3000",
-    "L9",     "TRUE",     "100",    "10",    "20",    "90",     "32730", "5",
-    "L17",    "L18",      "L19",    "L20",   "TRUE",  "L22",    "L23",   "3",
-    "8",      "2",        "1000",   "150",   "500",   "1200",   "217-555-1212",
-    "SPRINGFIELD, IL",    "EXTRA",
+    "42",    "JOHN DOE", "SECRET", "JOHN", "2400", "2",    "60",           "3000",
+    "L9",    "TRUE",     "100",    "10",   "20",   "90",   "32730",        "5",
+    "L17",   "L18",      "L19",    "L20",  "TRUE", "L22",  "L23",          "3",
+    "8",     "2",        "1000",   "150",  "500",  "1200", "217-555-1212", "SPRINGFIELD, IL",
+    "EXTRA",
 };
 
 const std::vector<std::string> kTriBbsLines = {
-    "42",  "JOHN DOE ", "SECRET", "100", " Y ",  "Y",   "60",
-    "217-555-1212", "SPRINGFIELD, IL", "05/12/61", "3", "2",
-    "9600", "19200", "L15", "Y", "THE DICE PIT", "JOE SYSOP",
+    "42",       "JOHN DOE ", "SECRET", "100",  " Y ",   "Y",   "60", "217-555-1212", "SPRINGFIELD, IL",
+    "05/12/61", "3",         "2",      "9600", "19200", "L15", "Y",  "THE DICE PIT", "JOE SYSOP",
 };
 
 class TextFormatTest : public ::testing::Test {
  protected:
   template <typename Reader>
-  CallerRecord Read(const std::string& name, const std::vector<std::string>& lines,
-                    Reader reader) {
+  CallerRecord Read(const std::string& name, const std::vector<std::string>& lines, Reader reader) {
     TempDir::Write(name, FileOfLines(lines));
     CallerRecord rec = RecordFor(name);
     rec.SysopFirstName = "CONFIG";
@@ -181,8 +179,7 @@ TEST_F(TextFormatTest, TriBbsWriteBack) {
 }
 
 TEST_F(TextFormatTest, TriBbsLocalRatesAndOneWordSysop) {
-  CallerRecord rec =
-      Read("TRIBBS.SYS", Changed(kTriBbsLines, {{13, "0"}, {14, "0"}, {18, "JOE"}}), ReadTriBbs);
+  CallerRecord rec = Read("TRIBBS.SYS", Changed(kTriBbsLines, {{13, "0"}, {14, "0"}, {18, "JOE"}}), ReadTriBbs);
   EXPECT_EQ(rec.BaudRate, "LOCAL");
   EXPECT_EQ(rec.LockedRate, "LOCAL");
   EXPECT_EQ(rec.SysopName, "JOE");

@@ -10,8 +10,8 @@ namespace knbox::testing {
 namespace {
 
 const std::vector<std::string> kUserInfoLines = {
-    "JOHN Q DOE", "14400", "L3", "Y", "Y", "14:25 extra", "L7", "45", "L9", "11",
-    "-12", "L12", "13", "L14", "JQD", "N", "170000", "-180000", "  01/14/95",
+    "JOHN Q DOE", "14400", "L3", "Y",   "Y",   "14:25 extra", "L7",     "45",      "L9",         "11",
+    "-12",        "L12",   "13", "L14", "JQD", "N",           "170000", "-180000", "  01/14/95",
 };
 
 class UserInfoTest : public ::testing::Test {
@@ -141,12 +141,9 @@ TEST_F(GtUserTest, ReadsTheFieldsOfTheLine) {
 }
 
 TEST_F(GtUserTest, SecurityLevelOfTheFirstCharacter) {
-  const std::pair<char, int32_t> cases[] = {
-      {'0', 62}, {'9', 53}, {'A', 52}, {'Z', 27}, {'a', 26}, {'z', 1}, {'#', 63}};
+  const std::pair<char, int32_t> cases[] = {{'0', 62}, {'9', 53}, {'A', 52}, {'Z', 27}, {'a', 26}, {'z', 1}, {'#', 63}};
   for (const auto& [c, level] : cases) {
-    EXPECT_EQ(Read(std::string(1, c) + " JOHN DOE X 2400 ANSI 01-15-95 60 45 14:30").SecurityLevel,
-              level)
-        << c;
+    EXPECT_EQ(Read(std::string(1, c) + " JOHN DOE X 2400 ANSI 01-15-95 60 45 14:30").SecurityLevel, level) << c;
   }
 }
 

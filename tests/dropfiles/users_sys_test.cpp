@@ -3,11 +3,11 @@
 #include <filesystem>
 
 #include "dropfiles/drop_files.h"
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "tests/dropfiles/drop_file_support.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
@@ -18,9 +18,7 @@ std::string Patched(std::string bytes, size_t offset, const std::string& part) {
 }
 
 // Day numbers are stored as their low 16 bits.
-int32_t DayAt(const std::string& record, size_t offset) {
-  return static_cast<uint16_t>(GetInt16(record, offset));
-}
+int32_t DayAt(const std::string& record, size_t offset) { return static_cast<uint16_t>(GetInt16(record, offset)); }
 
 std::string Day(int32_t n) { return IntToTwoBytes(static_cast<int16_t>(static_cast<uint16_t>(n))); }
 
@@ -68,38 +66,59 @@ TEST_F(UsersSysTest, ReadsPcboardSysTheUserFileAndUsersSys) {
     const char* name;
     std::string actual, expected;
   } texts[] = {
-      {"BaudRate", rec.BaudRate, "9600"},        {"LockedRate", rec.LockedRate, "19200"},
-      {"GraphicsText", rec.GraphicsText, "Y"},   {"NodeChat", rec.NodeChat, "U"},
-      {"FirstName", rec.FirstName, "JOHN"},      {"LogonTime", rec.LogonTime, "09:30"},
+      {"BaudRate", rec.BaudRate, "9600"},
+      {"LockedRate", rec.LockedRate, "19200"},
+      {"GraphicsText", rec.GraphicsText, "Y"},
+      {"NodeChat", rec.NodeChat, "U"},
+      {"FirstName", rec.FirstName, "JOHN"},
+      {"LogonTime", rec.LogonTime, "09:30"},
       {"ConferenceExited", rec.ConferenceExited, "\x03"},
-      {"LanguageExt", rec.LanguageExt, ""},      {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
+      {"LanguageExt", rec.LanguageExt, ""},
+      {"PcbDatPath", rec.PcbDatPath, "PCB\\PCBOARD.DAT"},
       {"LastScanDate", rec.LastScanDate, "950114"},
       {"ExpirationDate", rec.ExpirationDate, "251231"},
-      {"LastCallDate", rec.LastCallDate, "01-15-95"}, {"FullName", rec.FullName, "JOHN DOE"},
-      {"City", rec.City, "CHAMPAIGN, IL"},       {"Password", rec.Password, "SECRET"},
-      {"DataPhone", rec.DataPhone, "217-555-3434"}, {"HomePhone", rec.HomePhone, "217-555-1212"},
-      {"ExpertMode", rec.ExpertMode, "Y"},       {"Protocol", rec.Protocol, "Z"},
-      {"UsersSys154", rec.UsersSys154, "\x01\x02\x03\x04"}, {"Comment", rec.Comment, "Plays dice"},
-      {"UsersSys232", rec.UsersSys232, "ABCD"},  {"Alias", rec.Alias, "DICEMAN"},
+      {"LastCallDate", rec.LastCallDate, "01-15-95"},
+      {"FullName", rec.FullName, "JOHN DOE"},
+      {"City", rec.City, "CHAMPAIGN, IL"},
+      {"Password", rec.Password, "SECRET"},
+      {"DataPhone", rec.DataPhone, "217-555-3434"},
+      {"HomePhone", rec.HomePhone, "217-555-1212"},
+      {"ExpertMode", rec.ExpertMode, "Y"},
+      {"Protocol", rec.Protocol, "Z"},
+      {"UsersSys154", rec.UsersSys154, "\x01\x02\x03\x04"},
+      {"Comment", rec.Comment, "Plays dice"},
+      {"UsersSys232", rec.UsersSys232, "ABCD"},
+      {"Alias", rec.Alias, "DICEMAN"},
   };
   for (const auto& t : texts) EXPECT_EQ(t.actual, t.expected) << t.name;
   const struct {
     const char* name;
     int32_t actual, expected;
   } numbers[] = {
-      {"ScreenDisplay", rec.ScreenDisplay, -1}, {"PageBell", rec.PageBell, -1},
-      {"ErrorCorrected", rec.ErrorCorrected, 1}, {"AnsiGraphics", rec.AnsiGraphics, -1},
+      {"ScreenDisplay", rec.ScreenDisplay, -1},
+      {"PageBell", rec.PageBell, -1},
+      {"ErrorCorrected", rec.ErrorCorrected, 1},
+      {"AnsiGraphics", rec.AnsiGraphics, -1},
       {"UserRecordNo", rec.UserRecordNo, 2},
       {"DownloadLimitBytes", rec.DownloadLimitBytes, 102400},
-      {"LogonMinute", rec.LogonMinute, 570},    {"TimeLimit", rec.TimeLimit, 90},
-      {"MinutesLeft", rec.MinutesLeft, 60},     {"NodeNumber", rec.NodeNumber, 3},
-      {"ComPort", rec.ComPort, 2},              {"MinutesUsed", rec.MinutesUsed, 0},
-      {"UsersSysVersion", rec.UsersSysVersion, 1500}, {"SecurityLevel", rec.SecurityLevel, 110},
-      {"TimesOn", rec.TimesOn, 58},             {"PageLength", rec.PageLength, 24},
-      {"Uploads", rec.Uploads, 11},             {"Downloads", rec.Downloads, 21},
-      {"TimeUsedToday", rec.TimeUsedToday, 20}, {"UserInfoLine10", rec.UserInfoLine10, 226},
-      {"UsersSys228", rec.UsersSys228, 228228}, {"UsersSys236", rec.UsersSys236, 236},
-      {"UsersSys250", rec.UsersSys250, 250250}, {"MessagesLeft", rec.MessagesLeft, 17},
+      {"LogonMinute", rec.LogonMinute, 570},
+      {"TimeLimit", rec.TimeLimit, 90},
+      {"MinutesLeft", rec.MinutesLeft, 60},
+      {"NodeNumber", rec.NodeNumber, 3},
+      {"ComPort", rec.ComPort, 2},
+      {"MinutesUsed", rec.MinutesUsed, 0},
+      {"UsersSysVersion", rec.UsersSysVersion, 1500},
+      {"SecurityLevel", rec.SecurityLevel, 110},
+      {"TimesOn", rec.TimesOn, 58},
+      {"PageLength", rec.PageLength, 24},
+      {"Uploads", rec.Uploads, 11},
+      {"Downloads", rec.Downloads, 21},
+      {"TimeUsedToday", rec.TimeUsedToday, 20},
+      {"UserInfoLine10", rec.UserInfoLine10, 226},
+      {"UsersSys228", rec.UsersSys228, 228228},
+      {"UsersSys236", rec.UsersSys236, 236},
+      {"UsersSys250", rec.UsersSys250, 250250},
+      {"MessagesLeft", rec.MessagesLeft, 17},
   };
   for (const auto& n : numbers) EXPECT_EQ(n.actual, n.expected) << n.name;
 }
@@ -170,9 +189,13 @@ TEST_F(UsersSysTest, DayNumbers) {
     const char* expiration;
     int32_t day;
   } cases[] = {
-      {"991231", 36524}, {"960301", 35124}, {"800101", 29221},
+      {"991231", 36524},
+      {"960301", 35124},
+      {"800101", 29221},
       // Two-digit years before 80 are this century's.
-      {"000101", 36526}, {"051231", 38716}, {"791231", 65744 - 65536},
+      {"000101", 36526},
+      {"051231", 38716},
+      {"791231", 65744 - 65536},
       // No expiration.
       {"000000", 0},
   };
@@ -197,8 +220,7 @@ TEST_F(UsersSysTest, DayNumbers) {
     CallerRecord rec = Read();
     rec.LogoffRequested = 1;
     Write(rec);
-    EXPECT_EQ(DayAt(TempDir::Read("PCB/USERS.SYS"), 132), t.number)
-        << t.month << "-" << t.day;
+    EXPECT_EQ(DayAt(TempDir::Read("PCB/USERS.SYS"), 132), t.number) << t.month << "-" << t.day;
   }
 }
 
@@ -212,8 +234,7 @@ TEST_F(UsersSysTest, RecordFormByVersion) {
       {"1500: long form", UsersSysOf(1500), "DICEMAN"},
       {"alias flag character 0", Patched(UsersSysOf(1500), 258, "0"), ""},
       {"alias flag byte 0", Patched(UsersSysOf(1500), 258, std::string(1, '\0')), "DICEMAN"},
-      {"alias padded with NULs", Patched(UsersSysOf(1500), 259, "ACE" + std::string(23, '\0')),
-       "ACE"},
+      {"alias padded with NULs", Patched(UsersSysOf(1500), 259, "ACE" + std::string(23, '\0')), "ACE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,8 +267,7 @@ TEST_F(UsersSysTest, NamesPaddedWithNulsReadClean) {
   EXPECT_EQ(rec.City, "OAK PARK");
   rec.LogoffRequested = 0;
   Write(rec);
-  EXPECT_EQ(TempDir::Read("PCB/USERS.SYS").substr(40, 51), bytes.substr(40, 51))
-      << "names go back as read";
+  EXPECT_EQ(TempDir::Read("PCB/USERS.SYS").substr(40, 51), bytes.substr(40, 51)) << "names go back as read";
 }
 
 TEST_F(UsersSysTest, ShortOrMissingPcboardSysIsRefused) {

@@ -108,7 +108,8 @@ std::string StatusRowsProblem(const TerminalScreen& shown) {
   }
   for (int row = 24; row <= 25; ++row) {
     for (int column = row == 24 ? 3 : 1; column <= kScreenColumns; ++column) {
-      if (shown.Cell(row, column).attr != kStatusAttr) return "attribute at " + std::to_string(row) + "," + std::to_string(column);
+      if (shown.Cell(row, column).attr != kStatusAttr)
+        return "attribute at " + std::to_string(row) + "," + std::to_string(column);
     }
   }
   if (shown.RowText(24).find("John Doe") == std::string::npos) return "no caller on row 24: " + shown.RowText(24);
@@ -134,7 +135,8 @@ void ExpectGameScreenBack(Call& call) {
   EXPECT_TRUE(call.WaitUntil([&] {
     const ScreenModel screen = CallerScreen(call.Received());
     return screen.RowText(21).find("Enter Command") != std::string::npos &&
-           screen.RowText(1).find("Sysop") == std::string::npos && screen.RowText(3).find("I'm back") == std::string::npos;
+           screen.RowText(1).find("Sysop") == std::string::npos &&
+           screen.RowText(3).find("I'm back") == std::string::npos;
   })) << CallerScreen(call.Received()).RowText(21);
 }
 
@@ -172,8 +174,8 @@ TEST(AttachConsole, ShowsTheDoorsWholeLocalScreen) {
       ADD_FAILURE() << "case " << c.name << ": " << FirstDifference(sysop.Screen(), own, 1, 25);
     } else if (!same) {
       ADD_FAILURE() << "case " << c.name << ": "
-                    << FirstDifference(sysop.Screen(), CallerScreen(call.Received()), 1, 23, Compare::kAsSeen)
-                    << " " << StatusRowsProblem(sysop.Screen());
+                    << FirstDifference(sysop.Screen(), CallerScreen(call.Received()), 1, 23, Compare::kAsSeen) << " "
+                    << StatusRowsProblem(sysop.Screen());
     }
     EXPECT_EQ(sysop.Screen().CursorRow(), 21) << "case " << c.name << ": the cursor at the command prompt";
     EXPECT_TRUE(sysop.Running()) << "case " << c.name << ": " << sysop.Output();
@@ -196,10 +198,12 @@ TEST(AttachConsole, UpArrowGivesTheCallerFiveMinutes) {
   // when a minute went by meanwhile, come from the key alone.
   const int before = std::stoi(MinutesShown(sysop.Screen()));
   sysop.Type(kUp);
-  ASSERT_TRUE(WaitBoth(call, sysop, [&] {
-    const int shown = std::stoi(MinutesShown(sysop.Screen()));
-    return shown == before + 5 || shown == before + 4;
-  })) << before << " before, now " << sysop.Screen().RowText(25);
+  ASSERT_TRUE(WaitBoth(call, sysop,
+                       [&] {
+                         const int shown = std::stoi(MinutesShown(sysop.Screen()));
+                         return shown == before + 5 || shown == before + 4;
+                       }))
+      << before << " before, now " << sysop.Screen().RowText(25);
   LeaveGame(call);
   EXPECT_EQ(call.Wait(), 0);
   std::vector<std::string> lines = DoorSysLines();
@@ -264,8 +268,7 @@ TEST(AttachConsole, DetachingLeavesTheCallGoing) {
   ASSERT_TRUE(call.WaitFor(CommandPrompt()));
 
   SysopTerminal again(dir, AttachTo(1));
-  ASSERT_TRUE(ShowsCommandPrompt(call, again))
-      << "attached again after the detach";
+  ASSERT_TRUE(ShowsCommandPrompt(call, again)) << "attached again after the detach";
   LeaveGame(call);
   EXPECT_EQ(call.Wait(), 0);
   EXPECT_EQ(again.Wait(), 0);
@@ -310,8 +313,7 @@ TEST(AttachConsole, ShellRunsOnTheAttachingTerminal) {
   ASSERT_TRUE(call.WaitFor(") to Continue"));
   EXPECT_EQ(call.Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
   ExpectGameScreenBack(call);
-  EXPECT_TRUE(ShowsCommandPrompt(call, sysop))
-      << "the attached console is back";
+  EXPECT_TRUE(ShowsCommandPrompt(call, sysop)) << "the attached console is back";
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }
@@ -337,8 +339,7 @@ TEST(AttachConsole, AnotherUsersClientIsRefused) {
                {"socket opened up", 0666, testing::kLetGoUnanswered}};
   for (const Case& c : cases) {
     chmod(path.c_str(), c.mode);
-    const pid_t child =
-        testing::ConnectAsAnotherUser(path, link::Encode(link::Type::kHello, link::HelloPayload({})));
+    const pid_t child = testing::ConnectAsAnotherUser(path, link::Encode(link::Type::kHello, link::HelloPayload({})));
     int status = -1;
     ASSERT_TRUE(call.WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) << "case " << c.name;
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << "case " << c.name;
@@ -375,8 +376,9 @@ TEST(AttachConsole, ASecondDoorOnTheNodePlaysWithoutTheSocket) {
   ASSERT_TRUE(first->EnterGame());
   std::unique_ptr<Call> second = StartNode(dir, 1, "Bob Baker", "@2026-12-22 10:00:00 x10");
   ASSERT_TRUE(second->EnterGame());
-  EXPECT_NE(dir.Read("KNBOX.LOG").find("node 1 has another door running (.knbox-node1.sock): this call cannot be attached"),
-            std::string::npos)
+  EXPECT_NE(
+      dir.Read("KNBOX.LOG").find("node 1 has another door running (.knbox-node1.sock): this call cannot be attached"),
+      std::string::npos)
       << dir.Read("KNBOX.LOG");
   second->HangUp();
   EXPECT_EQ(second->Wait(), 0);
@@ -405,8 +407,7 @@ TEST(WhoIsOn, ListsEveryNodePlaying) {
     const char* name;
     const PlayDir* from;
     std::vector<std::string> args;
-  } cases[] = {{"in the play directory", &dir, {"--who"}},
-               {"with --dir", &elsewhere, {"--who", "--dir", dir.Path()}}};
+  } cases[] = {{"in the play directory", &dir, {"--who"}}, {"with --dir", &elsewhere, {"--who", "--dir", dir.Path()}}};
   for (const Case& c : cases) {
     SysopTerminal who(*c.from, c.args);
     EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
@@ -428,12 +429,14 @@ TEST(WhoIsOn, ListsEveryNodePlaying) {
       const std::string& line = lines[i];
       EXPECT_EQ(line.substr(0, 50), expected[i].start) << "case " << c.name;
       const std::string rest = line.substr(50);
-      EXPECT_EQ(rest, ExpectedForElapsed(rest, most, [&](int e) {
-                  char text[64];
-                  std::snprintf(text, sizeof text, " %5d min left  %s", expected[i].minutes - e,
-                                expected[i].console.c_str());
-                  return std::string(text);
-                })) << "case " << c.name;
+      EXPECT_EQ(rest, ExpectedForElapsed(rest, most,
+                                         [&](int e) {
+                                           char text[64];
+                                           std::snprintf(text, sizeof text, " %5d min left  %s",
+                                                         expected[i].minutes - e, expected[i].console.c_str());
+                                           return std::string(text);
+                                         }))
+          << "case " << c.name;
     }
   }
   node1->HangUp();

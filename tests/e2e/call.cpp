@@ -76,8 +76,7 @@ void PlayDir::WriteConfig(const std::string& name, const std::string& drop_file,
   Write(name, Lines(lines));
 }
 
-SteppedClock::SteppedClock(const PlayDir& dir, const std::string& start)
-    : path_(dir.File("faketime.rc")) {
+SteppedClock::SteppedClock(const PlayDir& dir, const std::string& start) : path_(dir.File("faketime.rc")) {
   Set(start);
 }
 
@@ -91,9 +90,7 @@ void SteppedClock::Set(const std::string& when) const {
   if (std::rename(next.c_str(), path_.c_str()) != 0) throw std::runtime_error("clock file");
 }
 
-std::string At(int row, int column) {
-  return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f";
-}
+std::string At(int row, int column) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f"; }
 
 std::string CommandPrompt() { return At(21, 20) + "\x1b[0;32;40mEnter Command \x1b[0m"; }
 
@@ -118,8 +115,7 @@ termios FreshTerminalSettings() {
   return t;
 }
 
-std::string ExpectedForElapsed(const std::string& actual, int most,
-                               const std::function<std::string(int)>& expected) {
+std::string ExpectedForElapsed(const std::string& actual, int most, const std::function<std::string(int)>& expected) {
   for (int elapsed = 0; elapsed <= std::min(most, 59); ++elapsed) {
     std::string text = expected(elapsed);
     if (text == actual) return text;
@@ -182,8 +178,7 @@ termios SlaveSettings(const std::string& name) {
 
 }  // namespace
 
-Call::Call(const PlayDir& dir, CallOptions options)
-    : faketime_(options.faketime), started_(Clock::now()) {
+Call::Call(const PlayDir& dir, CallOptions options) : faketime_(options.faketime), started_(Clock::now()) {
   std::string binary = options.binary;
   if (binary.empty()) {
     const char* b = std::getenv("KNBOX_BINARY");

@@ -68,22 +68,22 @@ class SteppedClock {
 };
 
 struct CallOptions {
-  std::vector<std::string> args;   // the door's command line
+  std::vector<std::string> args;  // the door's command line
   // kInheritedSocket: a TCP connection over the loopback whose door end the
   // door inherits as descriptor inherited_fd, standard input and output
   // being /dev/null, as a BBS starts a socket door.
   enum class Line { kSerialPty, kStdioSocket, kInheritedSocket, kNone } line = Line::kSerialPty;
-  int com_port = 2;                // COM<n> names the line's pseudo-terminal
+  int com_port = 2;  // COM<n> names the line's pseudo-terminal
   int inherited_fd = 5;
-  bool console = true;             // a pseudo-terminal console; else KNBOX_CONSOLE=none
-  std::string faketime;            // e.g. "@2026-12-22 10:00:00 x10"; empty: real time
+  bool console = true;                  // a pseudo-terminal console; else KNBOX_CONSOLE=none
+  std::string faketime;                 // e.g. "@2026-12-22 10:00:00 x10"; empty: real time
   const SteppedClock* clock = nullptr;  // instead of faketime: a clock the test sets
   // Settings of the line's and the console's pseudo-terminals before the
   // door opens them; raw when none.
   std::optional<termios> line_settings;
   std::optional<termios> console_settings;
   std::map<std::string, std::string> env;
-  std::string binary;              // default: $KNBOX_BINARY, else the built knbox
+  std::string binary;  // default: $KNBOX_BINARY, else the built knbox
   // Where the door's standard error goes: /dev/null, a file (Call::Stderr
   // reads it), or the caller's line itself, as a stdio door's often is.
   enum class Stderr { kNull, kFile, kLine } stderr_to = Stderr::kNull;
@@ -196,7 +196,6 @@ termios FreshTerminalSettings();
 // The door's clock may pass minute boundaries during a call: the text of
 // expected(elapsed) for the elapsed minutes 0 to most that equals actual,
 // else that of expected(0), so a mismatch shows against the usual case.
-std::string ExpectedForElapsed(const std::string& actual, int most,
-                               const std::function<std::string(int)>& expected);
+std::string ExpectedForElapsed(const std::string& actual, int most, const std::function<std::string(int)>& expected);
 
 }  // namespace knbox::e2e

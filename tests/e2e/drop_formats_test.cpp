@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "tests/e2e/call.h"
 #include "tests/support/drop_file_fixtures.h"
 
@@ -44,8 +44,7 @@ constexpr int16_t kCallDay = -19159;
 std::string CallerLog(int elapsed) {
   std::string log;
   for (const std::string& text :
-       {std::string("      Logged off from (KNUCKLEBOX)"),
-        "      Minutes Used:" + NumberText(30 + elapsed),
+       {std::string("      Logged off from (KNUCKLEBOX)"), "      Minutes Used:" + NumberText(30 + elapsed),
         "12-22-26 (" + TimeAfter(elapsed) + ") (3) JOHN DOE Off Normally", std::string(62, '*')}) {
     std::string record = text;
     record.resize(62, ' ');
@@ -105,101 +104,112 @@ void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
 
 std::vector<Format> Formats() {
   std::vector<Format> formats;
-  formats.push_back(
-      {"DOOR.SYS", "DOOR.SYS", {},
-       [](const PlayDir& dir) { dir.Write("DOOR.SYS", Lines(DoorSysLines())); },
-       [](int e, bool) {
-         std::vector<std::string> lines = DoorSysLines();
-         lines[16] = "01-15-95";
-         lines[18] = Minutes(60 - e);
-         return Files{{"DOOR.SYS", Lines(lines)}};
-       },
-       62});
-  formats.push_back(
-      {"DORINFO1.DEF", "DORINFO1.DEF", {},
-       [](const PlayDir& dir) { dir.Write("DORINFO1.DEF", Lines(DorInfoLines())); },
-       [](int e, bool) {
-         std::vector<std::string> lines = DorInfoLines();
-         lines[10] = " 100";
-         lines[11] = " " + Minutes(60 - e);
-         return Files{{"DORINFO1.DEF", Lines(lines)}};
-       },
-       62});
-  formats.push_back(
-      {"CALLINFO.BBS", "CALLINFO.BBS", {},
-       [](const PlayDir& dir) { dir.Write("CALLINFO.BBS", Lines(CallInfoLines())); },
-       [](int e, bool) {
-         std::vector<std::string> lines = CallInfoLines();
-         lines[4] = Minutes(60 - e);
-         lines[8] = Minutes(30 + e);
-         return Files{{"CALLINFO.BBS", Lines(lines)}};
-       },
-       1});
-  formats.push_back(
-      {"SFDOORS.DAT", "SFDOORS.DAT", {},
-       [](const PlayDir& dir) { dir.Write("SFDOORS.DAT", Lines(SfDoorsLines())); },
-       [](int e, bool) {
-         std::vector<std::string> lines = SfDoorsLines();
-         lines[6] = Minutes(60 - e);
-         return Files{{"SFDOORS.DAT", Lines(lines)}};
-       },
-       62});
-  formats.push_back(
-      {"TRIBBS.SYS", "TRIBBS.SYS", {},
-       [](const PlayDir& dir) { dir.Write("TRIBBS.SYS", Lines(TriBbsLines())); },
-       [](int e, bool) {
-         std::vector<std::string> lines = TriBbsLines();
-         lines[6] = Minutes(60 - e);
-         return Files{{"TRIBBS.SYS", Lines(lines)}};
-       },
-       62});
-  formats.push_back(
-      {"USERINFO.DAT with its DOOR.SYS", "USERINFO.DAT", {},
-       [](const PlayDir& dir) {
-         dir.Write("DOOR.SYS", Lines(DoorSysLines()));
-         dir.Write("USERINFO.DAT", Lines(UserInfoLines()));
-       },
-       [](int e, bool logoff) {
-         std::vector<std::string> lines = UserInfoLines();
-         lines[7] = Minutes(45 - e);
-         if (logoff) lines[15] = "Y";
-         return Files{{"USERINFO.DAT", Lines(lines)}, {"DOOR.SYS", Lines(DoorSysLines())}};
-       },
-       1});
-  formats.push_back(
-      {"GTUSER.BBS", "GTUSER.BBS", {"2", "3"},
-       [](const PlayDir& dir) { dir.Write("GTUSER.BBS", GtUserLine() + "\r\n"); },
-       [](int, bool) { return Files{{"GTUSER.BBS", GtUserLine() + "\r\n"}}; },
-       62});
-  formats.push_back(
-      {"PCBOARD.SYS with PCBOARD.DAT and the user file", "PCBOARD.SYS", {},
-       [](const PlayDir& dir) {
-         dir.Write("PCBOARD.SYS", PcboardSysBytes());
-         dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
-         dir.Write("USERS", UserFileBytes());
-       },
-       [](int e, bool logoff) {
-         return Files{{"PCBOARD.SYS", PcboardSysBack(e, logoff)},
-                      {"USERS", UserFileBytes()},
-                      {"CALLER3", logoff ? CallerLog(e) : kMissing}};
-       },
-       62});
+  formats.push_back({"DOOR.SYS",
+                     "DOOR.SYS",
+                     {},
+                     [](const PlayDir& dir) { dir.Write("DOOR.SYS", Lines(DoorSysLines())); },
+                     [](int e, bool) {
+                       std::vector<std::string> lines = DoorSysLines();
+                       lines[16] = "01-15-95";
+                       lines[18] = Minutes(60 - e);
+                       return Files{{"DOOR.SYS", Lines(lines)}};
+                     },
+                     62});
+  formats.push_back({"DORINFO1.DEF",
+                     "DORINFO1.DEF",
+                     {},
+                     [](const PlayDir& dir) { dir.Write("DORINFO1.DEF", Lines(DorInfoLines())); },
+                     [](int e, bool) {
+                       std::vector<std::string> lines = DorInfoLines();
+                       lines[10] = " 100";
+                       lines[11] = " " + Minutes(60 - e);
+                       return Files{{"DORINFO1.DEF", Lines(lines)}};
+                     },
+                     62});
+  formats.push_back({"CALLINFO.BBS",
+                     "CALLINFO.BBS",
+                     {},
+                     [](const PlayDir& dir) { dir.Write("CALLINFO.BBS", Lines(CallInfoLines())); },
+                     [](int e, bool) {
+                       std::vector<std::string> lines = CallInfoLines();
+                       lines[4] = Minutes(60 - e);
+                       lines[8] = Minutes(30 + e);
+                       return Files{{"CALLINFO.BBS", Lines(lines)}};
+                     },
+                     1});
+  formats.push_back({"SFDOORS.DAT",
+                     "SFDOORS.DAT",
+                     {},
+                     [](const PlayDir& dir) { dir.Write("SFDOORS.DAT", Lines(SfDoorsLines())); },
+                     [](int e, bool) {
+                       std::vector<std::string> lines = SfDoorsLines();
+                       lines[6] = Minutes(60 - e);
+                       return Files{{"SFDOORS.DAT", Lines(lines)}};
+                     },
+                     62});
+  formats.push_back({"TRIBBS.SYS",
+                     "TRIBBS.SYS",
+                     {},
+                     [](const PlayDir& dir) { dir.Write("TRIBBS.SYS", Lines(TriBbsLines())); },
+                     [](int e, bool) {
+                       std::vector<std::string> lines = TriBbsLines();
+                       lines[6] = Minutes(60 - e);
+                       return Files{{"TRIBBS.SYS", Lines(lines)}};
+                     },
+                     62});
+  formats.push_back({"USERINFO.DAT with its DOOR.SYS",
+                     "USERINFO.DAT",
+                     {},
+                     [](const PlayDir& dir) {
+                       dir.Write("DOOR.SYS", Lines(DoorSysLines()));
+                       dir.Write("USERINFO.DAT", Lines(UserInfoLines()));
+                     },
+                     [](int e, bool logoff) {
+                       std::vector<std::string> lines = UserInfoLines();
+                       lines[7] = Minutes(45 - e);
+                       if (logoff) lines[15] = "Y";
+                       return Files{{"USERINFO.DAT", Lines(lines)}, {"DOOR.SYS", Lines(DoorSysLines())}};
+                     },
+                     1});
+  formats.push_back({"GTUSER.BBS",
+                     "GTUSER.BBS",
+                     {"2", "3"},
+                     [](const PlayDir& dir) { dir.Write("GTUSER.BBS", GtUserLine() + "\r\n"); },
+                     [](int, bool) {
+                       return Files{{"GTUSER.BBS", GtUserLine() + "\r\n"}};
+                     },
+                     62});
+  formats.push_back({"PCBOARD.SYS with PCBOARD.DAT and the user file",
+                     "PCBOARD.SYS",
+                     {},
+                     [](const PlayDir& dir) {
+                       dir.Write("PCBOARD.SYS", PcboardSysBytes());
+                       dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
+                       dir.Write("USERS", UserFileBytes());
+                     },
+                     [](int e, bool logoff) {
+                       return Files{{"PCBOARD.SYS", PcboardSysBack(e, logoff)},
+                                    {"USERS", UserFileBytes()},
+                                    {"CALLER3", logoff ? CallerLog(e) : kMissing}};
+                     },
+                     62});
   for (int16_t version : {int16_t{1499}, int16_t{1500}}) {
-    formats.push_back(
-        {version < 1500 ? "USERS.SYS of 258 bytes" : "USERS.SYS of 285 bytes", "USERS.SYS", {},
-         [version](const PlayDir& dir) {
-           dir.Write("USERS.SYS", UsersSysBytes(version, Padding::kNuls));
-           dir.Write("PCBOARD.SYS", PcboardSysBytes());
-           dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
-           dir.Write("USERS", UserFileBytes());
-         },
-         [version](int e, bool logoff) {
-           return Files{{"USERS.SYS", UsersSysBack(version, e, logoff)},
-                        {"PCBOARD.SYS", PcboardSysBack(e, logoff)},
-                        {"USERS", UserFileBackFromUsersSys()},
-                        {"CALLER3", logoff ? CallerLog(e) : kMissing}};
-         },
-         62});
+    formats.push_back({version < 1500 ? "USERS.SYS of 258 bytes" : "USERS.SYS of 285 bytes",
+                       "USERS.SYS",
+                       {},
+                       [version](const PlayDir& dir) {
+                         dir.Write("USERS.SYS", UsersSysBytes(version, Padding::kNuls));
+                         dir.Write("PCBOARD.SYS", PcboardSysBytes());
+                         dir.Write("PCBOARD.DAT", Lines(PcboardDatLines(dir.File("USERS"), dir.File("CALLER"))));
+                         dir.Write("USERS", UserFileBytes());
+                       },
+                       [version](int e, bool logoff) {
+                         return Files{{"USERS.SYS", UsersSysBack(version, e, logoff)},
+                                      {"PCBOARD.SYS", PcboardSysBack(e, logoff)},
+                                      {"USERS", UserFileBackFromUsersSys()},
+                                      {"CALLER3", logoff ? CallerLog(e) : kMissing}};
+                       },
+                       62});
   }
   return formats;
 }
@@ -239,14 +249,13 @@ TEST_P(DropFileCall, QuitAndLogOffWriteBackAsTheBbsExpects) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DropFileCall, ::testing::ValuesIn(Formats()),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : std::string(info.param.name)) {
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, DropFileCall, ::testing::ValuesIn(Formats()), [](const auto& info) {
+  std::string name;
+  for (char ch : std::string(info.param.name)) {
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  return name;
+});
 
 }  // namespace
 }  // namespace knbox::e2e

@@ -147,8 +147,8 @@ TEST(TypicalCall, DirectoryLinesDecideTheLengthWrittenBack) {
     ASSERT_TRUE(AnswerLeavingPauses(call)) << "case " << c.name;
     EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
     const std::string back = dir.Read("DOOR.SYS");
-    EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(),
-                                       [&](int e) { return DoorSysBack(door_sys, 60 - e); }))
+    EXPECT_EQ(back,
+              ExpectedForElapsed(back, call.FakeMinutesAtMost(), [&](int e) { return DoorSysBack(door_sys, 60 - e); }))
         << "case " << c.name;
     EXPECT_EQ(std::count(back.begin(), back.end(), '\n'), c.lines_back) << "case " << c.name;
   }
@@ -172,8 +172,8 @@ TEST(LogOff, ExitHangsUpTheModemAndReturns62) {
   EXPECT_EQ(tail.substr(tail.size() - 6), "ATH1\r\n") << "the hang-up is the last thing sent";
   EXPECT_EQ(call.Received().find("Thank you for using"), std::string::npos) << "no farewell";
   const std::string back = dir.Read("DOOR.SYS");
-  EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(),
-                                     [&](int e) { return DoorSysBack(door_sys, 60 - e); }));
+  EXPECT_EQ(back,
+            ExpectedForElapsed(back, call.FakeMinutesAtMost(), [&](int e) { return DoorSysBack(door_sys, 60 - e); }));
 }
 
 // The caller gone in the middle of the bet dialogue (on a serial line or on
@@ -208,7 +208,8 @@ TEST(CarrierLoss, DropFileGoesBackAndTheTerminalsAreRestored) {
     call.Send("25");
     ASSERT_TRUE(call.WaitUntil([&] {
       return CallerScreen(call.Received()).RowText(21).find("10000) 25") != std::string::npos;
-    })) << "case " << c.name;
+    })) << "case "
+        << c.name;
     if (c.signal == 0) {
       call.HangUp();
     } else {
@@ -217,13 +218,12 @@ TEST(CarrierLoss, DropFileGoesBackAndTheTerminalsAreRestored) {
     EXPECT_TRUE(call.WaitConsole("Carrier lost ...")) << "case " << c.name;
     EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
     const std::string back = dir.Read("DOOR.SYS");
-    EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(),
-                                       [&](int e) { return DoorSysBack(door_sys, 60 - e); }))
+    EXPECT_EQ(back,
+              ExpectedForElapsed(back, call.FakeMinutesAtMost(), [&](int e) { return DoorSysBack(door_sys, 60 - e); }))
         << "case " << c.name;
     // A closed serial line takes its pseudo-terminal with it; a signalled one stays.
     if (c.signal != 0) ExpectSameSettings(*options.line_settings, call.LineSettings(), c.name);
-    ExpectSameSettings(*options.console_settings, call.ConsoleSettings(),
-                       std::string(c.name) + " console");
+    ExpectSameSettings(*options.console_settings, call.ConsoleSettings(), std::string(c.name) + " console");
   }
 }
 

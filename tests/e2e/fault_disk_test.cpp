@@ -75,11 +75,11 @@ enum class Until { kAfterIntro, kQuit, kHangUpAtCommand };
 struct DiskCase {
   const char* name;
   std::vector<std::pair<std::string, std::string>> files;  // staged beside the drop file
-  std::string mode;        // "full", "ro" or ""
-  std::string read_only;   // files made read-only
+  std::string mode;                                        // "full", "ro" or ""
+  std::string read_only;                                   // files made read-only
   Until until;
-  const char* text;        // shown to the sysop
-  int code;                // logged, 0: the log cannot be written
+  const char* text;                    // shown to the sysop
+  int code;                            // logged, 0: the log cannot be written
   std::vector<std::string> unchanged;  // staged files that must be left as they were
 };
 
@@ -96,28 +96,94 @@ std::vector<DiskCase> Cases() {
       list{"KNBOX.BUL", TenPlaces()}, plain{"KNBOX.BLT", "old plain bulletin\r\n"},
       ansi{"KNBOXG.BLT", "old ANSI bulletin\r\n"};
   return {
-      {"disk full: USER.DAT gets the caller's record", {hof, log, jackpot}, "full", "", Until::kAfterIntro,
-       "Disk Full", 61, {"JACKPOT.DAT", "DOOR.SYS"}},
-      {"disk full: JACKPOT.DAT is created", {hof, log, player}, "full", "", Until::kAfterIntro, "Disk Full", 61,
+      {"disk full: USER.DAT gets the caller's record",
+       {hof, log, jackpot},
+       "full",
+       "",
+       Until::kAfterIntro,
+       "Disk Full",
+       61,
+       {"JACKPOT.DAT", "DOOR.SYS"}},
+      {"disk full: JACKPOT.DAT is created",
+       {hof, log, player},
+       "full",
+       "",
+       Until::kAfterIntro,
+       "Disk Full",
+       61,
        {"USER.DAT", "DOOR.SYS"}},
-      {"disk full: the top-ten files", {hof, log, player, jackpot, list, plain, ansi}, "full", "", Until::kQuit,
-       "Disk Full", 61, {"KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT", "DOOR.SYS"}},
-      {"disk full: the drop file is written back", {hof, log, player, jackpot}, "full", "",
-       Until::kHangUpAtCommand, "Disk Full", 61, {"DOOR.SYS", "USER.DAT", "JACKPOT.DAT"}},
-      {"disk full: PORTICO.ERR cannot grow", {hof, jackpot}, "full", "", Until::kAfterIntro, "Disk Full", 0,
+      {"disk full: the top-ten files",
+       {hof, log, player, jackpot, list, plain, ansi},
+       "full",
+       "",
+       Until::kQuit,
+       "Disk Full",
+       61,
+       {"KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT", "DOOR.SYS"}},
+      {"disk full: the drop file is written back",
+       {hof, log, player, jackpot},
+       "full",
+       "",
+       Until::kHangUpAtCommand,
+       "Disk Full",
+       61,
+       {"DOOR.SYS", "USER.DAT", "JACKPOT.DAT"}},
+      {"disk full: PORTICO.ERR cannot grow",
+       {hof, jackpot},
+       "full",
+       "",
+       Until::kAfterIntro,
+       "Disk Full",
+       0,
        {"JACKPOT.DAT", "DOOR.SYS"}},
-      {"read-only directory", {jackpot}, "ro", "", Until::kAfterIntro, "Path/File access error", 0,
+      {"read-only directory",
+       {jackpot},
+       "ro",
+       "",
+       Until::kAfterIntro,
+       "Path/File access error",
+       0,
        {"JACKPOT.DAT", "DOOR.SYS"}},
-      {"read-only USER.DAT", {hof, log, player, jackpot}, "", "USER.DAT", Until::kAfterIntro,
-       "Path/File access error", 75, {"USER.DAT", "DOOR.SYS"}},
-      {"read-only JACKPOT.DAT", {hof, log, player, jackpot}, "", "JACKPOT.DAT", Until::kAfterIntro,
-       "Path/File access error", 75, {"JACKPOT.DAT", "DOOR.SYS"}},
-      {"read-only drop file", {hof, log, player, jackpot}, "", "DOOR.SYS", Until::kHangUpAtCommand,
-       "Path/File access error", 75, {"DOOR.SYS", "USER.DAT", "JACKPOT.DAT"}},
-      {"read-only top-ten list", {hof, log, player, jackpot, list, plain, ansi}, "", "KNBOX.BUL", Until::kQuit,
-       "Path/File access error", 75, {"KNBOX.BUL", "DOOR.SYS"}},
-      {"read-only PORTICO.ERR after a failure", {hof, log, player, jackpot}, "", "USER.DAT PORTICO.ERR",
-       Until::kAfterIntro, "Path/File access error", 0, {"USER.DAT", "PORTICO.ERR", "DOOR.SYS"}},
+      {"read-only USER.DAT",
+       {hof, log, player, jackpot},
+       "",
+       "USER.DAT",
+       Until::kAfterIntro,
+       "Path/File access error",
+       75,
+       {"USER.DAT", "DOOR.SYS"}},
+      {"read-only JACKPOT.DAT",
+       {hof, log, player, jackpot},
+       "",
+       "JACKPOT.DAT",
+       Until::kAfterIntro,
+       "Path/File access error",
+       75,
+       {"JACKPOT.DAT", "DOOR.SYS"}},
+      {"read-only drop file",
+       {hof, log, player, jackpot},
+       "",
+       "DOOR.SYS",
+       Until::kHangUpAtCommand,
+       "Path/File access error",
+       75,
+       {"DOOR.SYS", "USER.DAT", "JACKPOT.DAT"}},
+      {"read-only top-ten list",
+       {hof, log, player, jackpot, list, plain, ansi},
+       "",
+       "KNBOX.BUL",
+       Until::kQuit,
+       "Path/File access error",
+       75,
+       {"KNBOX.BUL", "DOOR.SYS"}},
+      {"read-only PORTICO.ERR after a failure",
+       {hof, log, player, jackpot},
+       "",
+       "USER.DAT PORTICO.ERR",
+       Until::kAfterIntro,
+       "Path/File access error",
+       0,
+       {"USER.DAT", "PORTICO.ERR", "DOOR.SYS"}},
   };
 }
 
@@ -134,8 +200,8 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
       fs::rename(dir.File(name), stage + name);
     }
     stage_file("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
-    stage_file("door.cfg", PlayDir::Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N",
-                                           "NONE"}));
+    stage_file("door.cfg",
+               PlayDir::Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N", "NONE"}));
     for (const auto& [name, bytes] : c.files) stage_file(name, bytes);
 
     CallOptions options;
@@ -180,9 +246,9 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
     }
     // Whole records only, and no half-written file left under another name.
     EXPECT_EQ(read_out("USER.DAT").size() % 50, 0u) << c.name;
-    std::set<std::string> expected = {"INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR", "DOOR.SYS", "door.cfg",
-                                      "PORTICO.ERR", "USER.DAT", "JACKPOT.DAT", "HOF.CHK", "HOF.DAT",
-                                      "KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT", "KNBOX.LOG"};
+    std::set<std::string> expected = {"INTRO.SCR",   "INSTRUCT.REG", "PAYOFF.SCR",  "DOOR.SYS", "door.cfg",
+                                      "PORTICO.ERR", "USER.DAT",     "JACKPOT.DAT", "HOF.CHK",  "HOF.DAT",
+                                      "KNBOX.BUL",   "KNBOX.BLT",    "KNBOXG.BLT",  "KNBOX.LOG"};
     for (const auto& entry : fs::directory_iterator(out)) {
       EXPECT_TRUE(expected.count(entry.path().filename().string()))
           << c.name << ": left behind " << entry.path().filename();

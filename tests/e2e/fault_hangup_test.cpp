@@ -80,8 +80,8 @@ TEST(CallCutShort, BySignalsAtRandomMoments) {
     const int sig = signals[round % 2];
     const size_t steps = random() % ScriptedCall().size();
     const std::string prompt = ScriptedCall()[steps].prompt;
-    const std::string label = std::string(sig == SIGHUP ? "SIGHUP" : "SIGTERM") + " round " +
-                              std::to_string(round) + " near " + prompt;
+    const std::string label =
+        std::string(sig == SIGHUP ? "SIGHUP" : "SIGTERM") + " round " + std::to_string(round) + " near " + prompt;
     PlayDir dir;
     PrepareCall(dir);
     Call call(dir, FaultCall());

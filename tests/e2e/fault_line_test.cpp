@@ -109,7 +109,7 @@ std::string ScreenText(const ScreenModel& screen) {
 // was. XON and XOFF are left out: they are the line's flow control, and a
 // caller who stops the door's output for a minute is taken for gone.
 std::string Junk(std::mt19937& random, size_t size, bool sequences) {
-  static const std::string kSequences[] = {"\x1b[", "\x1b[A", "\x1b[C", "\x1bOA", "\x1b[;f",
+  static const std::string kSequences[] = {"\x1b[",  "\x1b[A",       "\x1b[C",   "\x1bOA",  "\x1b[;f",
                                            "\x1b[m", "\x1b\x1b\x1b", "\x1b[?;l", "\x1b[[A", "\x1b]"};
   std::string junk;
   while (junk.size() < size) {

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/fault_support.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {
@@ -40,26 +40,57 @@ struct SecretFormat {
 void WriteDoorSys(const PlayDir& dir) { dir.Write("DOOR.SYS", PlayDir::Lines(WithSecret(DoorSysLines(), 14))); }
 
 void WriteCallInfo(const PlayDir& dir) {
-  const std::vector<std::string> lines = {
-      "JOHN DOE", "3",  "SPRINGFIELD, IL", "100", "60",    "COLOR", kSecret, "42",   "5",   "L10",
-      "14:25 1/15/95", "1,2", "2", "1000",  "150",  "77",    "217-555-1212", "01/15/95", "Y", "Z",
-      "01/14/95", "57", "23", "L24", "10",  "20",   "L27",   "REMOTE", "COM2", "05/12/61", "9600",
-      "L32", "MNP/V42", "L34", "3", "L36"};
+  const std::vector<std::string> lines = {"JOHN DOE",
+                                          "3",
+                                          "SPRINGFIELD, IL",
+                                          "100",
+                                          "60",
+                                          "COLOR",
+                                          kSecret,
+                                          "42",
+                                          "5",
+                                          "L10",
+                                          "14:25 1/15/95",
+                                          "1,2",
+                                          "2",
+                                          "1000",
+                                          "150",
+                                          "77",
+                                          "217-555-1212",
+                                          "01/15/95",
+                                          "Y",
+                                          "Z",
+                                          "01/14/95",
+                                          "57",
+                                          "23",
+                                          "L24",
+                                          "10",
+                                          "20",
+                                          "L27",
+                                          "REMOTE",
+                                          "COM2",
+                                          "05/12/61",
+                                          "9600",
+                                          "L32",
+                                          "MNP/V42",
+                                          "L34",
+                                          "3",
+                                          "L36"};
   dir.Write("CALLINFO.BBS", PlayDir::Lines(lines));
 }
 
 void WriteSfDoors(const PlayDir& dir) {
   const std::vector<std::string> lines = {
-      "42",  "JOHN DOE", kSecret, "JOHN", "9600", "2",   "60",   "3000", "L9",  "TRUE", "100",
-      "10",  "20",  "90",  "36000", "5",   "L17", "L18", "L19", "L20", "TRUE", "L22", "L23",
-      "3",   "8",   "2",   "1000", "150", "500", "1200", "217-555-1212", "SPRINGFIELD, IL"};
+      "42",  "JOHN DOE", kSecret, "JOHN",  "9600", "2",   "60",  "3000", "L9",           "TRUE",           "100",
+      "10",  "20",       "90",    "36000", "5",    "L17", "L18", "L19",  "L20",          "TRUE",           "L22",
+      "L23", "3",        "8",     "2",     "1000", "150", "500", "1200", "217-555-1212", "SPRINGFIELD, IL"};
   dir.Write("SFDOORS.DAT", PlayDir::Lines(lines));
 }
 
 void WriteTriBbs(const PlayDir& dir) {
   const std::vector<std::string> lines = {
-      "42", "JOHN DOE", kSecret, "100", "Y", "Y", "60", "217-555-1212", "SPRINGFIELD, IL",
-      "05/12/61", "3", "2", "9600", "19200", "L15", "Y", "THE DICE PIT", "JOE SYSOP"};
+      "42",       "JOHN DOE", kSecret, "100",  "Y",     "Y",   "60", "217-555-1212", "SPRINGFIELD, IL",
+      "05/12/61", "3",        "2",     "9600", "19200", "L15", "Y",  "THE DICE PIT", "JOE SYSOP"};
   dir.Write("TRIBBS.SYS", PlayDir::Lines(lines));
 }
 
@@ -86,14 +117,13 @@ void WriteUsersSys(const PlayDir& dir) {
 
 void WriteUserInfo(const PlayDir& dir) {
   WriteDoorSys(dir);
-  dir.Write("USERINFO.DAT", PlayDir::Lines({"JOHN DOE", "9600", "L3", "Y", "Y", "14:25", "L7", "45", "L9",
-                                             "11", "-12", "L12", "13", "L14", "JD", "N", "170000",
-                                             "-180000", "01/14/95"}));
+  dir.Write("USERINFO.DAT", PlayDir::Lines({"JOHN DOE", "9600", "L3", "Y", "Y", "14:25", "L7", "45", "L9", "11", "-12",
+                                            "L12", "13", "L14", "JD", "N", "170000", "-180000", "01/14/95"}));
 }
 
 const SecretFormat kFormats[] = {
-    {"DOOR.SYS", "DOOR.SYS", WriteDoorSys},         {"CALLINFO.BBS", "CALLINFO.BBS", WriteCallInfo},
-    {"SFDOORS.DAT", "SFDOORS.DAT", WriteSfDoors},   {"TRIBBS.SYS", "TRIBBS.SYS", WriteTriBbs},
+    {"DOOR.SYS", "DOOR.SYS", WriteDoorSys},          {"CALLINFO.BBS", "CALLINFO.BBS", WriteCallInfo},
+    {"SFDOORS.DAT", "SFDOORS.DAT", WriteSfDoors},    {"TRIBBS.SYS", "TRIBBS.SYS", WriteTriBbs},
     {"PCBOARD.SYS", "PCBOARD.SYS", WritePcboardSys}, {"USERS.SYS", "USERS.SYS", WriteUsersSys},
     {"USERINFO.DAT", "USERINFO.DAT", WriteUserInfo},
 };

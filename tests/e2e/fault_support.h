@@ -108,9 +108,9 @@ inline termios RawPtySettings() {
 }
 
 inline bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // The steps of a scripted call, each ending at a prompt the caller may hang
@@ -180,8 +180,8 @@ inline bool GameFilesAfter(const PlayDir& dir, const std::string& prompt, std::s
   why += ", games " + std::to_string(p.games) + ", cash " + std::to_string(p.cash);
   why += ", listed " + std::to_string(ListedScore(dir));
   if (ListedScore(dir) != p.cash) return false;
-  const bool played = prompt == "rolled" || prompt == "scores saved" || prompt == "bulletin" ||
-                      prompt == "hall of fame";
+  const bool played =
+      prompt == "rolled" || prompt == "scores saved" || prompt == "bulletin" || prompt == "hall of fame";
   if (!played) return p.games == kGamesPerDay && p.cash == kStartingCash && jackpot == kSeedJackpot;
   // A win may add bonus games.
   if (p.games < kGamesPerDay - 2 || p.games > kGamesPerDay + 5) return false;

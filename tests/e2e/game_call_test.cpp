@@ -11,8 +11,8 @@
 #include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/caller_dice.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/game_files.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {
@@ -143,8 +143,7 @@ class GameCall {
 // of fame, a list of two, a jackpot of 1000, this month already checked.
 const std::vector<Score> kEarlierScores = {{2000, "Mary Major"}, {500, "Old Timer"}};
 const std::string kOldTimer = PlayerRecord("OLD TIMER", "12-21-2026", 0, 0, 1500);
-const std::string kFame =
-    FameRecord(10, 26, "MARY MAJOR", 2000) + FameRecord(11, 26, kNoWinner, 0);
+const std::string kFame = FameRecord(10, 26, "MARY MAJOR", 2000) + FameRecord(11, 26, kNoWinner, 0);
 
 void SetUpNode(const PlayDir& dir) {
   dir.AddBundledScreens();
@@ -250,9 +249,8 @@ TEST(GameCall, RoundsToAWinAndALossThenEveryCommandAndTheFilesLeft) {
     ASSERT_TRUE(game.AnswerPauses(3));
     EXPECT_EQ(call.Wait(), 0);
 
-    EXPECT_EQ(dir.Read("USER.DAT"),
-              kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
-                                       purse.cash, std::max(1000, purse.cash)));
+    EXPECT_EQ(dir.Read("USER.DAT"), kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
+                                                             purse.cash, std::max(1000, purse.cash)));
     EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(purse.jackpot));
     EXPECT_EQ(dir.Read("HOF.CHK"), FameCheck(12, 26));
     EXPECT_EQ(dir.Read("HOF.DAT"), kFame);
@@ -274,14 +272,12 @@ TEST(GameCall, RoundsToAWinAndALossThenEveryCommandAndTheFilesLeft) {
   EXPECT_EQ(Field(screen, 18, 63), std::to_string(purse.jackpot));
   const size_t from = call.Received().size();
   ASSERT_TRUE(game.Command("S"));
-  EXPECT_EQ(call.Received().find("How many rolls", from), std::string::npos)
-      << "no bet yet in this call";
+  EXPECT_EQ(call.Received().find("How many rolls", from), std::string::npos) << "no bet yet in this call";
   call.Send("E");
   ASSERT_TRUE(game.AnswerPauses(3));
   EXPECT_EQ(call.Wait(), 62);
-  EXPECT_EQ(dir.Read("USER.DAT"),
-            kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
-                                     purse.cash, std::max(1000, purse.cash)));
+  EXPECT_EQ(dir.Read("USER.DAT"), kOldTimer + PlayerRecord("JOHN DOE", kToday, static_cast<int16_t>(purse.games),
+                                                           purse.cash, std::max(1000, purse.cash)));
   EXPECT_EQ(dir.Read("JACKPOT.DAT"), JackpotFile(purse.jackpot));
   ExpectTopTenFiles(dir, call, Entered(kEarlierScores, {purse.cash, "John Doe"}));
 }

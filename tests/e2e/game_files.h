@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "services/number_text.h"
 #include "services/files/record_file.h"
+#include "services/number_text.h"
 
 namespace knbox::e2e {
 
 // A USER.DAT record: name (30), date mm-dd-yyyy (10), games (16-bit),
 // cash and best cash (32-bit).
-inline std::string PlayerRecord(const std::string& name, const std::string& date, int16_t games,
-                                int32_t cash, int32_t best) {
+inline std::string PlayerRecord(const std::string& name, const std::string& date, int16_t games, int32_t cash,
+                                int32_t best) {
   std::string record(50, '\0');
   PutText(record, 0, 30, name);
   PutText(record, 30, 10, date);
@@ -69,11 +69,9 @@ inline std::vector<Score> TenPlaces(std::vector<Score> entries) {
 // dropped.
 inline std::vector<Score> Entered(std::vector<Score> places, const Score& caller) {
   places = TenPlaces(places);
-  auto listed = std::find_if(places.begin(), places.end(),
-                             [&](const Score& s) { return s.name == caller.name; });
+  auto listed = std::find_if(places.begin(), places.end(), [&](const Score& s) { return s.name == caller.name; });
   if (listed != places.end() && listed->score >= caller.score) return places;
-  auto below = std::find_if(places.begin(), places.end(),
-                            [&](const Score& s) { return s.score < caller.score; });
+  auto below = std::find_if(places.begin(), places.end(), [&](const Score& s) { return s.score < caller.score; });
   if (below == places.end()) return places;
   const auto place = below - places.begin();
   const auto given_up = listed != places.end() ? listed - places.begin() : 9;
@@ -91,21 +89,16 @@ inline std::string TopTenList(const std::vector<Score>& places) {
   return text;
 }
 
-inline std::string Indented(const std::string& text) {
-  return std::string((80 - text.size()) / 2, ' ') + text;
-}
+inline std::string Indented(const std::string& text) { return std::string((80 - text.size()) / 2, ' ') + text; }
 
 inline std::string UpdatedLine(const std::string& date, const std::string& hhmm) {
   return "Last updated on " + date + " at " + hhmm;
 }
 
-inline std::string PlaceText(int place, const std::string& name) {
-  return NumberText(place) + ". " + name;
-}
+inline std::string PlaceText(int place, const std::string& name) { return NumberText(place) + ". " + name; }
 
 // KNBOX.BLT: centred titles, a rule, the ten places with right-aligned scores.
-inline std::string PlainBulletin(const std::vector<Score>& places, const std::string& date,
-                                 const std::string& hhmm) {
+inline std::string PlainBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm) {
   const std::string title = "KNUCKLEBOX Top Ten Scores";
   std::string text = Indented(title) + kCrLf + Indented(UpdatedLine(date, hhmm)) + kCrLf;
   const std::string rule(79, '=');
@@ -121,8 +114,7 @@ inline std::string PlainBulletin(const std::vector<Score>& places, const std::st
 }
 
 // KNBOXG.BLT: the same in colour, placed with cursor moves.
-inline std::string AnsiBulletin(const std::vector<Score>& places, const std::string& date,
-                                const std::string& hhmm) {
+inline std::string AnsiBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm) {
   const std::string title = "KNUCKLEBOX Top Ten Scores";
   const std::string updated = UpdatedLine(date, hhmm);
   auto right = [](size_t n) { return "\x1b[" + std::to_string(n) + "C"; };

@@ -20,7 +20,9 @@ const char* kToday = "12-22-2026";
 
 // Clear screen, a window title (OSC ... BEL), a status query (DCS ... ST),
 // SOH and DEL, and what each becomes.
-const std::string kName = "Eve\x1b[2J Doe\x1b]0;Own\x07\x1bP$q\x1b\\\x01\x7f" "End";
+const std::string kName =
+    "Eve\x1b[2J Doe\x1b]0;Own\x07\x1bP$q\x1b\\\x01\x7f"
+    "End";
 const std::string kListedName = "Eve [2J Doe ]0;Own  P$Q \\  End";
 const std::string kStoredName = "EVE [2J DOE ]0;OWN  P$Q \\  END";
 const std::string kShownFirstName = "Eve [2J";
@@ -51,8 +53,8 @@ std::vector<std::string> HostileDoorSys() {
 void SetUpNode(const PlayDir& dir, const std::string& fame_check, const std::string& user_dat) {
   dir.AddBundledScreens();
   dir.Write("DOOR.SYS", PlayDir::Lines(HostileDoorSys()));
-  dir.Write("door.cfg", PlayDir::Lines({dir.File("DOOR.SYS"), kBbs, "Sam", "Sysop", "0", "N", "50",
-                                        "1000", "N", "NONE"}));
+  dir.Write("door.cfg",
+            PlayDir::Lines({dir.File("DOOR.SYS"), kBbs, "Sam", "Sysop", "0", "N", "50", "1000", "N", "NONE"}));
   dir.Write("USER.DAT", user_dat);
   dir.Write("HOF.CHK", fame_check);
   dir.Write("HOF.DAT", FameRecord(10, 26, kFameName, 2000));
@@ -140,8 +142,7 @@ TEST(HostileText, AChampionsNameFromTheLedgerReachesTheHallOfFameAsPlainText) {
   PlayAndLeave(call, "E", 62);
   if (::testing::Test::HasFatalFailure()) return;
 
-  EXPECT_EQ(dir.Read("HOF.DAT"),
-            FameRecord(10, 26, kFameName, 2000) + FameRecord(11, 26, kShownFameName, 3000));
+  EXPECT_EQ(dir.Read("HOF.DAT"), FameRecord(10, 26, kFameName, 2000) + FameRecord(11, 26, kShownFameName, 3000));
   const std::string& got = call.Received();
   EXPECT_NE(got.find(" 10/26  " + kShownFameName + std::string(14, ' ') + " 2000"), std::string::npos);
   EXPECT_NE(got.find(" 11/26  " + kShownFameName + std::string(14, ' ') + " 3000"), std::string::npos);

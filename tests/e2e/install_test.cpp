@@ -74,7 +74,7 @@ struct Outcome {
 
 // Runs argv with extra environment variables and collects what it printed.
 Outcome RunCommand(const std::vector<std::string>& argv, const std::vector<std::pair<std::string, std::string>>& env,
-            const std::string& scratch) {
+                   const std::string& scratch) {
   const std::string out_path = scratch + "/stdout", err_path = scratch + "/stderr";
   pid_t pid = fork();
   if (pid == 0) {
@@ -145,8 +145,9 @@ class Installation {
     const std::string lock_path = BuildDir() + "/.install_test.lock";
     int lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     flock(lock, LOCK_EX);
-    Outcome outcome = RunCommand({"cmake", "--install", BuildDir(), "--component", kComponent, "--prefix", "/usr/local"},
-                          {{"DESTDIR", Root()}}, scratch_);
+    Outcome outcome =
+        RunCommand({"cmake", "--install", BuildDir(), "--component", kComponent, "--prefix", "/usr/local"},
+                   {{"DESTDIR", Root()}}, scratch_);
     for (const char* name : {"install_manifest_knbox.txt", "install_dirs_knbox.txt"}) {
       std::error_code ec;
       fs::copy_file(BuildDir() + "/" + name, Records() + "/" + name, ec);
@@ -159,8 +160,8 @@ class Installation {
 
   Outcome Uninstall(const std::string& destdir) {
     return RunCommand({"cmake", "-DKNBOX_BUILD_DIR=" + Records(), std::string("-DKNBOX_COMPONENT=") + kComponent, "-P",
-                SourceDir() + "/cmake/uninstall.cmake"},
-               {{"DESTDIR", destdir}}, scratch_);
+                       SourceDir() + "/cmake/uninstall.cmake"},
+                      {{"DESTDIR", destdir}}, scratch_);
   }
 
  private:
@@ -192,7 +193,7 @@ TEST_F(InstalledTree, ManPageFormatsWithoutWarnings) {
     GTEST_SKIP() << "man is not installed";
   }
   Outcome page = RunCommand({"man", "--warnings", "-l", install_.Installed("usr/local/share/man/man6/knbox.6")},
-                     {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}}, install_.Scratch());
+                            {{"MANWIDTH", "80"}, {"MANPAGER", "cat"}, {"PAGER", "cat"}}, install_.Scratch());
   EXPECT_EQ(page.status, 0) << page.errors;
   EXPECT_EQ(page.errors, "");
   EXPECT_NE(page.output.find("KNBOX(6)"), std::string::npos) << page.output;

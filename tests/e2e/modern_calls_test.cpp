@@ -31,8 +31,8 @@ const std::string kClientOpening =
     "\xFF\xFD\x01\xFF\xFD\x00\xFF\xFB\x00"s;
 
 std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
-  return PlayDir::Lines({comm_type, handle, "38400", "Synchronet BBS 3.19", "12", "John Doe", "Johnny",
-                         "50", "45", "1", "3"});
+  return PlayDir::Lines(
+      {comm_type, handle, "38400", "Synchronet BBS 3.19", "12", "John Doe", "Johnny", "50", "45", "1", "3"});
 }
 
 // The caller's bytes as a telnet client hands them to its terminal:
@@ -68,8 +68,11 @@ std::string WithoutTelnet(const std::string& bytes) {
 bool ValidUtf8(const std::string& bytes) {
   for (size_t k = 0; k < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[k]);
-    const size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
-                                                                       : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const size_t length = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 0;
     if (length == 0 || k + length > bytes.size()) return false;
     for (size_t j = 1; j < length; ++j) {
       if ((static_cast<unsigned char>(bytes[k + j]) & 0xC0) != 0x80) return false;
@@ -118,15 +121,22 @@ TEST_P(Door32SocketCall, TheGameSeesOnlyKeysAndAHangUpWritesNothingBack) {
   EXPECT_EQ(call.Received().rfind(kGreeting, 0), 0u) << "the greeting comes first";
   call.Send(kClientOpening);
   ASSERT_TRUE(call.WaitFor("\x1b[6n"));
-  call.Send("\x1b[2\xFF\xF1" "4;80R");
+  call.Send(
+      "\x1b[2\xFF\xF1"
+      "4;80R");
   ASSERT_TRUE(call.WaitFor("Welcome\xFF\xFF to the pit")) << "0xFF goes out doubled";
   ASSERT_TRUE(call.WaitFor("Press "));
-  call.Send("\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\r\0"s);
+  call.Send(
+      "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"
+      "\r\0"s);
   ASSERT_TRUE(call.WaitFor(CommandPrompt()));
   call.Send("B");
   ASSERT_TRUE(call.WaitFor("Bet How Much? $(1 - 10000) "));
   // Printable bytes inside a sub-negotiation would change the bet.
-  call.Send("5\xFF\xFB\x18\xFF\xFA\x18\x00" "ANSI\xFF\xF0" "00\r\n"s);
+  call.Send(
+      "5\xFF\xFB\x18\xFF\xFA\x18\x00"
+      "ANSI\xFF\xF0"
+      "00\r\n"s);
   ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) ")) << call.SinceMark();
   const ScreenModel screen = CallerScreen(WithoutTelnet(call.Received()));
   EXPECT_NE(screen.RowText(19).find("500"), std::string::npos) << screen.RowText(19);
@@ -175,7 +185,9 @@ TEST(TelnetSocketCall, ATenMegabyteSubnegotiationLeavesTheDoorsMemoryAlone) {
   }
   ASSERT_TRUE(call.Running()) << "ended with " << call.Wait();
   call.Mark();
-  call.Send("\xFF\xF0" "D");
+  call.Send(
+      "\xFF\xF0"
+      "D");
   EXPECT_TRUE(call.WaitFor(CommandPrompt())) << ::testing::PrintToString(call.SinceMark());
   // The prompt comes once the door has read all there was.
   peak = std::max(peak, ResidentKb(call.Pid()));
@@ -191,7 +203,8 @@ TEST(Door32StdioCall, NoUsableDescriptorMeansStandardInputAndOutput) {
     const char* name;
     const char* comm_type;
     const char* handle;
-  } cases[] = {{"telnet with -1", "2", "-1"}, {"telnet with a closed descriptor", "2", "200"},
+  } cases[] = {{"telnet with -1", "2", "-1"},
+               {"telnet with a closed descriptor", "2", "200"},
                {"serial with a closed descriptor", "1", "200"}};
   for (const auto& c : cases) {
     PlayDir dir;
@@ -311,8 +324,8 @@ TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
   const char* binary = std::getenv("KNBOX_BINARY");
   for (const auto& c : cases) {
     PlayDir dir;
-    const std::string command = "cd " + dir.Path() + " && KNBOX_CONSOLE=none " +
-                                (binary ? binary : KNBOX_BINARY_PATH) + " " + c.args + " 2>&1 </dev/null";
+    const std::string command = "cd " + dir.Path() + " && KNBOX_CONSOLE=none " + (binary ? binary : KNBOX_BINARY_PATH) +
+                                " " + c.args + " 2>&1 </dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
-#include "tests/support/drop_file_fixtures.h"
 #include "tests/e2e/game_files.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
 namespace {
@@ -23,11 +23,11 @@ const std::string kOlderFame = FameRecord(2, 95, "ZED ZULU", 800);
 
 struct Case {
   const char* name;
-  std::string now;         // the faked start, "yyyy-mm-dd"
+  std::string now;  // the faked start, "yyyy-mm-dd"
   int stored_month, stored_year;
-  std::string user_dat;    // USER.DAT before the call
+  std::string user_dat;  // USER.DAT before the call
   std::string jackpot_reset = "N";
-  std::string new_fame;    // records expected after kOlderFame
+  std::string new_fame;  // records expected after kOlderFame
   bool maintenance = true;
   bool out_of_date = false;
 };
@@ -35,21 +35,18 @@ struct Case {
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
-    {"next month", "1995-04-01", 3, 95, kAnn + kBob + kCarol, "N",
-     FameRecord(3, 95, "BOB SMITH", 2500)},
-    {"next month with the jackpot reset", "1995-04-01", 3, 95, kAnn, "y",
-     FameRecord(3, 95, "ANN ARBOR", 1500)},
+    {"next month", "1995-04-01", 3, 95, kAnn + kBob + kCarol, "N", FameRecord(3, 95, "BOB SMITH", 2500)},
+    {"next month with the jackpot reset", "1995-04-01", 3, 95, kAnn, "y", FameRecord(3, 95, "ANN ARBOR", 1500)},
     {"nobody played last month", "1995-04-01", 3, 95, "", "N", FameRecord(3, 95, kNoWinner, 0)},
     {"three months without a start", "1995-03-15", 11, 94, kAnn + kBob, "N",
-     FameRecord(11, 94, "BOB SMITH", 2500) + FameRecord(12, 94, kNoWinner, 0) +
-         FameRecord(1, 95, kNoWinner, 0) + FameRecord(2, 95, kNoWinner, 0)},
+     FameRecord(11, 94, "BOB SMITH", 2500) + FameRecord(12, 94, kNoWinner, 0) + FameRecord(1, 95, kNoWinner, 0) +
+         FameRecord(2, 95, kNoWinner, 0)},
     {"same month", "1995-04-20", 4, 95, kAnn + kBob, "y", "", false},
     {"thirteen months", "1995-04-01", 3, 94, kAnn + kBob, "N", "", false, true},
     {"clock a year back", "1994-04-01", 4, 95, kAnn + kBob, "N", "", false, true},
     // The century's turn is the next month, not a clock gone back: the
     // game's files survive the new year of 2000.
-    {"December 99 to January 00", "2000-01-10", 12, 99, kAnn, "N",
-     FameRecord(12, 99, "ANN ARBOR", 1500)},
+    {"December 99 to January 00", "2000-01-10", 12, 99, kAnn, "N", FameRecord(12, 99, "ANN ARBOR", 1500)},
 };
 
 class MonthChange : public ::testing::TestWithParam<Case> {};
@@ -93,8 +90,7 @@ TEST_P(MonthChange, LeavesTheHallOfFameAndTheMonthsFiles) {
     }
   } else {
     ASSERT_TRUE(call.WaitFor(CommandPrompt())) << call.Received();
-    EXPECT_EQ(call.Received().find("Performing Hall Of Fame Maintenance..") != std::string::npos,
-              c.maintenance);
+    EXPECT_EQ(call.Received().find("Performing Hall Of Fame Maintenance..") != std::string::npos, c.maintenance);
     // "Q" as the first command costs a game.
     call.Send("Q");
     for (int pause = 0; pause < 3; ++pause) {
@@ -111,22 +107,20 @@ TEST_P(MonthChange, LeavesTheHallOfFameAndTheMonthsFiles) {
   }
   // A new month, or an emptied game, starts the list with the caller alone.
   const std::vector<Score> places =
-      c.maintenance || c.out_of_date ? std::vector<Score>{{1000, "John Doe"}}
-                                     : Entered(old_scores, {1000, "John Doe"});
+      c.maintenance || c.out_of_date ? std::vector<Score>{{1000, "John Doe"}} : Entered(old_scores, {1000, "John Doe"});
   const std::string hhmm = UpdateTimeIn(dir.Read("KNBOX.BLT"), today, call.FakeMinutesAtMost());
   EXPECT_EQ(dir.Read("KNBOX.BUL"), TopTenList(places));
   EXPECT_EQ(dir.Read("KNBOX.BLT"), PlainBulletin(places, today, hhmm));
   EXPECT_EQ(dir.Read("KNBOXG.BLT"), AnsiBulletin(places, today, hhmm));
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, MonthChange, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           std::string name;
-                           for (char ch : std::string(info.param.name)) {
-                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Starts, MonthChange, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name;
+  for (char ch : std::string(info.param.name)) {
+    name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  }
+  return name;
+});
 
 }  // namespace
 }  // namespace knbox::e2e

@@ -15,9 +15,8 @@ constexpr Call::Ms kTurn{10};
 
 }  // namespace
 
-std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller,
-                                const std::string& faketime, int minutes_left,
-                                const std::vector<std::string>& game_items) {
+std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
+                                int minutes_left, const std::vector<std::string>& game_items) {
   const std::string folder = "node" + std::to_string(node);
   std::filesystem::create_directories(dir.File(folder));
   std::vector<std::string> door_sys = DoorSysLines("COM2:", "9600", minutes_left);

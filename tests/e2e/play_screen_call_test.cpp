@@ -19,9 +19,9 @@
 namespace knbox::e2e {
 namespace {
 
-constexpr uint8_t kFrame = 0x0F;      // white on black
-constexpr uint8_t kPanel = 0x01;      // blue on black
-constexpr uint8_t kTitle = 0x71;      // blue on light grey
+constexpr uint8_t kFrame = 0x0F;  // white on black
+constexpr uint8_t kPanel = 0x01;  // blue on black
+constexpr uint8_t kTitle = 0x71;  // blue on light grey
 constexpr uint8_t kGreen = 0x02, kYellow = 0x0E, kLightRed = 0x0C;
 constexpr uint8_t kShade = 0x11, kPip = 0x1F;  // on blue
 
@@ -36,9 +36,8 @@ class Picture {
   Picture(const std::array<int, 4>& faces, const Stats& stats, const std::string& minutes) {
     Frame(1, 1, 22, 80, kFrame, " KNUCKLEBOX v2.2b ");
     Frame(2, 54, 13, 75, kPanel, " COMMANDS ");
-    const char* commands[] = {"<{B{>et",           "Re<{D{>raw", "<{E{>xit/Log Off", "<{H{>otkey ",
-                              "<{I{>nstructions", "<{P{>ayoff", "<{Q{>uit",         "<{R{>oll",
-                              "<{S{>ame Bet",      "<{T{>op Scores"};
+    const char* commands[] = {"<{B{>et",    "Re<{D{>raw", "<{E{>xit/Log Off", "<{H{>otkey ",  "<{I{>nstructions",
+                              "<{P{>ayoff", "<{Q{>uit",   "<{R{>oll",         "<{S{>ame Bet", "<{T{>op Scores"};
     for (int i = 0; i < 10; ++i) Marked(3 + i, 56, commands[i]);
     Text(6, 65, "On ", kGreen);
     Text(4, 10, "COMPUTER ROLLS...", kLightRed);
@@ -66,13 +65,12 @@ class Picture {
       for (int column = 1; column <= 80; ++column) {
         const ScreenCell want = cells_[row - 1][column - 1];
         const ScreenCell got = screen.Cell(row, column);
-        const bool same = want.ch == got.ch &&
-                          (want.ch == ' ' ? (want.attr & 0x70) == (got.attr & 0x70) : want.attr == got.attr);
+        const bool same =
+            want.ch == got.ch && (want.ch == ' ' ? (want.attr & 0x70) == (got.attr & 0x70) : want.attr == got.attr);
         if (!same && ++mismatches <= 10) {
-          ADD_FAILURE() << when << ": row " << row << " column " << column << " shows "
-                        << int{got.ch} << "/" << std::hex << int{got.attr} << ", wanted "
-                        << std::dec << int{want.ch} << "/" << std::hex << int{want.attr}
-                        << std::dec << "\n  row: " << screen.RowText(row);
+          ADD_FAILURE() << when << ": row " << row << " column " << column << " shows " << int{got.ch} << "/"
+                        << std::hex << int{got.attr} << ", wanted " << std::dec << int{want.ch} << "/" << std::hex
+                        << int{want.attr} << std::dec << "\n  row: " << screen.RowText(row);
         }
       }
     }
@@ -233,8 +231,7 @@ TEST(PlayScreen, CallerSeesThePictureWhenDrawnAfterARollAndAfterARedraw) {
   call.Send("D");
   ASSERT_TRUE(call.WaitFor(CommandPrompt()));
   screen = CallerScreen(call.Received().substr(from));
-  Picture(faces, {Shown(games), Shown(rolls_left), Shown(cash), Shown(jackpot), " 100"},
-          MinutesShown(screen, call))
+  Picture(faces, {Shown(games), Shown(rolls_left), Shown(cash), Shown(jackpot), " 100"}, MinutesShown(screen, call))
       .ExpectOn(screen, "redrawn before a roll");
 
   call.HangUp();

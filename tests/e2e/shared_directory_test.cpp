@@ -275,8 +275,8 @@ TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
 
   // The first node's call goes on and saves as usual.
   Quit(*first);
-  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", "12-22-2026", 4, 800, 900) +
-                                      PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000));
+  EXPECT_EQ(dir.Read("USER.DAT"),
+            PlayerRecord("JANE ROE", "12-22-2026", 4, 800, 900) + PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000));
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 
@@ -393,8 +393,8 @@ TEST(SharedDirectory, ANodeKilledInItsCallHoldsNothingBack) {
   // The other node plays and leaves as usual.
   Quit(*other);
   Quit(*again);
-  EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000) +
-                                      PlayerRecord("JANE ROE", kToday, 9, 1000, 1000));
+  EXPECT_EQ(dir.Read("USER.DAT"),
+            PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000) + PlayerRecord("JANE ROE", kToday, 9, 1000, 1000));
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 

@@ -29,11 +29,19 @@ TEST(StartupFailures, EachShowsItsTextsAndEndsWithItsExitCodeAndLog) {
     std::string log_prefix;  // expected start of PORTICO.ERR, empty: no log
   } cases[] = {
       {"no argument", {}, "", {"No Configuration file has been specified!"}, ""},
-      {"missing configuration", {"missing.cfg"}, "", {"File not found", "Aborting......."},
+      {"missing configuration",
+       {"missing.cfg"},
+       "",
+       {"File not found", "Aborting......."},
        "Portico: ERROR #  53  in Line 0  ON "},
-      {"two-line configuration", {"door.cfg"}, "DOOR.SYS\r\nTest BBS\r\n",
-       {"Input Past End", "Aborting......."}, "Portico: ERROR #  62  in Line 0  ON "},
-      {"unknown drop file", {"door.cfg"}, "C:\\BBS\\EXITINFO.BBS\r\nTest BBS\r\nSam\r\nSysop\r\n",
+      {"two-line configuration",
+       {"door.cfg"},
+       "DOOR.SYS\r\nTest BBS\r\n",
+       {"Input Past End", "Aborting......."},
+       "Portico: ERROR #  62  in Line 0  ON "},
+      {"unknown drop file",
+       {"door.cfg"},
+       "C:\\BBS\\EXITINFO.BBS\r\nTest BBS\r\nSam\r\nSysop\r\n",
        {"Configuration error!  You must specify the path to one of the following:",
         "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
         "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS"},
@@ -92,11 +100,11 @@ TEST_P(RemoteCall, PassesTheProbeAndReachesTheCommandPrompt) {
   EXPECT_NE(back.find("\r\nJohn Doe\r\n"), std::string::npos) << back;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, RemoteCall,
-    ::testing::Values(RemoteCase{"SerialPty", CallOptions::Line::kSerialPty, {}, "COM2:"},
-                      RemoteCase{"FossilSocket", CallOptions::Line::kStdioSocket, {"/FD"}, "COM1:"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, RemoteCall,
+                         ::testing::Values(RemoteCase{"SerialPty", CallOptions::Line::kSerialPty, {}, "COM2:"},
+                                           RemoteCase{
+                                               "FossilSocket", CallOptions::Line::kStdioSocket, {"/FD"}, "COM1:"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RemoteCall, SilentTerminalIsRefused) {
   PlayDir dir;

@@ -122,13 +122,12 @@ TEST(SysopKeys, ChangeWhatIsWrittenBack) {
     EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
     const int most = call.FakeMinutesAtMost();
     const int minutes = 60 + c.extra_minutes;
-    EXPECT_EQ(minutes_shown, ExpectedForElapsed(minutes_shown, most, [&](int e) {
-                return " " + std::to_string(minutes - e);
-              })) << "case " << c.name;
+    EXPECT_EQ(minutes_shown,
+              ExpectedForElapsed(minutes_shown, most, [&](int e) { return " " + std::to_string(minutes - e); }))
+        << "case " << c.name;
     const std::string back = dir.Read("DOOR.SYS");
-    EXPECT_EQ(back, ExpectedForElapsed(back, most, [&](int e) {
-                return DoorSysBack(c.changed_lines, minutes - e);
-              })) << "case " << c.name;
+    EXPECT_EQ(back, ExpectedForElapsed(back, most, [&](int e) { return DoorSysBack(c.changed_lines, minutes - e); }))
+        << "case " << c.name;
   }
 }
 
@@ -144,8 +143,7 @@ TEST(SysopKeys, F8EndsTheCallWithTheFarewell) {
   EXPECT_TRUE(call.WaitFor(" reloads."));
   EXPECT_EQ(call.Wait(), 0);
   const std::string back = dir.Read("DOOR.SYS");
-  EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(),
-                                     [&](int e) { return DoorSysBack({}, 60 - e); }));
+  EXPECT_EQ(back, ExpectedForElapsed(back, call.FakeMinutesAtMost(), [&](int e) { return DoorSysBack({}, 60 - e); }));
 }
 
 // The caller is in the middle of typing a bet when the sysop breaks in.
@@ -153,9 +151,8 @@ void StartBet(Call& call) {
   call.Send("B");
   ASSERT_TRUE(call.WaitFor("Bet How Much? $(1 - 10000) "));
   call.Send("12");
-  ASSERT_TRUE(call.WaitUntil([&] {
-    return CallerScreen(call.Received()).RowText(21).find("10000) 12") != std::string::npos;
-  }));
+  ASSERT_TRUE(
+      call.WaitUntil([&] { return CallerScreen(call.Received()).RowText(21).find("10000) 12") != std::string::npos; }));
 }
 
 // After the break the bet goes on from what was typed: "5" makes it 125.

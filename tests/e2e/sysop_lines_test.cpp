@@ -44,8 +44,8 @@ std::string Config(const std::string& drop_file, const std::string& rest = kGame
 
 struct Mistake {
   const char* name;
-  std::vector<std::string> args;  // "@" stands for the play directory
-  std::string config;             // door.cfg, when not empty; a folder node1 is always there
+  std::vector<std::string> args;      // "@" stands for the play directory
+  std::string config;                 // door.cfg, when not empty; a folder node1 is always there
   std::string drop_name, drop_bytes;  // a drop file, when named
   std::map<std::string, std::string> env;
   bool answer_probe;       // the failure comes after the ANSI probe
@@ -66,24 +66,76 @@ std::vector<Mistake> Mistakes() {
   return {
       {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
       {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", "", false},
-      {"missing configuration file", {"missing.cfg"}, "", "", "", {}, false,
-       "knbox: configuration file @/missing.cfg: not found (error 53)", "Portico: ERROR #  53  in Line 0  ON "},
-      {"configuration naming a missing drop file", {"door.cfg"}, Config("@/node1/DOOR.SYS"), "", "", {}, false,
-       "knbox: drop file @/node1/DOOR.SYS: not found (error 53)", "Portico: ERROR #  53  in Line 30  ON "},
-      {"-d naming a missing file", {"-d", "@/nowhere/DOOR32.SYS", "-n", "4"}, "", "", "", {}, false,
-       "knbox: node 4: drop file @/nowhere/DOOR32.SYS: not found (error 53)", "Portico: ERROR #  53  in Line 32  ON "},
-      {"configuration of only four lines", {"door.cfg"}, Config("@/DOOR.SYS", ""), "DOOR.SYS", door_sys, {}, true,
-       "knbox: node 1: configuration file @/door.cfg: ends too early", "Portico: ERROR #  62  in Line 0  ON "},
-      {"DOOR.SYS content named DOOR32.SYS", {"-D", "@/DOOR32.SYS"}, "", "DOOR32.SYS", door_sys, {}, false,
-       "knbox: drop file @/DOOR32.SYS: line 1 holds text where a number belongs", "Portico: ERROR #  13  in Line 32  ON "},
-      {"empty DOOR.SYS", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS", "", {}, false,
+      {"missing configuration file",
+       {"missing.cfg"},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: configuration file @/missing.cfg: not found (error 53)",
+       "Portico: ERROR #  53  in Line 0  ON "},
+      {"configuration naming a missing drop file",
+       {"door.cfg"},
+       Config("@/node1/DOOR.SYS"),
+       "",
+       "",
+       {},
+       false,
+       "knbox: drop file @/node1/DOOR.SYS: not found (error 53)",
+       "Portico: ERROR #  53  in Line 30  ON "},
+      {"-d naming a missing file",
+       {"-d", "@/nowhere/DOOR32.SYS", "-n", "4"},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: node 4: drop file @/nowhere/DOOR32.SYS: not found (error 53)",
+       "Portico: ERROR #  53  in Line 32  ON "},
+      {"configuration of only four lines",
+       {"door.cfg"},
+       Config("@/DOOR.SYS", ""),
+       "DOOR.SYS",
+       door_sys,
+       {},
+       true,
+       "knbox: node 1: configuration file @/door.cfg: ends too early",
+       "Portico: ERROR #  62  in Line 0  ON "},
+      {"DOOR.SYS content named DOOR32.SYS",
+       {"-D", "@/DOOR32.SYS"},
+       "",
+       "DOOR32.SYS",
+       door_sys,
+       {},
+       false,
+       "knbox: drop file @/DOOR32.SYS: line 1 holds text where a number belongs",
+       "Portico: ERROR #  13  in Line 32  ON "},
+      {"empty DOOR.SYS",
+       {"door.cfg"},
+       Config("@/DOOR.SYS"),
+       "DOOR.SYS",
+       "",
+       {},
+       false,
        "knbox: drop file @/DOOR.SYS: names no caller (an empty file, or not a DOOR.SYS?) (error 62)",
        "Portico: ERROR #  62  in Line 30  ON "},
-      {"DOOR.SYS without a name", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS",
-       PlayDir::Lines({"COM2:", "9600", "8", "1", "19200", "Y", "N", "Y", "Y", "\x01\t "}), {}, false,
-       "knbox: node 1: drop file @/DOOR.SYS: names no caller", "Portico: ERROR #  62  in Line 30  ON "},
-      {"missing serial device", {"door.cfg"}, Config("@/DOOR.SYS"), "DOOR.SYS", door_sys,
-       {{"COM2", "/dev/knbox-no-such-port"}}, false,
+      {"DOOR.SYS without a name",
+       {"door.cfg"},
+       Config("@/DOOR.SYS"),
+       "DOOR.SYS",
+       PlayDir::Lines({"COM2:", "9600", "8", "1", "19200", "Y", "N", "Y", "Y", "\x01\t "}),
+       {},
+       false,
+       "knbox: node 1: drop file @/DOOR.SYS: names no caller",
+       "Portico: ERROR #  62  in Line 30  ON "},
+      {"missing serial device",
+       {"door.cfg"},
+       Config("@/DOOR.SYS"),
+       "DOOR.SYS",
+       door_sys,
+       {{"COM2", "/dev/knbox-no-such-port"}},
+       false,
        "knbox: node 1: serial device /dev/knbox-no-such-port: cannot be opened as COM2: No such file or directory "
        "(error 68)",
        "Portico: ERROR #  68  in Line 0  ON "},
@@ -117,8 +169,7 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
     // After the terminal leaves its full-screen mode, nothing wipes it.
     const std::string& console = call.ConsoleOutput();
     const size_t restored = console.rfind("\x1b[?1049l");
-    EXPECT_EQ(m.on_console && restored != std::string::npos && Contains(console.substr(restored), line),
-              m.on_console)
+    EXPECT_EQ(m.on_console && restored != std::string::npos && Contains(console.substr(restored), line), m.on_console)
         << m.name << ": " << (restored == std::string::npos ? console : console.substr(restored));
     if (m.portico.empty()) {
       EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << m.name;
@@ -164,9 +215,13 @@ TEST(SetupMistakes, AnUnwritablePlayDirectoryIsNamed) {
   dir.Write("door.cfg", Config("DOOR.SYS"));
   CallOptions options;
   options.binary = "/usr/bin/unshare";
-  options.args = {"-m", "sh", "-c", "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && cd \"$PWD\" && "
+  options.args = {"-m",
+                  "sh",
+                  "-c",
+                  "mount --bind \"$PWD\" \"$PWD\" && mount -o remount,bind,ro \"$PWD\" && cd \"$PWD\" && "
                   "exec \"$0\" \"$@\"",
-                  KNBOX_BINARY_PATH, "door.cfg"};
+                  KNBOX_BINARY_PATH,
+                  "door.cfg"};
   options.faketime = kFast;
   options.stderr_to = CallOptions::Stderr::kFile;
   Call call(dir, options);
@@ -208,37 +263,49 @@ struct Ending {
 std::vector<Ending> Endings() {
   const auto enter = [](Call& call) { ASSERT_TRUE(call.EnterGame()) << call.Received(); };
   return {
-      {"quit", 60, [&](Call& call, const SteppedClock&) {
+      {"quit", 60,
+       [&](Call& call, const SteppedClock&) {
          enter(call);
          call.Send("Q");
          EXPECT_TRUE(EnterUntilEnd(call));
-       }, 0, "quit, 30 minutes used"},
-      {"log-off", 60, [&](Call& call, const SteppedClock&) {
+       },
+       0, "quit, 30 minutes used"},
+      {"log-off", 60,
+       [&](Call& call, const SteppedClock&) {
          enter(call);
          call.Send("E");
          EXPECT_TRUE(EnterUntilEnd(call));
-       }, 62, "log-off, 30 minutes used"},
-      {"carrier lost", 60, [&](Call& call, const SteppedClock&) {
+       },
+       62, "log-off, 30 minutes used"},
+      {"carrier lost", 60,
+       [&](Call& call, const SteppedClock&) {
          enter(call);
          call.HangUp();
-       }, 0, "carrier lost, 30 minutes used"},
-      {"sysop", 60, [&](Call& call, const SteppedClock&) {
+       },
+       0, "carrier lost, 30 minutes used"},
+      {"sysop", 60,
+       [&](Call& call, const SteppedClock&) {
          enter(call);
          call.SendConsole("\x1b[19~");
-       }, 0, "ended by the sysop, 30 minutes used"},
-      {"time expired", 2, [&](Call& call, const SteppedClock& clock) {
+       },
+       0, "ended by the sysop, 30 minutes used"},
+      {"time expired", 2,
+       [&](Call& call, const SteppedClock& clock) {
          enter(call);
          clock.Set(At10(60));
          EXPECT_TRUE(call.WaitFor("your time has expired!")) << call.SinceMark();
-       }, 0, "time expired, 31 minutes used"},
-      {"keyboard time-out", 60, [&](Call& call, const SteppedClock& clock) {
+       },
+       0, "time expired, 31 minutes used"},
+      {"keyboard time-out", 60,
+       [&](Call& call, const SteppedClock& clock) {
          enter(call);
          clock.Set(At10(301));
          EXPECT_TRUE(call.WaitFor("Keyboard timeout")) << call.SinceMark();
-       }, 0, "keyboard time-out, 35 minutes used"},
-      {"no ANSI terminal", 60, [&](Call& call, const SteppedClock&) {
-         EXPECT_TRUE(call.WaitFor("requires ANSI")) << call.Received();
-       }, 0, "no ANSI terminal, 30 minutes used"},
+       },
+       0, "keyboard time-out, 35 minutes used"},
+      {"no ANSI terminal", 60,
+       [&](Call& call, const SteppedClock&) { EXPECT_TRUE(call.WaitFor("requires ANSI")) << call.Received(); }, 0,
+       "no ANSI terminal, 30 minutes used"},
   };
 }
 
@@ -257,8 +324,8 @@ TEST(CallLog, EveryCallHasAStartAndAnEndLineSayingHowItEnded) {
     EXPECT_EQ(call.Wait(), e.exit_code) << e.name;
     const std::vector<std::string> lines = LogLines(dir);
     ASSERT_EQ(lines.size(), 2u) << e.name << ": " << dir.Read("KNBOX.LOG");
-    EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, " +
-                            std::to_string(e.minutes_left) + " minutes left")
+    EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, " + std::to_string(e.minutes_left) +
+                            " minutes left")
         << e.name;
     EXPECT_EQ(lines[1].substr(lines[1].find(" node ")), " node 1: call from John Doe ended: " + e.how) << e.name;
     EXPECT_FALSE(Contains(dir.Read("KNBOX.LOG"), "SECRET")) << e.name << ": the password";
@@ -285,8 +352,7 @@ TEST(CallLog, AnErrorEndsTheCallWithItsCodeAndFile) {
   EXPECT_TRUE(Contains(lines[0], "node 1: call from John [2J Doe, DOOR.SYS, 60 minutes left")) << lines[0];
   EXPECT_TRUE(Contains(lines[1], "node 1: configuration file " + dir.File("door.cfg") + ": ends too early"))
       << lines[1];
-  EXPECT_TRUE(Contains(lines[2], "node 1: call from John [2J Doe ended: error 62, " + dir.File("door.cfg") +
-                                     ", "))
+  EXPECT_TRUE(Contains(lines[2], "node 1: call from John [2J Doe ended: error 62, " + dir.File("door.cfg") + ", "))
       << lines[2];
 }
 
@@ -300,7 +366,9 @@ TEST(LocalTestCall, WithoutATerminalEndsAtOnceSayingWhy) {
     std::vector<std::string> lines;
   } cases[] = {
       {"no console", false, "", {"knbox: local test call: no terminal to play on"}},
-      {"dumb terminal", true, "dumb",
+      {"dumb terminal",
+       true,
+       "dumb",
        {"knbox: the console's terminal (TERM=dumb) cannot position the cursor",
         "knbox: local test call: no terminal to play on"}},
   };
@@ -387,10 +455,13 @@ TEST(WriteBack, RewritesInPlaceWhereNoFileCanBeMadeBesideIt) {
   dir.WriteConfig("door.cfg", dir.File("node/DOOR.SYS"));
   CallOptions options;
   options.binary = "/usr/bin/unshare";
-  options.args = {"-m", "sh", "-c",
+  options.args = {"-m",
+                  "sh",
+                  "-c",
                   "mount --bind node node-rw && mount --bind node node && mount -o remount,bind,ro node && "
                   "mount --bind node-rw/DOOR.SYS node/DOOR.SYS && exec \"$0\" \"$@\"",
-                  KNBOX_BINARY_PATH, "door.cfg"};
+                  KNBOX_BINARY_PATH,
+                  "door.cfg"};
   options.faketime = kFast;
   Call call(dir, options);
   ASSERT_TRUE(call.EnterGame());

@@ -179,14 +179,30 @@ void TerminalScreen::Sequence(uint8_t final) {
       row_ = std::clamp(Param(0, 1), 1, kRows) - 1;
       column_ = std::clamp(Param(1, 1), 1, kColumns) - 1;
       break;
-    case 'A': row_ = std::max(0, row_ - n); break;
-    case 'B': row_ = std::min(kRows - 1, row_ + n); break;
-    case 'C': column_ = std::min(kColumns - 1, column_ + n); break;
-    case 'D': column_ = std::max(0, column_ - n); break;
-    case 'G': column_ = std::clamp(n, 1, kColumns) - 1; break;
-    case 'd': row_ = std::clamp(n, 1, kRows) - 1; break;
-    case 'J': EraseInDisplay(Param(0, 0)); break;
-    case 'K': EraseInLine(Param(0, 0)); break;
+    case 'A':
+      row_ = std::max(0, row_ - n);
+      break;
+    case 'B':
+      row_ = std::min(kRows - 1, row_ + n);
+      break;
+    case 'C':
+      column_ = std::min(kColumns - 1, column_ + n);
+      break;
+    case 'D':
+      column_ = std::max(0, column_ - n);
+      break;
+    case 'G':
+      column_ = std::clamp(n, 1, kColumns) - 1;
+      break;
+    case 'd':
+      row_ = std::clamp(n, 1, kRows) - 1;
+      break;
+    case 'J':
+      EraseInDisplay(Param(0, 0));
+      break;
+    case 'K':
+      EraseInLine(Param(0, 0));
+      break;
     case 'X':
       for (int c = column_; c < std::min(kColumns, column_ + n); ++c) cells_[row_][c] = Blank();
       break;
@@ -203,18 +219,29 @@ void TerminalScreen::Sequence(uint8_t final) {
       for (int c = column_; c < kColumns; ++c) line[c] = c + n < kColumns ? line[c + n] : Blank();
       break;
     }
-    case 'L': if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, n); break;
-    case 'M': if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, n); break;
-    case 'S': ScrollUp(top_, bottom_, n); break;
-    case 'T': ScrollDown(top_, bottom_, n); break;
+    case 'L':
+      if (row_ >= top_ && row_ <= bottom_) ScrollDown(row_, bottom_, n);
+      break;
+    case 'M':
+      if (row_ >= top_ && row_ <= bottom_) ScrollUp(row_, bottom_, n);
+      break;
+    case 'S':
+      ScrollUp(top_, bottom_, n);
+      break;
+    case 'T':
+      ScrollDown(top_, bottom_, n);
+      break;
     case 'r':
       top_ = std::clamp(Param(0, 1), 1, kRows) - 1;
       bottom_ = std::clamp(Param(1, kRows), 1, kRows) - 1;
       row_ = 0;
       column_ = 0;
       break;
-    case 'm': Graphics(); break;
-    default: break;
+    case 'm':
+      Graphics();
+      break;
+    default:
+      break;
   }
 }
 

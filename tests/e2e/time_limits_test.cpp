@@ -15,8 +15,7 @@ namespace {
 // The clock text for seconds after 10:00:00 on the test day.
 std::string At10(int seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "2026-12-22 %02d:%02d:%02d", 10 + seconds / 3600,
-                seconds / 60 % 60, seconds % 60);
+  std::snprintf(text, sizeof text, "2026-12-22 %02d:%02d:%02d", 10 + seconds / 3600, seconds / 60 % 60, seconds % 60);
   return text;
 }
 
@@ -83,8 +82,7 @@ TEST(TimeExpiry, CallerWithTwoMinutesIsCutOffAtOne) {
 
   node.clock.Set(At10(30));
   ASSERT_TRUE(Nudge(call));
-  EXPECT_TRUE(call.Received().find("Less than 5 minutes left, (Q)uit soon to save your score.") !=
-              std::string::npos);
+  EXPECT_TRUE(call.Received().find("Less than 5 minutes left, (Q)uit soon to save your score.") != std::string::npos);
   EXPECT_EQ(call.Received().find("time has expired"), std::string::npos);
 
   node.clock.Set(At10(60));
@@ -101,8 +99,7 @@ TEST(LineReset, ClosesAndReopensTheLineOnlyInsideTheSilenceWindows) {
   struct Case {
     int idle;
     bool reset;
-  } cases[] = {{49, false}, {50, true},   {55, true},   {56, false},
-               {109, false}, {110, true}, {115, true}, {116, false}};
+  } cases[] = {{49, false}, {50, true}, {55, true}, {56, false}, {109, false}, {110, true}, {115, true}, {116, false}};
   Node node(DoorSysLines());
   Call call(node.dir, node.Options());
   ASSERT_TRUE(call.EnterGame());
@@ -111,9 +108,8 @@ TEST(LineReset, ClosesAndReopensTheLineOnlyInsideTheSilenceWindows) {
     const int closings = call.LineClosings(), openings = call.LineOpenings();
     node.clock.Set(At10(now + c.idle));
     if (c.reset) {
-      EXPECT_TRUE(call.WaitUntil([&] {
-        return call.LineClosings() > closings && call.LineOpenings() > openings;
-      })) << "idle " << c.idle;
+      EXPECT_TRUE(call.WaitUntil([&] { return call.LineClosings() > closings && call.LineOpenings() > openings; }))
+          << "idle " << c.idle;
       // Out of the window, without crossing another, and the caller is served.
       now += c.idle < 100 ? 57 : 117;
       node.clock.Set(At10(now));

@@ -29,8 +29,7 @@ class FakeLine : public SerialLine {
     status = fossil ? fossil_status : status;
   }
   bool CommOpenInherited(int fd, InheritedLine kind) override {
-    calls.push_back("inherit " + std::to_string(fd) +
-                    (kind == InheritedLine::kTelnetSocket ? " telnet" : " serial"));
+    calls.push_back("inherit " + std::to_string(fd) + (kind == InheritedLine::kTelnetSocket ? " telnet" : " serial"));
     open = inheritable;
     return inheritable;
   }

@@ -61,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, WholeCall,
     ::testing::Values(
         // Quitting without ever betting costs a game; exiting never does.
-        CallCase{"QuitFirst", {"Q"}, {{3, 4}}, 0, 9, 1000},
-        CallCase{"ExitFirst", {"E"}, {{3, 4}}, 62, 10, 1000},
+        CallCase{"QuitFirst", {"Q"}, {{3, 4}}, 0, 9, 1000}, CallCase{"ExitFirst", {"E"}, {{3, 4}}, 62, 10, 1000},
         CallCase{"LowerCaseCommand", {"q"}, {{3, 4}}, 0, 9, 1000},
         CallCase{"UnknownCommandsAreIgnored", {"Z", "9", "Q"}, {{3, 4}}, 0, 9, 1000},
         // An undecided bet is neither won nor lost.

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "game/game.h"
-#include "services/number_text.h"
-#include "services/files/record_file.h"
 #include "services/console/screen_model.h"
+#include "services/files/record_file.h"
+#include "services/number_text.h"
 #include "tests/fakes/door_fixture.h"
 #include "tests/fakes/temp_dir.h"
 
@@ -146,8 +146,6 @@ inline size_t BlanksWrittenAfter(const std::string& sent, const std::string& mes
   return 0;
 }
 
-inline uint8_t AttrAt(const ScreenModel& screen, int row, int column) {
-  return screen.Cell(row, column).attr;
-}
+inline uint8_t AttrAt(const ScreenModel& screen, int row, int column) { return screen.Cell(row, column).attr; }
 
 }  // namespace knbox::testing

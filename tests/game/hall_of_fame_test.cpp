@@ -68,13 +68,11 @@ TEST_P(MonthChange, CrownsTheChampionAndStartsTheMonthAfresh) {
   EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(fame)) << c.name;
   EXPECT_EQ(f.game.state.NewMonth, c.maintenance ? 1 : 0) << c.name;
   EXPECT_EQ(TempDir::Read(kFameCheckFile).substr(0, 4), CheckBytes(c.month, c.year % 100).substr(0, 4)) << c.name;
-  EXPECT_EQ(TempDir::Read(kFameCheckFile).substr(128, 4), CheckBytes(c.month, c.year % 100).substr(128, 4))
-      << c.name;
+  EXPECT_EQ(TempDir::Read(kFameCheckFile).substr(128, 4), CheckBytes(c.month, c.year % 100).substr(128, 4)) << c.name;
   EXPECT_TRUE(TempDir::Exists(kJackpotFile)) << c.name;
   if (c.maintenance) {
     EXPECT_FALSE(TempDir::Exists(kPlayerFile)) << c.name;
-    EXPECT_NE(RowPart(f.CallerScreen(), 12, 1, 80).find("Performing Hall Of Fame Maintenance.."),
-              std::string::npos)
+    EXPECT_NE(RowPart(f.CallerScreen(), 12, 1, 80).find("Performing Hall Of Fame Maintenance.."), std::string::npos)
         << c.name;
     // The caller starts the new top-ten list.
     std::string list = TempDir::Read("KNBOX.BUL");
@@ -98,16 +96,26 @@ INSTANTIATE_TEST_SUITE_P(
         MonthCase{"NextMonth", 3, 95, 1995, 4, {kAnn, kBob}, {{" 3/95", "BOB", 4500}}, true},
         MonthCase{"TieKeepsTheEarlier", 3, 95, 1995, 4, {kAnn, kBob, kCid}, {{" 3/95", "BOB", 4500}}, true},
         MonthCase{"NobodyPlayed", 3, 95, 1995, 4, {}, {{" 3/95", kNoWinner, 0}}, true},
-        MonthCase{"NobodyWonAnything", 3, 95, 1995, 4, {{"DAN", "03-01-1995", 0, 0, 0}},
-                  {{" 3/95", kNoWinner, 0}}, true},
-        MonthCase{"GapOverTheNewYear", 11, 94, 1995, 3, {kAnn},
-                  {{" 11/94", "ANN", 3000}, {" 12/94", kNoWinner, 0}, {" 1/95", kNoWinner, 0},
-                   {" 2/95", kNoWinner, 0}},
+        MonthCase{
+            "NobodyWonAnything", 3, 95, 1995, 4, {{"DAN", "03-01-1995", 0, 0, 0}}, {{" 3/95", kNoWinner, 0}}, true},
+        MonthCase{"GapOverTheNewYear",
+                  11,
+                  94,
+                  1995,
+                  3,
+                  {kAnn},
+                  {{" 11/94", "ANN", 3000}, {" 12/94", kNoWinner, 0}, {" 1/95", kNoWinner, 0}, {" 2/95", kNoWinner, 0}},
                   true},
         MonthCase{"ClockBackWithinTheYear", 5, 95, 1995, 4, {kBob}, {{" 5/95", "BOB", 4500}}, true},
         MonthCase{"OverTheCentury", 12, 99, 2000, 1, {kAnn}, {{" 12/99", "ANN", 3000}}, true},
-        MonthCase{"GapOverTheCentury", 11, 99, 2000, 2, {kAnn},
-                  {{" 11/99", "ANN", 3000}, {" 12/99", kNoWinner, 0}, {" 1/0", kNoWinner, 0}}, true}),
+        MonthCase{"GapOverTheCentury",
+                  11,
+                  99,
+                  2000,
+                  2,
+                  {kAnn},
+                  {{" 11/99", "ANN", 3000}, {" 12/99", kNoWinner, 0}, {" 1/0", kNoWinner, 0}},
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Another node holds HOF.CHK through its maintenance of the new month:
@@ -164,7 +172,8 @@ TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
 TEST(HallOfFameList, NineteenEntriesThenTwentyOneAPage) {
   GameFixture f;
   std::vector<FameRecord> records;
-  for (int i = 1; i <= 25; ++i) records.push_back({PeriodText({(i - 1) % 12 + 1, 90 + (i - 1) / 12}), "P" + std::to_string(i), i * 100});
+  for (int i = 1; i <= 25; ++i)
+    records.push_back({PeriodText({(i - 1) % 12 + 1, 90 + (i - 1) / 12}), "P" + std::to_string(i), i * 100});
   TempDir::Write(kFameFile, FameBytes(records));
   f.Type({"\r", "\r"});
   f.game.ShowHallOfFame();

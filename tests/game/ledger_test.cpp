@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/player_record.h"
-#include "services/text_helpers.h"
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
+#include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/game/game_fixture.h"
 
@@ -83,23 +83,57 @@ INSTANTIATE_TEST_SUITE_P(
     Ledger, FindPlayerCases,
     ::testing::Values(
         FindCase{"NewFile", {}, "", false, 10, 1000, 1, {{"JOHN DOE", kToday, 10, 1000, 1000}}},
-        FindCase{"NewPlayerAppended", {kOther}, "", false, 10, 1000, 2,
-                 {kOther, {"JOHN DOE", kToday, 10, 1000, 1000}}},
-        FindCase{"WelcomeBack", {kOther, {"JOHN DOE", kToday, 2, 500, 1200}}, "WELCOME BACK!! ", false, 2,
-                 500, 2, {kOther, {"JOHN DOE", kToday, 2, 500, 1200}}},
-        FindCase{"NoGamesLeftToday", {{"JOHN DOE", kToday, 0, 700, 1200}}, "YOU CAN PLAY AGAIN TOMORROW..",
-                 true, 0, 0, 0, {{"JOHN DOE", kToday, 0, 700, 1200}}},
-        FindCase{"BrokeToday", {{"JOHN DOE", kToday, 3, 0, 1200}}, "YOU ARE BROKE TODAY...", true, 0, 0, 0,
+        FindCase{"NewPlayerAppended", {kOther}, "", false, 10, 1000, 2, {kOther, {"JOHN DOE", kToday, 10, 1000, 1000}}},
+        FindCase{"WelcomeBack",
+                 {kOther, {"JOHN DOE", kToday, 2, 500, 1200}},
+                 "WELCOME BACK!! ",
+                 false,
+                 2,
+                 500,
+                 2,
+                 {kOther, {"JOHN DOE", kToday, 2, 500, 1200}}},
+        FindCase{"NoGamesLeftToday",
+                 {{"JOHN DOE", kToday, 0, 700, 1200}},
+                 "YOU CAN PLAY AGAIN TOMORROW..",
+                 true,
+                 0,
+                 0,
+                 0,
+                 {{"JOHN DOE", kToday, 0, 700, 1200}}},
+        FindCase{"BrokeToday",
+                 {{"JOHN DOE", kToday, 3, 0, 1200}},
+                 "YOU ARE BROKE TODAY...",
+                 true,
+                 0,
+                 0,
+                 0,
                  {{"JOHN DOE", kToday, 3, 0, 1200}}},
         // A negative cash is as broke as none, not a reason for a second record.
-        FindCase{"NegativeCashIsBroke", {{"JOHN DOE", kToday, 3, -5, 1200}}, "YOU ARE BROKE TODAY...", true, 0,
-                 0, 0, {{"JOHN DOE", kToday, 3, -5, 1200}}},
+        FindCase{"NegativeCashIsBroke",
+                 {{"JOHN DOE", kToday, 3, -5, 1200}},
+                 "YOU ARE BROKE TODAY...",
+                 true,
+                 0,
+                 0,
+                 0,
+                 {{"JOHN DOE", kToday, 3, -5, 1200}}},
         // Yesterday's empty record: today's allowance, the best cash kept.
-        FindCase{"NewDay", {kOther, {"JOHN DOE", "12-21-2026", 0, 0, 4000}}, "", false, 10, 1000, 2,
+        FindCase{"NewDay",
+                 {kOther, {"JOHN DOE", "12-21-2026", 0, 0, 4000}},
+                 "",
+                 false,
+                 10,
+                 1000,
+                 2,
                  {kOther, {"JOHN DOE", kToday, 0, 0, 4000}}},
         FindCase{"FirstOfTwoRecordsDecides",
-                 {{"JOHN DOE", "12-20-2026", 1, 1, 1}, {"JOHN DOE", kToday, 4, 400, 400}}, "", false, 10, 1000,
-                 1, {{"JOHN DOE", kToday, 1, 1, 1}, {"JOHN DOE", kToday, 4, 400, 400}}}),
+                 {{"JOHN DOE", "12-20-2026", 1, 1, 1}, {"JOHN DOE", kToday, 4, 400, 400}},
+                 "",
+                 false,
+                 10,
+                 1000,
+                 1,
+                 {{"JOHN DOE", kToday, 1, 1, 1}, {"JOHN DOE", kToday, 4, 400, 400}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindPlayer, PartialRecordAtTheEndIsOverwrittenByTheNewOne) {
@@ -209,8 +243,7 @@ TEST(FindPlayer, ANewPlayerGoesAfterTheOneAnotherNodeAddedMeanwhile) {
   };
   f.game.FindPlayer();
   EXPECT_EQ(f.game.state.PlayerRecordNo, 3);
-  EXPECT_EQ(TempDir::Read(kPlayerFile),
-            Bytes({kOther, added, {"JOHN DOE", kToday, 10, 1000, 1000}}));
+  EXPECT_EQ(TempDir::Read(kPlayerFile), Bytes({kOther, added, {"JOHN DOE", kToday, 10, 1000, 1000}}));
 }
 
 // The month's maintenance on another node deleted USER.DAT during the
@@ -224,7 +257,9 @@ TEST(SavePlayer, AfterTheMonthChangedSavesIntoTheNewMonthsFile) {
   } cases[] = {
       {"a new record", {kOther}, 800, {kOther, {"JOHN DOE", kToday, 4, 800, 1000}}},
       {"a new record above the start", {kOther}, 2500, {kOther, {"JOHN DOE", kToday, 4, 2500, 2500}}},
-      {"his record of the new month", {{"JOHN DOE", kToday, 9, 700, 3000}, kOther}, 2500,
+      {"his record of the new month",
+       {{"JOHN DOE", kToday, 9, 700, 3000}, kOther},
+       2500,
        {{"JOHN DOE", kToday, 4, 2500, 3000}, kOther}},
   };
   for (const Case& c : cases) {

@@ -14,8 +14,8 @@ namespace knbox::testing {
 namespace {
 
 // Attribute bytes: background in the high nibble, foreground in the low.
-constexpr uint8_t kWhiteFrame = 0x0F, kBlueOnBlack = 0x01, kTitle = 0x71, kGreenOnBlack = 0x02,
-                  kYellowOnBlack = 0x0E, kLightRedOnBlack = 0x0C, kShade = 0x11, kPip = 0x1F;
+constexpr uint8_t kWhiteFrame = 0x0F, kBlueOnBlack = 0x01, kTitle = 0x71, kGreenOnBlack = 0x02, kYellowOnBlack = 0x0E,
+                  kLightRedOnBlack = 0x0C, kShade = 0x11, kPip = 0x1F;
 
 void ExpectText(const ScreenModel& screen, int row, int column, const std::string& text, uint8_t attr,
                 const std::string& what) {
@@ -58,8 +58,8 @@ TEST(PlayScreen, FramePanelsLabelsAndFields) {
   ExpectDoubleFrame(s, 14, 54, 20, 75, kBlueOnBlack, "STATS", "stats panel");
 
   const std::pair<int, std::string> commands[] = {
-      {3, "<B>et"}, {4, "Re<D>raw"}, {5, "<E>xit/Log Off"}, {6, "<H>otkey"}, {7, "<I>nstructions"},
-      {8, "<P>ayoff"}, {9, "<Q>uit"}, {10, "<R>oll"}, {11, "<S>ame Bet"}, {12, "<T>op Scores"}};
+      {3, "<B>et"},    {4, "Re<D>raw"}, {5, "<E>xit/Log Off"}, {6, "<H>otkey"},    {7, "<I>nstructions"},
+      {8, "<P>ayoff"}, {9, "<Q>uit"},   {10, "<R>oll"},        {11, "<S>ame Bet"}, {12, "<T>op Scores"}};
   for (const auto& [row, label] : commands) {
     EXPECT_EQ(RowPart(s, row, 56, static_cast<int>(label.size())), label) << "row " << row;
     size_t key = label.find('<') + 1;
@@ -75,8 +75,11 @@ TEST(PlayScreen, FramePanelsLabelsAndFields) {
     const char* label;
     int column;
     const char* value;
-  } fields[] = {{15, "Games Left", 68, " 10"}, {16, "Rolls Left", 68, " "}, {17, "Cash", 63, " 1000"},
-                {18, "Jackpot", 63, " 1234"}, {19, "Current Bet", 68, " "}};
+  } fields[] = {{15, "Games Left", 68, " 10"},
+                {16, "Rolls Left", 68, " "},
+                {17, "Cash", 63, " 1000"},
+                {18, "Jackpot", 63, " 1234"},
+                {19, "Current Bet", 68, " "}};
   for (const FieldCase& c : fields) {
     ExpectText(s, c.row, 56, c.label, kGreenOnBlack, c.label);
     ExpectText(s, c.row, c.column, c.value, kYellowOnBlack, std::string(c.label) + " value");

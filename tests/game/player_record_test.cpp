@@ -16,9 +16,8 @@ namespace {
 
 TEST(PlayerRecordBytes, FieldsAtTheirOffsets) {
   PlayerRecord p{"JOHN DOE", "12-22-2026", 7, -2, 0x01020304};
-  std::string want = std::string("JOHN DOE") + std::string(22, ' ') + "12-22-2026" +
-                     std::string("\x07\x00", 2) + std::string("\xFE\xFF\xFF\xFF", 4) +
-                     std::string("\x04\x03\x02\x01", 4);
+  std::string want = std::string("JOHN DOE") + std::string(22, ' ') + "12-22-2026" + std::string("\x07\x00", 2) +
+                     std::string("\xFE\xFF\xFF\xFF", 4) + std::string("\x04\x03\x02\x01", 4);
   EXPECT_EQ(EncodePlayer(p), want);
   PlayerRecord back = DecodePlayer(want);
   EXPECT_EQ(TrimRight(back.Name), "JOHN DOE");

@@ -27,8 +27,8 @@ TEST(PayoffTable, EverySumAndNumberOfRolls) {
           want = {false, row.multipliers[rolls - 1], 0};
         }
         Payout got = PayoffFor(sum, rolls);
-        EXPECT_EQ(got, want) << "sum " << sum << ", " << rolls << " rolls: got jackpot "
-                             << got.jackpot << " x" << got.multiplier << " +" << got.bonus_games;
+        EXPECT_EQ(got, want) << "sum " << sum << ", " << rolls << " rolls: got jackpot " << got.jackpot << " x"
+                             << got.multiplier << " +" << got.bonus_games;
       }
     }
   }
@@ -71,32 +71,20 @@ TEST(BetAnswers, RefusedOrAcceptedAsTheRulesSay) {
     BetAnswer want;
     int32_t bet;
   } cases[] = {
-      {"0", 1000, BetAnswer::kInvalid, 0},
-      {"-5", 1000, BetAnswer::kInvalid, 0},
-      {"abc", 1000, BetAnswer::kInvalid, 0},
-      {"", 1000, BetAnswer::kInvalid, 0},
+      {"0", 1000, BetAnswer::kInvalid, 0},        {"-5", 1000, BetAnswer::kInvalid, 0},
+      {"abc", 1000, BetAnswer::kInvalid, 0},      {"", 1000, BetAnswer::kInvalid, 0},
       {"-1", 1000, BetAnswer::kInvalid, 0},  // the answer of a time-out
-      {"10001", 20000, BetAnswer::kInvalid, 0},
-      {"10000", 10000, BetAnswer::kAccepted, 10000},
-      {"10000", 9999, BetAnswer::kTooMuch, 0},
-      {"1000", 1000, BetAnswer::kAccepted, 1000},
-      {"1001", 1000, BetAnswer::kTooMuch, 0},
-      {"2.5", 1000, BetAnswer::kAccepted, 2},
-      {"3.5", 1000, BetAnswer::kAccepted, 4},
-      {"  2.5  ", 1000, BetAnswer::kAccepted, 2},
-      {"1 0 0", 1000, BetAnswer::kAccepted, 100},
-      {"250x", 1000, BetAnswer::kAccepted, 250},
-      {"1e3", 5000, BetAnswer::kAccepted, 1000},
-      {"1e9", 5000, BetAnswer::kInvalid, 0},
-      {"1e400", 5000, BetAnswer::kInvalid, 0},
-      {"&HFFFF", 1000000, BetAnswer::kInvalid, 0},
-      {"&H10", 1000, BetAnswer::kAccepted, 16},
-      {"-0", 1000, BetAnswer::kInvalid, 0},
+      {"10001", 20000, BetAnswer::kInvalid, 0},   {"10000", 10000, BetAnswer::kAccepted, 10000},
+      {"10000", 9999, BetAnswer::kTooMuch, 0},    {"1000", 1000, BetAnswer::kAccepted, 1000},
+      {"1001", 1000, BetAnswer::kTooMuch, 0},     {"2.5", 1000, BetAnswer::kAccepted, 2},
+      {"3.5", 1000, BetAnswer::kAccepted, 4},     {"  2.5  ", 1000, BetAnswer::kAccepted, 2},
+      {"1 0 0", 1000, BetAnswer::kAccepted, 100}, {"250x", 1000, BetAnswer::kAccepted, 250},
+      {"1e3", 5000, BetAnswer::kAccepted, 1000},  {"1e9", 5000, BetAnswer::kInvalid, 0},
+      {"1e400", 5000, BetAnswer::kInvalid, 0},    {"&HFFFF", 1000000, BetAnswer::kInvalid, 0},
+      {"&H10", 1000, BetAnswer::kAccepted, 16},   {"-0", 1000, BetAnswer::kInvalid, 0},
       {"0.5", 1000, BetAnswer::kInvalid, 0},  // rounds to no bet at all
-      {"0.7", 1000, BetAnswer::kAccepted, 1},
-      {"10000.4", 20000, BetAnswer::kInvalid, 0},
-      {"1000.4", 1000, BetAnswer::kTooMuch, 0},
-      {std::string(1000, '9'), 1000, BetAnswer::kInvalid, 0},
+      {"0.7", 1000, BetAnswer::kAccepted, 1},     {"10000.4", 20000, BetAnswer::kInvalid, 0},
+      {"1000.4", 1000, BetAnswer::kTooMuch, 0},   {std::string(1000, '9'), 1000, BetAnswer::kInvalid, 0},
       {"5", 0, BetAnswer::kTooMuch, 0},
   };
   for (const Case& c : cases) {
@@ -111,8 +99,15 @@ TEST(RollsAnswers, OneToFiveOnly) {
     const char* answer;
     std::optional<int16_t> want;
   } cases[] = {
-      {"0", std::nullopt}, {"6", std::nullopt}, {"x", std::nullopt}, {"", std::nullopt},
-      {"-1", std::nullopt}, {".", std::nullopt}, {"1", 1}, {"3", 3}, {"5", 5},
+      {"0", std::nullopt},
+      {"6", std::nullopt},
+      {"x", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {".", std::nullopt},
+      {"1", 1},
+      {"3", 3},
+      {"5", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(RollsOf(c.answer), c.want) << "answer \"" << c.answer << "\"";
 }
@@ -129,8 +124,7 @@ TEST(Money, SumsStayAtTheFieldsLimits) {
       {"loss", 1000, -250, 750},
       {"largest single win past the top", kMax - 10, 1000000, kMax},
       {"exactly the top", kMax - 5, 5, kMax},
-      {"far below the bottom", std::numeric_limits<int32_t>::min() + 1, -10,
-       std::numeric_limits<int32_t>::min()},
+      {"far below the bottom", std::numeric_limits<int32_t>::min() + 1, -10, std::numeric_limits<int32_t>::min()},
   };
   for (const Case& c : cases) EXPECT_EQ(AddMoney(c.amount, c.change), c.want) << "case " << c.name;
   EXPECT_EQ(AddGames(32766, 5), 32767);

@@ -31,8 +31,8 @@ TEST(GameConfig, ItemsAndTheirChecks) {
       {"cash 5001", "x\r\nN\r\n10\r\n5001\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
       {"cash 100", "x\r\nN\r\n10\r\n100\r\nN\r\nNONE\r\n", "N", 10, 100, "N", "NONE"},
       {"cash 5000", "x\r\nN\r\n10\r\n5000\r\nN\r\nNONE\r\n", "N", 10, 5000, "N", "NONE"},
-      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "y", 12, 300,
-       "y", "c:\\bbs\\bye.ans"},
+      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "y", 12, 300, "y",
+       "c:\\bbs\\bye.ans"},
   };
   for (const Case& c : cases) {
     GameFixture f;

@@ -34,8 +34,7 @@ TEST(SystemClockTest, NowIsTheLocalTime) {
   ClockReading now = clock->Now();
   time_t after = seconds();
   EXPECT_TRUE(SameSecond(now, LocalReading(before)) || SameSecond(now, LocalReading(after)))
-      << now.year << "-" << now.month << "-" << now.day << " " << now.hour << ":" << now.minute << ":"
-      << now.second;
+      << now.year << "-" << now.month << "-" << now.day << " " << now.hour << ":" << now.minute << ":" << now.second;
   EXPECT_GE(now.hundredths, 0);
   EXPECT_LE(now.hundredths, 99);
 }

@@ -16,9 +16,9 @@ TEST(FailureTest, ErrnoToErrorCode) {
     int code;
   };
   const Case cases[] = {
-      {ENOENT, 53}, {ENOTDIR, 76}, {ENOSPC, 61}, {EDQUOT, 61},        {EACCES, 70}, {EPERM, 70},
-      {EROFS, 75},  {EBUSY, 75},   {ETXTBSY, 75}, {EISDIR, 75},       {EIO, 57},    {ENAMETOOLONG, 64},
-      {ENOMEM, 7},  {EMFILE, 57},  {EINVAL, 57},
+      {ENOENT, 53}, {ENOTDIR, 76},      {ENOSPC, 61}, {EDQUOT, 61},  {EACCES, 70},
+      {EPERM, 70},  {EROFS, 75},        {EBUSY, 75},  {ETXTBSY, 75}, {EISDIR, 75},
+      {EIO, 57},    {ENAMETOOLONG, 64}, {ENOMEM, 7},  {EMFILE, 57},  {EINVAL, 57},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorCodeFromErrno(c.err), c.code) << "case errno " << c.err;
 }

@@ -121,9 +121,8 @@ TEST(NumberTextTest, RoundingIntoFieldsIsHalfToEven) {
     int32_t rounded;
   };
   const Case cases[] = {
-      {2.5, 2},   {3.5, 4},    {-2.5, -2},   {-3.5, -4},          {0.5, 0},
-      {1.5, 2},   {2.4999, 2}, {2.5001, 3},  {-0.4, 0},           {32767.4, 32767},
-      {-32768, -32768}, {-32768.5, -32768}, {-7.6, -8},
+      {2.5, 2},    {3.5, 4},  {-2.5, -2},       {-3.5, -4},       {0.5, 0},           {1.5, 2},   {2.4999, 2},
+      {2.5001, 3}, {-0.4, 0}, {32767.4, 32767}, {-32768, -32768}, {-32768.5, -32768}, {-7.6, -8},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToInt32(c.value), c.rounded) << "case " << c.value;
@@ -140,10 +139,10 @@ TEST(NumberTextTest, OutOfRangeIsOverflow) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {32768, false, true},        {32767.5, false, true},       {-32768.6, false, true},
-      {-32769, false, true},       {2147483647.0, false, true},  {2147483647.5, false, false},
+      {32768, false, true},         {32767.5, false, true},       {-32768.6, false, true},
+      {-32769, false, true},        {2147483647.0, false, true},  {2147483647.5, false, false},
       {2147483648.0, false, false}, {-2147483648.5, false, true}, {-2147483649.0, false, false},
-      {nan, false, false},         {inf, false, false},          {-inf, false, false},
+      {nan, false, false},          {inf, false, false},          {-inf, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FailureCode([&] { ToInt16(c.value); }), c.fits_16 ? 0 : kOverflow) << "case " << c.value;

@@ -49,7 +49,7 @@ TEST_F(SysopNoticeTest, LinesOfManyProcessesNeverInterleave) {
     if (children[p] == 0) {
       for (int i = 0; i < kLines; ++i) {
         AppendLogLine("KNBOX.LOG", "node " + std::to_string(p) + " line " + std::to_string(i) + " " +
-                                        std::string(static_cast<size_t>(100 + i * 7 % 3000), '.'));
+                                       std::string(static_cast<size_t>(100 + i * 7 % 3000), '.'));
       }
       _exit(0);
     }

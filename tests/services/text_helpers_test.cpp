@@ -20,8 +20,8 @@ TEST(TextHelpersTest, TrimmingRemovesSpacesOnly) {
       {"", "", "", "", ""},
       {"   ", "", "", "", ""},
       {"\tx\t", "\tx\t", "\tx\t", "\tx\t", "\tx\t"},
-      {std::string("JOHN\0\0\0", 7), std::string("JOHN\0\0\0", 7), std::string("JOHN\0\0\0", 7), std::string("JOHN\0\0\0", 7),
-       "JOHN"},
+      {std::string("JOHN\0\0\0", 7), std::string("JOHN\0\0\0", 7), std::string("JOHN\0\0\0", 7),
+       std::string("JOHN\0\0\0", 7), "JOHN"},
       {std::string("\0 JOHN \0 ", 9), std::string("\0 JOHN \0", 8), std::string("\0 JOHN \0 ", 9),
        std::string("\0 JOHN \0", 8), "JOHN"},
       {std::string(" A\0B ", 5), std::string("A\0B", 3), std::string("A\0B ", 4), std::string(" A\0B", 4),
@@ -49,24 +49,12 @@ TEST(TextHelpersTest, PiecesByPosition) {
   };
   const std::string text = "KNUCKLEBOX";
   const Case cases[] = {
-      {"Left 3", Left(text, 3), "KNU"},
-      {"Left 0", Left(text, 0), ""},
-      {"Left -1", Left(text, -1), ""},
-      {"Left 99", Left(text, 99), text},
-      {"Right 3", Right(text, 3), "BOX"},
-      {"Right 0", Right(text, 0), ""},
-      {"Right -5", Right(text, -5), ""},
-      {"Right 99", Right(text, 99), text},
-      {"Mid 2,3", Mid(text, 2, 3), "NUC"},
-      {"Mid 8", Mid(text, 8), "BOX"},
-      {"Mid 8,99", Mid(text, 8, 99), "BOX"},
-      {"Mid 10,1", Mid(text, 10, 1), "X"},
-      {"Mid 11", Mid(text, 11), ""},
-      {"Mid 99,2", Mid(text, 99, 2), ""},
-      {"Mid 0,2", Mid(text, 0, 2), "KN"},
-      {"Mid -4", Mid(text, -4), text},
-      {"Mid 3,0", Mid(text, 3, 0), ""},
-      {"Mid of empty", Mid("", 1, 1), ""},
+      {"Left 3", Left(text, 3), "KNU"},  {"Left 0", Left(text, 0), ""},         {"Left -1", Left(text, -1), ""},
+      {"Left 99", Left(text, 99), text}, {"Right 3", Right(text, 3), "BOX"},    {"Right 0", Right(text, 0), ""},
+      {"Right -5", Right(text, -5), ""}, {"Right 99", Right(text, 99), text},   {"Mid 2,3", Mid(text, 2, 3), "NUC"},
+      {"Mid 8", Mid(text, 8), "BOX"},    {"Mid 8,99", Mid(text, 8, 99), "BOX"}, {"Mid 10,1", Mid(text, 10, 1), "X"},
+      {"Mid 11", Mid(text, 11), ""},     {"Mid 99,2", Mid(text, 99, 2), ""},    {"Mid 0,2", Mid(text, 0, 2), "KN"},
+      {"Mid -4", Mid(text, -4), text},   {"Mid 3,0", Mid(text, 3, 0), ""},      {"Mid of empty", Mid("", 1, 1), ""},
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << "case " << c.name;
   EXPECT_TRUE(EndsWith("C:\\PCB\\DOOR.SYS", "DOOR.SYS"));
@@ -156,9 +144,13 @@ TEST(TextHelpersTest, ControlsToBlanksLeavesOnlyPrintableBytes) {
       {"John Doe", "John Doe"},
       {"", ""},
       {"\x1B[2JBob", " [2JBob"},
-      {"\x1B]0;pwned\x07" "Eve", " ]0;pwned Eve"},
+      {"\x1B]0;pwned\x07"
+       "Eve",
+       " ]0;pwned Eve"},
       {"\x1BP$q\x1B\\x", " P$q \\x"},
-      {"a\0b\tc\rd\ne\x7F" "f"s, "a b c d e f"},
+      {"a\0b\tc\rd\ne\x7F"
+       "f"s,
+       "a b c d e f"},
       {"\x01\x1F\x20\x7E", "  \x20\x7E"},
       {"\x80\x9B\xCD\xFF", "\x80\x9B\xCD\xFF"},
   };

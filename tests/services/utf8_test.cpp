@@ -55,12 +55,25 @@ TEST(Utf8DecoderTest, TypedTextBecomesCp437) {
   } cases[] = {
       {"ASCII and control keys", {"b100\r\x08\x1B"}, "b100\r\x08\x1B"},
       {"accented letter", {"\u00E9"}, "\x82"},
-      {"split between reads", {"\xE2", "\x95", "\x90" "x"}, "\xCDx"},
+      {"split between reads",
+       {"\xE2", "\x95",
+        "\x90"
+        "x"},
+       "\xCDx"},
       {"not in CP437", {"\u20AC"}, "?"},
-      {"outside the BMP", {"\xF0\x9F\x98\x80" "a"}, "?a"},
-      {"broken off by ASCII", {"\xE2\x95" "a"}, "?a"},
+      {"outside the BMP",
+       {"\xF0\x9F\x98\x80"
+        "a"},
+       "?a"},
+      {"broken off by ASCII",
+       {"\xE2\x95"
+        "a"},
+       "?a"},
       {"broken off by another lead byte", {"\xC3\xC3\xA9"}, "?\x82"},
-      {"stray continuation byte", {"\x80" "b"}, "?b"},
+      {"stray continuation byte",
+       {"\x80"
+        "b"},
+       "?b"},
       {"bytes that start nothing", {"\xF8\xFF"}, "??"},
       {"overlong NUL", {"\xC0\x80"}, "?"},
       {"overlong escape", {"\xC0\x9B"}, "?"},
@@ -110,9 +123,13 @@ TEST_F(Utf8LineTest, SendsUtf8InOneWrite) {
 }
 
 TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
-  fake_->Feed("\u2550\u00E9" "a");
+  fake_->Feed(
+      "\u2550\u00E9"
+      "a");
   EXPECT_EQ(line_->CommBytesWaiting(), 3);
-  EXPECT_EQ(ReadAll(), "\xCD\x82" "a");
+  EXPECT_EQ(ReadAll(),
+            "\xCD\x82"
+            "a");
   EXPECT_EQ(line_->CommReadByte(), 0);
 }
 
@@ -127,7 +144,9 @@ TEST_F(Utf8LineTest, PurgeDropsDecodedAndHalfCharacters) {
   fake_->Feed("xy\xE2\x95");
   EXPECT_EQ(line_->CommBytesWaiting(), 2);
   line_->CommPurgeInput();
-  fake_->Feed("\x90" "z");
+  fake_->Feed(
+      "\x90"
+      "z");
   EXPECT_EQ(ReadAll(), "?z");
 }
 

@@ -16,16 +16,14 @@
 namespace knbox::testing {
 
 // The text of a file of these lines, each ended by line_end.
-inline std::string FileOfLines(const std::vector<std::string>& lines,
-                               const std::string& line_end = "\r\n") {
+inline std::string FileOfLines(const std::vector<std::string>& lines, const std::string& line_end = "\r\n") {
   std::string text;
   for (const std::string& line : lines) text += line + line_end;
   return text;
 }
 
 // The lines of a file (a last line without its end counts too).
-inline std::vector<std::string> LinesOfFile(const std::string& text,
-                                            const std::string& line_end = "\r\n") {
+inline std::vector<std::string> LinesOfFile(const std::string& text, const std::string& line_end = "\r\n") {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -38,59 +36,96 @@ inline std::vector<std::string> LinesOfFile(const std::string& text,
 }
 
 // The 52 lines of a DOOR.SYS for a caller on port (e.g. "COM2:") at rate.
-inline std::vector<std::string> DoorSysLines(const std::string& port = "COM2:",
-                                             const std::string& rate = "9600",
+inline std::vector<std::string> DoorSysLines(const std::string& port = "COM2:", const std::string& rate = "9600",
                                              int minutes_left = 60) {
-  return {port,        rate,          "8",          "1",          "19200",
-          "Y",         "N",           "Y",          "Y",          "John Doe",
-          "Springfield", "555-1234",  "555-5678",   "SECRET",     "100",
-          "5",         "01/15/95",    "3600",       std::to_string(minutes_left), "GR",
-          "23",        "Y",           "1,2,3",      "1",          "12/31/99",
-          "42",        "Z",           "3",          "7",          "100",
-          "1000",      "01/01/70",    "C:\\BBS\\",  "C:\\BBS\\GEN\\", "Sam Sysop",
-          "Johnny",    "00:00",       "Y",          "Y",          "N",
-          "7",         "0",           "01/14/95",   "09:30",      "08:00",
-          "99",        "1",           "50",         "60",         "A comment",
-          "3",         "12"};
+  return {port,
+          rate,
+          "8",
+          "1",
+          "19200",
+          "Y",
+          "N",
+          "Y",
+          "Y",
+          "John Doe",
+          "Springfield",
+          "555-1234",
+          "555-5678",
+          "SECRET",
+          "100",
+          "5",
+          "01/15/95",
+          "3600",
+          std::to_string(minutes_left),
+          "GR",
+          "23",
+          "Y",
+          "1,2,3",
+          "1",
+          "12/31/99",
+          "42",
+          "Z",
+          "3",
+          "7",
+          "100",
+          "1000",
+          "01/01/70",
+          "C:\\BBS\\",
+          "C:\\BBS\\GEN\\",
+          "Sam Sysop",
+          "Johnny",
+          "00:00",
+          "Y",
+          "Y",
+          "N",
+          "7",
+          "0",
+          "01/14/95",
+          "09:30",
+          "08:00",
+          "99",
+          "1",
+          "50",
+          "60",
+          "A comment",
+          "3",
+          "12"};
 }
 
 // DORINFO1.DEF: BBS and sysop, port, rate line, names, graphics, level, minutes.
 inline std::vector<std::string> DorInfoLines() {
-  return {"TEST BBS", "SAM",      "SYSOP",       "COM2", "9600 BAUD,N,8,1", "0", "JOHN",
-          "DOE",      "SPRINGFIELD", "1",        "100",  "60",              "-1"};
+  return {"TEST BBS", "SAM", "SYSOP", "COM2", "9600 BAUD,N,8,1", "0", "JOHN", "DOE", "SPRINGFIELD",
+          "1",        "100", "60",    "-1"};
 }
 
 // CALLINFO.BBS: the rate as code 3 (9600), 30 minutes used since the 09:30 logon.
 inline std::vector<std::string> CallInfoLines() {
-  return {"John Doe", "3",        "Springfield", "100",      "60",     "COLOR",    "SECRET",
-          "42",       "30",       "line 10",     "09:30 am", "1,2,3",  "3",        "1000",
-          "50",       "7",        "555-1234",    "01/14/95", "Y",      "Z",        "01/10/95",
-          "5",        "23",       "line 24",     "3",        "7",      "line 27",  "NORMAL",
-          "COM2",     "01/01/70", "19200",       "line 32",  "MNP/V42", "line 34", "3",
-          "line 36"};
+  return {"John Doe", "3",        "Springfield", "100",   "60",      "COLOR",   "SECRET",  "42",       "30",
+          "line 10",  "09:30 am", "1,2,3",       "3",     "1000",    "50",      "7",       "555-1234", "01/14/95",
+          "Y",        "Z",        "01/10/95",    "5",     "23",      "line 24", "3",       "7",        "line 27",
+          "NORMAL",   "COM2",     "01/01/70",    "19200", "line 32", "MNP/V42", "line 34", "3",        "line 36"};
 }
 
 // SFDOORS.DAT: numbers for the port, the minutes and the logon second
 // (34200 is 09:30); no 33rd line.
 inline std::vector<std::string> SfDoorsLines() {
-  return {"42",   "John Doe", "SECRET", "John",    "9600",   "2",       "60",     "1",
-          "line 9", "TRUE",   "100",    "3",       "7",      "90",      "34200",  "5",
-          "line 17", "line 18", "line 19", "line 20", "TRUE", "line 22", "line 23", "3",
-          "0",    "3",        "1000",   "50",      "100",    "200",     "555-1234", "Springfield"};
+  return {"42",      "John Doe", "SECRET",  "John",    "9600", "2",       "60",       "1",
+          "line 9",  "TRUE",     "100",     "3",       "7",    "90",      "34200",    "5",
+          "line 17", "line 18",  "line 19", "line 20", "TRUE", "line 22", "line 23",  "3",
+          "0",       "3",        "1000",    "50",      "100",  "200",     "555-1234", "Springfield"};
 }
 
 // TRIBBS.SYS: 18 lines, kept untrimmed by the door.
 inline std::vector<std::string> TriBbsLines() {
-  return {"42",       "John Doe", "SECRET", "100",   "N",     "Y",     "60",       "555-1234",
-          "Springfield", "01/01/70", "3",   "2",     "9600",  "19200", "line 15",  "Y",
-          "Tri BBS",  "Sam Sysop"};
+  return {"42",       "John Doe", "SECRET", "100",  "N",     "Y",       "60", "555-1234", "Springfield",
+          "01/01/70", "3",        "2",      "9600", "19200", "line 15", "Y",  "Tri BBS",  "Sam Sysop"};
 }
 
 // USERINFO.DAT, beside a DOOR.SYS: 45 minutes left where DOOR.SYS says 60.
 inline std::vector<std::string> UserInfoLines() {
-  return {"John Doe", "9600",    "line 3", "Y",      "Y",      "09:30 01/15/95", "line 7",
-          "45",       "line 9",  "10",     "11",     "line 12", "13",            "line 14",
-          "Johnny",   "N",       "17",     "18",     "01/10/95"};
+  return {"John Doe", "9600", "line 3",  "Y",       "Y",  "09:30 01/15/95", "line 7", "45",
+          "line 9",   "10",   "11",      "line 12", "13", "line 14",        "Johnny", "N",
+          "17",       "18",   "01/10/95"};
 }
 
 // GTUSER.BBS: level letter, names, an unused field, locked and connect
@@ -159,14 +194,11 @@ inline std::string UserRecordBytes(int seed) {
 }
 
 // The PCBoard user file: three records; the caller is the second.
-inline std::string UserFileBytes() {
-  return UserRecordBytes(1) + UserRecordBytes(2) + UserRecordBytes(3);
-}
+inline std::string UserFileBytes() { return UserRecordBytes(1) + UserRecordBytes(2) + UserRecordBytes(3); }
 
 // PCBOARD.DAT: 119 lines; line 29 the user file, line 30 the caller log,
 // line 78 the sysop-next switch.
-inline std::vector<std::string> PcboardDatLines(const std::string& users,
-                                                const std::string& caller_log,
+inline std::vector<std::string> PcboardDatLines(const std::string& users, const std::string& caller_log,
                                                 const std::string& line78 = "0") {
   std::vector<std::string> lines;
   for (int k = 1; k <= 119; ++k) lines.push_back("PCBOARD LINE " + std::to_string(k));

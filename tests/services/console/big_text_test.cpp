@@ -30,7 +30,8 @@ TEST(FontTest, EveryPrintableCharacterHasItsOwnGlyph) {
 }
 
 TEST(FontTest, OtherCharactersAreBlank) {
-  for (int ch : {0, 1, 13, 31, 32, 127, 128, 176, 219, 255}) EXPECT_TRUE(Blank(static_cast<uint8_t>(ch))) << "code " << ch;
+  for (int ch : {0, 1, 13, 31, 32, 127, 128, 176, 219, 255})
+    EXPECT_TRUE(Blank(static_cast<uint8_t>(ch))) << "code " << ch;
 }
 
 // A drawn screen to lay banners over: every cell '.' in attribute 1.

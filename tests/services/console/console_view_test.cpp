@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <chrono>
-#include <functional>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>

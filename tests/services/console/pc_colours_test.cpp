@@ -12,8 +12,7 @@ TEST(AttrTest, PacksAndSplitsColours) {
     int attr;
   };
   const Case cases[] = {
-      {7, 0, 7},      {15, 1, 31},   {31, 4, 207},  {16, 0, 128},
-      {0, 7, 112},    {14, 6, 110},  {23, 2, 167},  {31, 7, 255},
+      {7, 0, 7}, {15, 1, 31}, {31, 4, 207}, {16, 0, 128}, {0, 7, 112}, {14, 6, 110}, {23, 2, 167}, {31, 7, 255},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MakeAttr(c.foreground, c.background), c.attr) << "MakeAttr " << c.foreground << "," << c.background;

@@ -21,8 +21,8 @@
 namespace knbox {
 namespace {
 
-using testing::FakeClock;
 using testing::FailureCode;
+using testing::FakeClock;
 using testing::TempDir;
 
 constexpr const char* kShared = "SHARED.DAT";

@@ -61,8 +61,16 @@ TEST(TextReaderTest, WholeLines) {
       {"CR LF then LF", "a\r\n\n", {"a", ""}, false},
       {"no last line end", "a\r\nlast", {"a", "last"}, false},
       {"only a last line", "last", {"last"}, false},
-      {"Ctrl-Z ends the text", "a\r\nb\x1A" "c\r\n", {"a", "b"}, false},
-      {"Ctrl-Z first", "\x1A" "a\r\n", {}, false},
+      {"Ctrl-Z ends the text",
+       "a\r\nb\x1A"
+       "c\r\n",
+       {"a", "b"},
+       false},
+      {"Ctrl-Z first",
+       "\x1A"
+       "a\r\n",
+       {},
+       false},
       {"empty file", "", {}, false},
       {"NULs dropped", Bytes("a\0b\0\r\n\0", 7), {"ab", ""}, false},
       {"spaces quotes commas kept", "  sp, \"q\"  \r\n", {"  sp, \"q\"  "}, false},
@@ -104,7 +112,10 @@ TEST(TextReaderTest, DelimitedItems) {
       {"lone CR lines", "a\rb\r", {"a", "b"}},
       {"unclosed quote stops at the line end", "\"open\r\nnext\r\n", {"open", "next"}},
       {"text after a quote is the next item", "\"a\"b,c", {"a", "b", "c"}},
-      {"Ctrl-Z ends the text", "a\x1A" "b", {"a"}},
+      {"Ctrl-Z ends the text",
+       "a\x1A"
+       "b",
+       {"a"}},
       {"NULs dropped", Bytes("x\0y,z", 5), {"xy", "z"}},
       {"blank last line", "   ", {""}},
       {"tabs are not spaces", "\ta\t,b", {"\ta\t", "b"}},
@@ -165,7 +176,10 @@ TEST_F(TextFileTest, OpenFailures) {
 }
 
 TEST_F(TextFileTest, ReadFileBytesKeepsEveryByte) {
-  std::string bytes = Bytes("A\0\r\n\x1A" "B", 6);
+  std::string bytes = Bytes(
+      "A\0\r\n\x1A"
+      "B",
+      6);
   TempDir::Write("RAW.SCR", bytes);
   EXPECT_EQ(ReadFileBytes("raw.scr"), bytes);
 }
@@ -229,7 +243,8 @@ TEST_F(TextFileTest, ReplaceFileFailuresLeaveNoTemporary) {
 TEST_F(TextFileTest, ReplaceFileRewritesInPlaceWhereNoTemporaryCanBeMade) {
   const std::string name(250, 'D');
   TempDir::Write(name, std::string(5000, 'o'));
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(stat(name.c_str(), &before), 0);
   TextWriter writer;
   writer.Line("new");
@@ -275,7 +290,10 @@ TEST_F(TextFileTest, AppendStartsAtTheEndOfTextMark) {
       {"no mark", true, "OLD\r\n", "OLD\r\nNEW\r\n"},
       {"mark at the end", true, "OLD\r\n\x1A", "OLD\r\nNEW\r\n"},
       {"bytes after the mark", true, "OLD\r\n\x1Ajunk behind", "OLD\r\nNEW\r\n"},
-      {"first of two marks", true, "A\x1A" "B\x1A", "ANEW\r\n"},
+      {"first of two marks", true,
+       "A\x1A"
+       "B\x1A",
+       "ANEW\r\n"},
       {"mark far from the end", true, "\x1A" + x200, "\x1A" + x200 + "NEW\r\n"},
       {"mark 128 bytes from the end", true, x200 + "\x1A" + std::string(127, 'y'), x200 + "NEW\r\n"},
       {"mark 129 bytes from the end", true, x200 + "\x1A" + std::string(128, 'y'),

@@ -130,8 +130,13 @@ TEST_F(TelnetLineTest, TakesTheSocketOver) {
 
 TEST_F(TelnetLineTest, TheDoorReadsOnlyKeysAndTheClientGetsItsAnswers) {
   using namespace std::string_literals;
-  WriteToPeer(pair_.caller, "\xFF\xFD\x01\xFF\xFD\x03" "b\xFF\xFB\x1F" "1\r\0"
-                            "\xFF\xFA\x18\x00" "ANSI\xFF\xF0" "2\r\n"s);
+  WriteToPeer(pair_.caller,
+              "\xFF\xFD\x01\xFF\xFD\x03"
+              "b\xFF\xFB\x1F"
+              "1\r\0"
+              "\xFF\xFA\x18\x00"
+              "ANSI\xFF\xF0"
+              "2\r\n"s);
   EXPECT_EQ(ReadFromLine(*line_, 5), "b1\r2\r");
   EXPECT_EQ(line_->CommBytesWaiting(), 0);
   EXPECT_EQ(ReadFromPeer(pair_.caller, 3), "\xFF\xFE\x1F") << "window size refused";

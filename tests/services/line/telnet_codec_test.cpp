@@ -30,10 +30,10 @@ class TelnetCodecTest : public ::testing::Test {
 
 TEST_F(TelnetCodecTest, GreetsWithBinaryEchoAndSuppressGoAhead) {
   TelnetCodec fresh;
-  EXPECT_EQ(fresh.Greeting(), std::string("\xFF\xFB\x01"    // WILL ECHO
-                                          "\xFF\xFB\x03"    // WILL SGA
-                                          "\xFF\xFB\x00"    // WILL BINARY
-                                          "\xFF\xFD\x00",   // DO BINARY
+  EXPECT_EQ(fresh.Greeting(), std::string("\xFF\xFB\x01"   // WILL ECHO
+                                          "\xFF\xFB\x03"   // WILL SGA
+                                          "\xFF\xFB\x00"   // WILL BINARY
+                                          "\xFF\xFD\x00",  // DO BINARY
                                           12));
 }
 
@@ -41,40 +41,121 @@ TEST(TelnetCodecReceiveTest, TheGameSeesOnlyTheCallersKeys) {
   using namespace std::string_literals;
   const ReceiveCase cases[] = {
       {"plain keys", {"b500\r"}, "b500\r", ""},
-      {"CR NUL is CR", {"1\r\0"s "2"}, "1\r2", ""},
+      {"CR NUL is CR",
+       {"1\r\0"s
+        "2"},
+       "1\r2",
+       ""},
       {"CR LF is CR", {"yes\r\n"}, "yes\r", ""},
-      {"CR NUL split between reads", {"q\r", "\0"s "x"}, "q\rx", ""},
+      {"CR NUL split between reads",
+       {"q\r",
+        "\0"s
+        "x"},
+       "q\rx",
+       ""},
       {"CR LF split between reads", {"\r", "\n"}, "\r", ""},
       {"two CRs keep both", {"\r\r\n"}, "\r\r", ""},
       {"LF alone stays", {"\n"}, "\n", ""},
-      {"NUL not after CR stays", {"\0"s "a"}, "\0a"s, ""},
+      {"NUL not after CR stays",
+       {"\0"s
+        "a"},
+       "\0a"s,
+       ""},
       {"doubled IAC is one 0xFF", {"\xFF\xFF"}, "\xFF", ""},
       {"answers to the greeting need no reply",
-       {"\xFF\xFD\x01" "\xFF\xFD\x03" "\xFF\xFD\x00" "\xFF\xFB\x00" "r"s}, "r", ""},
-      {"an offered terminal type is refused", {"a\xFF\xFB\x18" "b"}, "ab", "\xFF\xFE\x18"},
-      {"window size asked of the door is refused", {"\xFF\xFD\x1F" "c"}, "c", "\xFF\xFC\x1F"},
+       {"\xFF\xFD\x01"
+        "\xFF\xFD\x03"
+        "\xFF\xFD\x00"
+        "\xFF\xFB\x00"
+        "r"s},
+       "r",
+       ""},
+      {"an offered terminal type is refused",
+       {"a\xFF\xFB\x18"
+        "b"},
+       "ab",
+       "\xFF\xFE\x18"},
+      {"window size asked of the door is refused",
+       {"\xFF\xFD\x1F"
+        "c"},
+       "c",
+       "\xFF\xFC\x1F"},
       {"sub-negotiation is dropped",
-       {"\xFF\xFA\x18\x00" "ANSI" "\xFF\xF0" "k"s}, "k", ""},
+       {"\xFF\xFA\x18\x00"
+        "ANSI"
+        "\xFF\xF0"
+        "k"s},
+       "k",
+       ""},
       {"window size sub-negotiation is dropped",
-       {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "\r\0"s}, "\r", ""},
-      {"negotiation split between reads", {"\xFF", "\xFB", "\x18" "z"}, "z", "\xFF\xFE\x18"},
+       {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"
+        "\r\0"s},
+       "\r",
+       ""},
+      {"negotiation split between reads",
+       {"\xFF", "\xFB",
+        "\x18"
+        "z"},
+       "z",
+       "\xFF\xFE\x18"},
       {"sub-negotiation split between reads",
-       {"\xFF\xFA\x18", "\x00" "VT1"s, "00\xFF", "\xF0" "m"}, "m", ""},
-      {"commands are no data", {"\xFF\xF1" "\xFF\xF6" "n"}, "n", ""},
-      {"refusing the offered echo needs no reply", {"\xFF\xFE\x01" "e"}, "e", ""},
+       {"\xFF\xFA\x18",
+        "\x00"
+        "VT1"s,
+        "00\xFF",
+        "\xF0"
+        "m"},
+       "m",
+       ""},
+      {"commands are no data",
+       {"\xFF\xF1"
+        "\xFF\xF6"
+        "n"},
+       "n",
+       ""},
+      {"refusing the offered echo needs no reply",
+       {"\xFF\xFE\x01"
+        "e"},
+       "e",
+       ""},
       {"echo agreed and then refused is acknowledged",
-       {"\xFF\xFD\x01", "\xFF\xFE\x01" "e"}, "e", "\xFF\xFC\x01"},
+       {"\xFF\xFD\x01",
+        "\xFF\xFE\x01"
+        "e"},
+       "e",
+       "\xFF\xFC\x01"},
       {"a long sub-negotiation is dropped to its end",
-       {"a\xFF\xFA\x18", std::string(20000, 'x'), "\xFF\xF0" "b"}, "ab", ""},
+       {"a\xFF\xFA\x18", std::string(20000, 'x'),
+        "\xFF\xF0"
+        "b"},
+       "ab",
+       ""},
       {"a doubled IAC does not end a long sub-negotiation",
-       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xFF" "yy", "\xFF\xF0" "c"}, "c", ""},
+       {"\xFF\xFA\x18" + std::string(5000, 'x') +
+            "\xFF\xFF"
+            "yy",
+        "\xFF\xF0"
+        "c"},
+       "c",
+       ""},
       {"an IAC cut off a long sub-negotiation waits for its command",
-       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF", "\xFF", "yy\xFF", "\xF0" "d"}, "d", ""},
+       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF", "\xFF", "yy\xFF",
+        "\xF0"
+        "d"},
+       "d",
+       ""},
       {"a negotiation ends a long sub-negotiation and is answered",
-       {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xFB\x18" "e"}, "e", "\xFF\xFE\x18"},
+       {"\xFF\xFA\x18" + std::string(5000, 'x') +
+        "\xFF\xFB\x18"
+        "e"},
+       "e",
+       "\xFF\xFE\x18"},
       {"the sub-negotiation after a long one is read as usual",
        {"\xFF\xFA\x18" + std::string(5000, 'x') + "\xFF\xF0",
-        "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0" "f"s}, "f", ""},
+        "\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"
+        "f"s},
+       "f",
+       ""},
   };
   for (const ReceiveCase& c : cases) {
     TelnetCodec codec;
@@ -105,7 +186,10 @@ TEST_F(TelnetCodecTest, ATenMegabyteSubnegotiationLeavesResidentMemoryAlone) {
   const long before = testing::ResidentKb(getpid());
   for (int k = 1; k < 160; ++k) codec_.Receive(piece, data_, reply_);
   const long after = testing::ResidentKb(getpid());
-  codec_.Receive("\xFF\xF0" "z", data_, reply_);
+  codec_.Receive(
+      "\xFF\xF0"
+      "z",
+      data_, reply_);
   if (testing::kResidentMemoryTells) {
     EXPECT_LT(after - before, 300) << "resident kB before " << before << ", after " << after;
   }
@@ -119,7 +203,10 @@ TEST_F(TelnetCodecTest, SendingDoublesIacAndNothingElse) {
   } cases[] = {
       {"abc", "abc"},
       {"\xFF", "\xFF\xFF"},
-      {"a\xFF\xFF" "b", "a\xFF\xFF\xFF\xFF" "b"},
+      {"a\xFF\xFF"
+       "b",
+       "a\xFF\xFF\xFF\xFF"
+       "b"},
       {"\r\n", "\r\n"},
       {"\r", "\r"},
       {"\xCD\xCD\xBB", "\xCD\xCD\xBB"},

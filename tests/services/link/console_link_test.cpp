@@ -38,7 +38,9 @@ class TestClient {
   }
   bool Connected() const { return fd_ >= 0; }
   void SendRaw(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
-  void Hello(link::Purpose purpose) { SendRaw(link::Encode(link::Type::kHello, link::HelloPayload({link::kVersion, purpose}))); }
+  void Hello(link::Purpose purpose) {
+    SendRaw(link::Encode(link::Type::kHello, link::HelloPayload({link::kVersion, purpose})));
+  }
   void Key(const std::string& key) { SendRaw(link::Encode(link::Type::kKey, key)); }
 
   // The next message from the door; nothing when the door closed the connection.

@@ -13,7 +13,9 @@ namespace {
 using namespace std::string_literals;
 
 TEST(ConsoleProtocol, MessagesAreTypeLengthAndPayload) {
-  EXPECT_EQ(Encode(Type::kKey, "A"), "\x02\x01\x00"s "A");
+  EXPECT_EQ(Encode(Type::kKey, "A"),
+            "\x02\x01\x00"s
+            "A");
   EXPECT_EQ(Encode(Type::kKey, "\0\x48"s), "\x02\x02\x00\x00\x48"s);
   EXPECT_EQ(Encode(Type::kBell), "\x11\x00\x00"s);
   EXPECT_EQ(Encode(Type::kHello, HelloPayload({kVersion, Purpose::kWho})), "\x01\x02\x00\x01\x02"s);
@@ -110,8 +112,14 @@ TEST(ConsoleProtocol, StatusKeepsNodeMinutesAndACutName) {
     std::string name_back;
   } cases[] = {
       {"plain", {{12, "JOHN DOE", 60}, true}, "\x0c\x00\x3c\x00\x01JOHN DOE"s, "JOHN DOE"},
-      {"time run out", {{1, "A", -3}, false}, "\x01\x00\xfd\xff\x00" "A"s, "A"},
-      {"long name", {{300, long_name, 1000}, false}, "\x2c\x01\xe8\x03\x00"s + std::string(kMostNameLength, 'N'),
+      {"time run out",
+       {{1, "A", -3}, false},
+       "\x01\x00\xfd\xff\x00"
+       "A"s,
+       "A"},
+      {"long name",
+       {{300, long_name, 1000}, false},
+       "\x2c\x01\xe8\x03\x00"s + std::string(kMostNameLength, 'N'),
        std::string(kMostNameLength, 'N')},
   };
   for (const Case& c : cases) {

@@ -28,10 +28,17 @@ TEST(NodeSocket, NameOfEachNode) {
     const char* name;
     std::optional<int> node;
   } cases[] = {
-      {".knbox-node1.sock", 1},          {".knbox-node65535.sock", 65535}, {".knbox-node65536.sock", {}},
-      {".knbox-node.sock", {}},          {".knbox-node01.sock", {}},       {".knbox-node1.sock~", {}},
-      {"knbox-node1.sock", {}},          {".knbox-node-1.sock", {}},       {".knbox-node1x.sock", {}},
-      {".knbox-node123456.sock", {}},    {"DOOR.SYS", {}},
+      {".knbox-node1.sock", 1},
+      {".knbox-node65535.sock", 65535},
+      {".knbox-node65536.sock", {}},
+      {".knbox-node.sock", {}},
+      {".knbox-node01.sock", {}},
+      {".knbox-node1.sock~", {}},
+      {"knbox-node1.sock", {}},
+      {".knbox-node-1.sock", {}},
+      {".knbox-node1x.sock", {}},
+      {".knbox-node123456.sock", {}},
+      {"DOOR.SYS", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(NodeOfSocketName(c.name), c.node) << "case " << c.name;
 }
