@@ -15,24 +15,6 @@ namespace {
 
 }  // namespace
 
-FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) close(fd_);
-}
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int FileDescriptor::Release() {
-  int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 FileDescriptor OpenFile(const std::string& path, int flags) {
   int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) Fail(ErrorCodeForPath(errno, path), 0, path);

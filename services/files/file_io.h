@@ -7,24 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "services/file_descriptor.h"
+
 namespace knbox {
-
-// Owns one open descriptor and closes it.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor();
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return fd_; }
-  int Release();
-
- private:
-  int fd_;
-};
 
 // Opens path with open(2) flags; new files get the usual 0666 less umask.
 FileDescriptor OpenFile(const std::string& path, int flags);

@@ -53,7 +53,7 @@ class TemporaryFile {
   int Fd() const { return fd_.Get(); }
   const std::string& Path() const { return path_; }
   void Close() {
-    if (close(fd_.Release()) != 0) Fail(ErrorCodeFromErrno(errno), 0, target_);
+    if (!fd_.Close()) Fail(ErrorCodeFromErrno(errno), 0, target_);
   }
   void Renamed() { path_.clear(); }
 
