@@ -98,6 +98,8 @@ class Door : public DropFileHost {
   // Whether CheckTime resets the line in a caller's silence: a remote call
   // with more than a minute left.
   bool LineResetsWhenIdle() const;
+  // The caller's minutes are at their end: CheckTime ends the call.
+  bool TimeUsedUp() const;
 
   // --- The sysop's bottom rows and local display (status_line.cpp) ---
   void StatusLine();

@@ -247,7 +247,8 @@ class LineEditor {
                                                 .last_activity = state_.LastActivity,
                                                 .input_started = started_,
                                                 .input_timeout = request_.timeout,
-                                                .line_resets = door_.LineResetsWhenIdle()},
+                                                .line_resets = door_.LineResetsWhenIdle(),
+                                                .time_used_up = door_.TimeUsedUp()},
                                                kMostWaitSeconds);
     door_.WaitForInput(MsUntilSecondAfter(door_.GetClock().Now(), now, seconds));
   }

@@ -31,6 +31,8 @@ bool Door::LineResetsWhenIdle() const {
   return caller.LocalMode == 0 && caller.BaudRate != "LOCAL" && caller.MinutesLeftNow > 1;
 }
 
+bool Door::TimeUsedUp() const { return caller.MinutesLeftNow <= 1; }
+
 void Door::TimeAccounting() {
   const ClockReading now = clock_.Now();
   const TimeFigures figures = AccountTime({.minute_of_day = now.MinuteOfDay(),
@@ -54,7 +56,7 @@ void Door::CheckTime(int32_t& last_activity) {
     state.EndReason = CallEnd::kKeyboardTimeout;
     EndCall("Y");
   }
-  if (caller.MinutesLeftNow > 1) {
+  if (!TimeUsedUp()) {
     Screen().SetCursor(state.Row, state.Column);
     if (InLineResetWindow(idle) && LineResetsWhenIdle()) ResetLine(*this);
     return;

@@ -66,6 +66,7 @@ bool ChecksAct(const CheckTimes& at, int32_t second) {
 }  // namespace
 
 int32_t SecondsToNextCheck(const CheckTimes& at, int32_t most) {
+  if (at.time_used_up || IdleSeconds(at.now, at.last_activity) > kKeyboardTimeout) return 0;
   for (int32_t later = 1; later < most; ++later) {
     if (ChecksAct(at, (at.now + later) % kSecondsPerDay)) return later;
   }

@@ -67,11 +67,14 @@ struct CheckTimes {
   int32_t input_started;  // base of the input's own time-out
   int32_t input_timeout;  // seconds, sign ignored; 0: none
   bool line_resets;       // a silence resets the line (a remote call with time left)
+  bool time_used_up;      // the minutes left are at their end: the next pass ends the call
 };
 
 // How many seconds after now the checks next act: a status refresh, the
 // keyboard time-out, a second in a line-reset window, the input's own
-// time-out. most when none of them falls in the seconds up to most.
+// time-out. most when none of them falls in the seconds up to most; 0 when
+// the next pass ends the call already (the time used up, also by the
+// refresh of this very pass, or a keyboard time-out due now).
 int32_t SecondsToNextCheck(const CheckTimes& at, int32_t most);
 
 // Milliseconds from the reading until SecondsOfDay reaches the second

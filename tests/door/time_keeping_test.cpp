@@ -87,20 +87,24 @@ TEST(SecondsToNextCheck, TheFirstSecondAtWhichACheckActs) {
     CheckTimes at;
     int32_t most, seconds;
   } cases[] = {
-      {"status refresh", {36010, 36010, 36010, 0, true}, 400, 20},
-      {"a refresh just done waits for the next", {36030, 36030, 36030, 0, true}, 400, 30},
-      {"line-reset window opens", {36050, 36001, 36001, 0, true}, 400, 1},
-      {"every second inside the window", {36053, 36001, 36001, 0, true}, 400, 1},
-      {"last second of the window", {36055, 36001, 36001, 0, true}, 400, 1},
-      {"after the window", {36057, 36001, 36001, 0, true}, 400, 3},
-      {"second window", {36110, 36001, 36001, 0, true}, 400, 1},
-      {"no reset without one", {36050, 36001, 36001, 0, false}, 400, 10},
-      {"keyboard time-out after 300 seconds", {36301, 36001, 36001, 0, false}, 400, 1},
-      {"input time-out after its seconds", {36031, 36031, 36001, 30, false}, 400, 1},
-      {"negative input time-out", {36031, 36031, 36001, -30, false}, 400, 1},
-      {"status refresh at midnight", {86399, 86390, 86390, 0, false}, 400, 1},
-      {"nothing due within most", {36001, 36001, 36001, 0, true}, 2, 2},
-      {"due exactly at most", {36028, 36028, 36028, 0, true}, 2, 2},
+      {"status refresh", {36010, 36010, 36010, 0, true, false}, 400, 20},
+      {"a refresh just done waits for the next", {36030, 36030, 36030, 0, true, false}, 400, 30},
+      {"line-reset window opens", {36050, 36001, 36001, 0, true, false}, 400, 1},
+      {"every second inside the window", {36053, 36001, 36001, 0, true, false}, 400, 1},
+      {"last second of the window", {36055, 36001, 36001, 0, true, false}, 400, 1},
+      {"after the window", {36057, 36001, 36001, 0, true, false}, 400, 3},
+      {"second window", {36110, 36001, 36001, 0, true, false}, 400, 1},
+      {"no reset without one", {36050, 36001, 36001, 0, false, false}, 400, 10},
+      {"keyboard time-out after 300 seconds", {36301, 36001, 36001, 0, false, false}, 400, 1},
+      {"input time-out after its seconds", {36031, 36031, 36001, 30, false, false}, 400, 1},
+      {"negative input time-out", {36031, 36031, 36001, -30, false, false}, 400, 1},
+      {"status refresh at midnight", {86399, 86390, 86390, 0, false, false}, 400, 1},
+      {"nothing due within most", {36001, 36001, 36001, 0, true, false}, 2, 2},
+      {"due exactly at most", {36028, 36028, 36028, 0, true, false}, 2, 2},
+      {"time used up: the next pass ends the call", {36001, 36001, 36001, 0, true, true}, 2, 0},
+      {"time used up by the refresh just done", {36030, 36030, 36030, 0, false, true}, 400, 0},
+      {"keyboard time-out due now", {36302, 36001, 36001, 0, false, false}, 400, 0},
+      {"keyboard time-out due now, across midnight", {101, 86200, 86200, 0, false, false}, 400, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(SecondsToNextCheck(c.at, c.most), c.seconds) << "case " << c.name;
 }

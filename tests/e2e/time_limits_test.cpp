@@ -3,6 +3,7 @@
 // caller's time, and the serial line reset during a caller's silence.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -90,6 +91,37 @@ TEST(TimeExpiry, CallerWithTwoMinutesIsCutOffAtOne) {
   EXPECT_TRUE(call.WaitFor("Thank you for using "));
   EXPECT_EQ(call.Wait(), 0);
   EXPECT_EQ(MinutesWrittenBack(node.dir), "1");
+}
+
+// The refresh that brings the minutes left to their end cuts the caller off
+// in the same wake-up: the sysop's screen shows the refreshed rows and the
+// caller reads the notice at once, not after the input's next sleep (two
+// seconds when the door last slept its longest).
+TEST(TimeExpiry, ComesWithTheRefreshThatUsesTheTimeUp) {
+  using SteadyClock = std::chrono::steady_clock;
+  Node node(DoorSysLines("COM2:", "9600", 2));
+  Call call(node.dir, node.Options());
+  ASSERT_TRUE(call.EnterGame());
+  node.clock.Set(At10(30));
+  ASSERT_TRUE(Nudge(call));
+
+  // The door now sleeps its longest; the first look at the clock after it
+  // finds the refresh at 10:01:00. What the console was sent for the nudge
+  // arrives at once, the refreshed rows only when the door wakes.
+  const auto set_at = SteadyClock::now();
+  node.clock.Set(At10(60));
+  size_t seen = call.ConsoleOutput().size();
+  SteadyClock::time_point refreshed{};
+  ASSERT_TRUE(call.WaitUntil([&] {
+    if (call.ConsoleOutput().size() == seen) return false;
+    seen = call.ConsoleOutput().size();
+    refreshed = SteadyClock::now();
+    return refreshed - set_at > std::chrono::milliseconds(700);
+  }));
+  ASSERT_TRUE(call.WaitFor("Sorry, but your time has expired!")) << call.SinceMark();
+  EXPECT_LT(SteadyClock::now() - refreshed, std::chrono::milliseconds(750));
+  EXPECT_TRUE(call.WaitFor("Thank you for using "));
+  EXPECT_EQ(call.Wait(), 0);
 }
 
 // Between 50 and 55 and between 110 and 115 seconds of silence the door
