@@ -93,11 +93,13 @@ void Game::LeaveGame() {
   door.EndCall(state.EndMode);
 }
 
-// Before anyone has left the game there is no bulletin yet: the caller
-// sees the empty list as the bulletin will first hold it.
+// Before anyone has left the game there is no list and no bulletin yet: the
+// caller sees the empty list as the bulletin will first hold it. A game with
+// a list shows its bulletin, or says it is not there (moved or deleted by the
+// sysop) as the leaving sequence does.
 void Game::ShowTopTen() {
   const std::string bulletin = AnsiBulletinName();
-  if (FileExists(bulletin) != 0) return door.ShowScreenFile(bulletin, 1, 1);
+  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1);
   door.ShowScreenText(AnsiBulletinText(ReadTopTen("", door.state.ShortName), CallerScore()), 1, 1);
 }
 

@@ -442,6 +442,50 @@ TEST(TopTen, BeforeAnyoneLeftShowsTheEmptyList) {
   EXPECT_EQ(call.Wait(), 0);
 }
 
+// T in a game that has a list: the ANSI bulletin when it is there, else
+// "File not found!" as the leaving sequence shows it, never an empty list
+// that hides the scores KNBOX.BUL holds.
+TEST(TopTen, WithAListShowsTheBulletinOrSaysItIsMissing) {
+  const std::string list = "KNBOX.BLT\r\n1500 ,MARY MAJOR\r\n" + [] {
+    std::string places;
+    for (int i = 2; i <= 10; ++i) places += "0,NO NAME\r\n";
+    return places;
+  }();
+  const struct {
+    const char* name;
+    std::string list;      // KNBOX.BUL; empty: none
+    std::string bulletin;  // KNBOXG.BLT; empty: none
+    const char* expected;  // what the caller sees
+  } cases[] = {
+      {"list and bulletin", list, "\x1b[2J MARY MAJOR ON THE BULLETIN\r\n", "MARY MAJOR ON THE BULLETIN"},
+      {"bulletin deleted", list, "", "File not found!"},
+      {"bulletins moved elsewhere", "BULLETIN/KNBOX.BLT\r\n" + list.substr(list.find("\r\n") + 2), "",
+       "File not found!"},
+  };
+  for (const auto& c : cases) {
+    PlayDir dir;
+    fault::PrepareCall(dir);
+    dir.Write("KNBOX.BUL", c.list);
+    if (!c.bulletin.empty()) dir.Write("KNBOXG.BLT", c.bulletin);
+    Call call(dir, fault::FaultCall());
+    ASSERT_TRUE(call.EnterGame()) << "case " << c.name;
+    const size_t from = call.Received().size();
+    call.Mark();
+    call.Send("T");
+    EXPECT_TRUE(call.WaitFor(c.expected)) << "case " << c.name << ": " << call.SinceMark();
+    // The hall of fame follows what T showed of the top ten: after a pause
+    // under the bulletin, after the notice's own wait without one.
+    if (!c.bulletin.empty()) {
+      EXPECT_TRUE(call.WaitFor("to Continue")) << "case " << c.name << ": " << call.SinceMark();
+      call.Send("\r");
+    }
+    EXPECT_TRUE(call.WaitFor("HALL OF FAME")) << "case " << c.name << ": " << call.SinceMark();
+    EXPECT_FALSE(Contains(call.Received().substr(from), "NO NAME")) << "case " << c.name;
+    call.HangUp();
+    EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
+  }
+}
+
 // A node directory the door cannot write in, holding a drop file it can:
 // the minutes still reach the BBS, written over the file in place.
 TEST(WriteBack, RewritesInPlaceWhereNoFileCanBeMadeBesideIt) {
