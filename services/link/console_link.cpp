@@ -82,7 +82,7 @@ class LinkedConsole : public LocalConsole {
 
   std::string ServeNode(int node) override {
     std::string why;
-    if (node > 0 && waits_.Fd() >= 0) server_ = NodeServer::Open(node, waits_, why);
+    if (node > 0 && !server_ && waits_.Fd() >= 0) server_ = NodeServer::Open(node, waits_, why);
     return why;
   }
 

@@ -8,6 +8,7 @@
 #include <sys/epoll.h>
 
 #include <array>
+#include <cstdint>
 #include <span>
 
 #include "services/file_descriptor.h"
@@ -24,7 +25,7 @@ class WaitSet {
   void Watch(int fd);
   // Also wakes when fd can take output, while output is set.
   void WatchOutput(int fd, bool output);
-  // A descriptor leaves the set by itself once closed.
+  // Takes out fd while it stays open; a descriptor closed leaves by itself.
   void Forget(int fd);
   // The descriptors ready now, without waiting; valid until the next call.
   std::span<const int> Ready();
