@@ -1,6 +1,6 @@
 // Door start-up: the command line, the configuration file and the drop
-// file fill the caller record; then the status line is drawn and, for a
-// remote call, the serial line opened. DetectTerminal then asks the
+// file fill the caller record; then the node's socket is served, the
+// status line is drawn and, for a remote call, the serial line opened. DetectTerminal then asks the
 // caller's terminal whether it speaks ANSI.
 #include <algorithm>
 #include <array>
@@ -179,6 +179,12 @@ void RefuseUnusableDevice(Door& door) {
                    "cannot be opened as COM" + std::to_string(door.caller.ComPort) + ": " + failure.reason);
 }
 
+// The node is final: from now on the sysop may attach to the call.
+void ServeNode(Door& door) {
+  const std::string why = door.Console().ServeNode(door.caller.NodeNumber);
+  if (!why.empty()) door.TellSysop(why);
+}
+
 void CompleteCallerRecord(CallerRecord& c) {
   if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
   c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
@@ -279,6 +285,7 @@ void Door::DoorStartup(const std::string& command_tail) {
 
   CompleteCallerRecord(caller);
   LogCallStart();
+  ServeNode(*this);
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
   state.Column = static_cast<int16_t>(Screen().CursorColumn());

@@ -92,14 +92,8 @@ int main(int argc, char** argv) {
   std::string why;
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(stdio_is_line, why);
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
-  // The node's socket is opened during start-up, by then the door is there
-  // to tell the sysop what became of it.
-  Door* teller = nullptr;
-  console = MakeLinkedConsole(std::move(console), [&teller](const std::string& text) {
-    if (teller != nullptr) teller->TellSysop(text);
-  });
+  console = MakeLinkedConsole(std::move(console));
   Door door(*line, *console, *clock);
-  teller = &door;
   door.state.Options = options;
   door.state.StdioMayBeLine = stdio_is_line;
   int exit_code = 0;

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "services/file_descriptor.h"
+
 namespace knbox {
 namespace {
 
@@ -20,10 +22,10 @@ bool WriteWhole(int fd, const std::string& bytes) {
 }  // namespace
 
 bool AppendLogLine(const std::string& path, std::string_view line) {
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  const bool written = WriteWhole(fd, std::string(line) + "\n");
-  return close(fd) == 0 && written;
+  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (log.Get() < 0) return false;
+  const bool written = WriteWhole(log.Get(), std::string(line) + "\n");
+  return log.Close() && written;
 }
 
 bool StderrIsOneOf(std::span<const int> fds) {

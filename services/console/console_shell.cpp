@@ -11,6 +11,7 @@
 #include <string>
 
 #include "services/environment.h"
+#include "services/file_descriptor.h"
 
 namespace knbox {
 namespace {
@@ -82,7 +83,8 @@ void WaitFor(pid_t child) {
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int fd = 0; fd <= 2; ++fd) dup2(terminal_fd, fd);
-  if (terminal_fd > 2) close(terminal_fd);
+  // The shell has the terminal as 0, 1 and 2 only.
+  if (terminal_fd > 2) FileDescriptor(terminal_fd).Close();
   if (!controlling && setsid() != -1 && ioctl(STDIN_FILENO, TIOCSCTTY, 0) == 0) {
     LeadShellSession(STDIN_FILENO, shell);
   }

@@ -18,6 +18,7 @@
 #include "services/console/pc_colours.h"
 #include "services/console/terminal_restore.h"
 #include "services/environment.h"
+#include "services/file_descriptor.h"
 #include "services/sysop_notice.h"
 
 // ncursesw's wide-character calls.
@@ -122,56 +123,63 @@ void WriteLine(int fd, const std::string& line) {
 
 }  // namespace
 
+struct CloseFile {
+  void operator()(FILE* file) const { std::fclose(file); }
+};
+struct DeleteScreen {
+  void operator()(SCREEN* screen) const { delscreen(screen); }
+};
+
+// The terminal library's screen writes through a stream on the terminal's
+// descriptor: the stream owns the descriptor, and goes after the screen.
 struct ConsoleView::Impl {
-  FILE* file = nullptr;
-  SCREEN* screen = nullptr;
+  std::unique_ptr<FILE, CloseFile> file;
+  std::unique_ptr<SCREEN, DeleteScreen> screen;
   bool colours = false;
   termios saved{};
 
-  void Select() const { set_term(screen); }
+  void Select() const { set_term(screen.get()); }
 };
 
 std::unique_ptr<ConsoleView> ConsoleView::Open(const std::string& path, std::string& why) {
   // Non-blocking only while opening: a serial terminal without carrier would wait.
-  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  FileDescriptor terminal(open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const int fd = terminal.Get();
   if (fd < 0) {
     why = "cannot open the console " + path;
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
   if (!isatty(fd) || tcgetattr(fd, &impl->saved) != 0) {
-    close(fd);
     why = path + " is not a terminal";
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  impl->file = fdopen(fd, "r+");
-  if (impl->file == nullptr) {
-    close(fd);
+  impl->file.reset(fdopen(fd, "r+"));
+  if (!impl->file) {
     why = "cannot open the console " + path;
     return nullptr;
   }
+  terminal.Release();
   UseWideCharacters();
   for (const std::string& type : TerminalTypes()) {
     const Description description = Describe(type, fd);
     if (description == Description::kMissing) continue;
     if (description == Description::kCannotPosition) {
-      fclose(impl->file);
       why = "the console's terminal (TERM=" + type + ") cannot position the cursor; running without a console";
       return nullptr;
     }
-    impl->screen = newterm(type.c_str(), impl->file, impl->file);
+    impl->screen.reset(newterm(type.c_str(), impl->file.get(), impl->file.get()));
     break;
   }
-  if (impl->screen == nullptr) {
-    fclose(impl->file);
+  if (!impl->screen) {
     why = "no terminal description fits the console (TERM=" + GetEnv("TERM") + ")";
     return nullptr;
   }
   return std::unique_ptr<ConsoleView>(new ConsoleView(std::move(impl)));
 }
 
-ConsoleView::ConsoleView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), fd_(fileno(impl_->file)) {
+ConsoleView::ConsoleView(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), fd_(fileno(impl_->file.get())) {
   impl_->Select();
   // raw rather than cbreak: Ctrl-C or Ctrl-Z on the console must not kill
   // or stop the door in the middle of a call.
@@ -194,12 +202,10 @@ ConsoleView::~ConsoleView() {
   endwin();
   const std::array<int, 1> terminal = {fd_};
   if (!StderrIsOneOf(terminal)) {
-    std::fflush(impl_->file);
+    std::fflush(impl_->file.get());
     for (const std::string& line : parting_lines_) WriteLine(fd_, line);
   }
   DisarmTerminalRestore();
-  delscreen(impl_->screen);
-  fclose(impl_->file);
 }
 
 // A console that is not the door's controlling terminal gets no SIGWINCH

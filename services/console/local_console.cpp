@@ -5,16 +5,13 @@
 #include <deque>
 
 #include "services/console/console_device.h"
-#include "services/console/console_shell.h"
+#include "services/console/console_terminal.h"
 #include "services/console/console_view.h"
-#include "services/console/key_decoder.h"
 #include "services/environment.h"
 
 namespace knbox {
 namespace {
 
-// As on the PC, a full keyboard buffer drops further keys.
-constexpr size_t kKeyBufferSize = 32;
 // Bounds one pass against a terminal that never stops sending.
 constexpr int kMostReadsAtOnce = 128;
 
@@ -32,7 +29,7 @@ class HeadlessConsole : public LocalConsole {
 
 class TerminalConsole : public LocalConsole {
  public:
-  explicit TerminalConsole(std::unique_ptr<ConsoleView> view) : view_(std::move(view)) { Refresh(); }
+  explicit TerminalConsole(std::unique_ptr<ConsoleView> view) : terminal_(std::move(view)) { Refresh(); }
 
   bool Attached() const override { return !gone_; }
 
@@ -51,56 +48,41 @@ class TerminalConsole : public LocalConsole {
 
   void FlushKeyboard() override {
     keys_.clear();
-    decoder_ = KeyDecoder{};
-    view_->DiscardInput();
+    terminal_.DiscardKeys();
   }
 
   void Bell() override {
-    if (!gone_) view_->Beep();
+    if (!gone_) terminal_.Beep();
   }
   void Refresh() override {
-    if (!gone_) view_->Draw(screen_);
+    if (!gone_) terminal_.Draw(screen_);
   }
 
   bool RunShell() override {
     if (gone_) return false;
     Refresh();
-    view_->Suspend();
-    bool ran = RunShellOnTerminal(view_->Fd());
-    view_->Resume(screen_);
-    return ran;
+    return terminal_.RunShell(screen_);
   }
 
-  int PollFd() const override { return gone_ ? -1 : view_->Fd(); }
+  int PollFd() const override { return gone_ ? -1 : terminal_.Fd(); }
 
   void LeaveLines(const std::vector<std::string>& lines) override {
-    if (!gone_) view_->LeaveLines(lines);
+    if (!gone_) terminal_.LeaveLines(lines);
   }
 
  private:
-  // Everything the terminal has sent so far, so none of it waits unseen
-  // inside the terminal library while the door polls the descriptor.
+  // A terminal that hung up leaves the door headless.
   void TakeKeys() {
     if (gone_) return;
-    for (int reads = 0; reads < kMostReadsAtOnce; ++reads) {
-      TerminalInput input = view_->Read();
-      if (input.kind == TerminalInput::Kind::kResized) {
-        view_->Invalidate(screen_);
-        continue;
-      }
-      std::string key = decoder_.Decode(input);
-      if (!key.empty() && keys_.size() < kKeyBufferSize) keys_.push_back(key);
-      if (input.kind == TerminalInput::Kind::kNothing && !decoder_.EscapePending()) {
-        // A terminal that hung up reads as nothing forever while its
-        // descriptor stays ready: the door goes on headless.
-        if (view_->HungUp()) gone_ = true;
-        return;
-      }
-    }
+    const ConsoleTerminal::Taken taken =
+        terminal_.TakeKeys(screen_, kMostReadsAtOnce, [this](const TerminalInput&, const std::string& key) {
+          if (!key.empty() && keys_.size() < kKeyBufferSize) keys_.push_back(key);
+          return true;
+        });
+    if (taken == ConsoleTerminal::Taken::kHungUp) gone_ = true;
   }
 
-  std::unique_ptr<ConsoleView> view_;
-  KeyDecoder decoder_;
+  ConsoleTerminal terminal_;
   std::deque<std::string> keys_;
   bool gone_ = false;
 };

@@ -7,6 +7,7 @@
 // attached over the node's socket).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@
 #include "services/console/screen_model.h"
 
 namespace knbox {
+
+// The keys a console holds unread: as on the PC, a full keyboard buffer
+// drops further keys.
+constexpr size_t kKeyBufferSize = 32;
 
 class LocalConsole {
  public:
@@ -41,6 +46,11 @@ class LocalConsole {
   virtual void AfterWait() {}
   // The call's node, caller and minutes left, as the door last counted them.
   virtual void ShowCallStatus(const CallStatus&) {}
+  // Serves the node's socket from now on, so that the sysop may attach to
+  // the call; the door calls it once, when the call's node is final. Why
+  // the call cannot be attached, for the sysop; empty when it can, or when
+  // the console serves no socket.
+  virtual std::string ServeNode(int) { return ""; }
   // Lines the console's terminal shows once it is given back, so nothing
   // wipes them; a terminal that is also standard error leaves them to it.
   virtual void LeaveLines(const std::vector<std::string>&) {}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/dos.h"
+#include "services/file_descriptor.h"
 #include "services/files/dos_path.h"
 
 namespace knbox {
@@ -63,10 +64,8 @@ int FileExists(const std::string& name) {
   std::string path = ResolveDosPath(dos_name);
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  close(fd);
-  return -1;
+  const FileDescriptor opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  return opened.Get() < 0 ? 0 : -1;
 }
 
 // DOS deletes no file by a wildcard name: it is one that does not exist.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "services/failure.h"
+#include "services/file_descriptor.h"
 #include "services/files/dos_path.h"
 #include "services/files/file_io.h"
 
@@ -159,10 +159,7 @@ LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, 
   }
 }
 
-void RecordFile::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void RecordFile::Close() { FileDescriptor(std::exchange(fd_, -1)).Close(); }
 
 void record_fields::OutsideRecord() { Fail(kIllegalFunctionCall); }
 

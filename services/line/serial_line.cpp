@@ -11,12 +11,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "services/environment.h"
+#include "services/file_descriptor.h"
 #include "services/line/line_connection.h"
 #include "services/line/telnet_line.h"
 #include "services/line/terminal_mode.h"
@@ -111,8 +111,7 @@ class SerialKit : public SerialLine {
     for (auto it = saved_flags_.rbegin(); it != saved_flags_.rend(); ++it) fcntl(it->first, F_SETFL, it->second);
     saved_modes_.clear();
     saved_flags_.clear();
-    if (device_fd_ >= 0) close(device_fd_);
-    device_fd_ = -1;
+    device_.Close();
   }
 
   void CommPurgeInput() override {
@@ -209,12 +208,12 @@ class SerialKit : public SerialLine {
   // A device that cannot be opened leaves the line closed, and says why.
   void OpenDevice(int port) {
     const std::string path = DevicePath(port);
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    device_ = FileDescriptor(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    const int fd = device_.Get();
     if (fd < 0) {
       open_failure_ = {path, std::strerror(errno)};
       return;
     }
-    device_fd_ = fd;
     KeepMode(fd, FlowControl::kHardwareAndXonXoff);
     connection_ = std::make_unique<LineConnection>(fd, fd, HasModemLines(fd));
   }
@@ -228,7 +227,8 @@ class SerialKit : public SerialLine {
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<TelnetCodec> telnet_;
   int telnet_fd_ = -1;
-  int device_fd_ = -1;
+  // The serial device the kit opened itself; other descriptors are the BBS's.
+  FileDescriptor device_;
   std::vector<std::pair<int, termios>> saved_modes_;
   std::vector<std::pair<int, int>> saved_flags_;
   std::vector<std::pair<int, int>> saved_nodelay_;

@@ -2,21 +2,20 @@
 
 #include <dirent.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "services/console/console_shell.h"
+#include "services/console/console_terminal.h"
 #include "services/console/console_view.h"
-#include "services/console/cp437.h"
-#include "services/console/key_decoder.h"
+#include "services/link/link_peer.h"
 #include "services/link/node_socket.h"
 #include "services/signals.h"
 #include "services/text_helpers.h"
@@ -27,46 +26,22 @@ namespace {
 
 // A door answers between two passes of its input loop.
 constexpr int kAnswerWithinMs = 2000;
-constexpr size_t kReadChunk = 8192;
+// The attached terminal's keys go to the door as they come, however many.
+constexpr int kEveryRead = INT_MAX;
 
 using SteadyClock = std::chrono::steady_clock;
 
-bool SendMessage(int fd, link::Type type, std::string_view payload = {}) {
-  const std::string message = link::Encode(type, payload);
-  std::string_view rest = message;
-  while (!rest.empty()) {
-    const ssize_t put = send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    rest.remove_prefix(static_cast<size_t>(put));
-  }
-  return true;
-}
-
-enum class Took { kSome, kNothing, kClosed };
-
-Took TakeInput(int fd, link::MessageReader& reader) {
-  std::array<char, kReadChunk> buffer{};
-  const ssize_t got = recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
-  if (got > 0) {
-    reader.Feed(std::string_view(buffer.data(), static_cast<size_t>(got)));
-    return Took::kSome;
-  }
-  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return Took::kNothing;
-  return Took::kClosed;
-}
-
 // The door's next message within the time a door takes to answer.
-std::optional<link::Message> NextWithin(int fd, link::MessageReader& reader, int ms) {
+std::optional<link::Message> NextWithin(LinkPeer& door, int ms) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    if (std::optional<link::Message> message = reader.Next()) return message;
-    if (reader.Broken()) return std::nullopt;
+    if (std::optional<link::Message> message = door.Next()) return message;
+    if (door.Broken()) return std::nullopt;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return std::nullopt;
-    pollfd in{fd, POLLIN, 0};
+    pollfd in{door.Fd(), POLLIN, 0};
     if (poll(&in, 1, static_cast<int>(left.count())) <= 0) continue;
-    if (TakeInput(fd, reader) == Took::kClosed) return reader.Next();
+    if (door.Receive() == LinkPeer::Received::kClosed) return door.Next();
   }
 }
 
@@ -81,22 +56,32 @@ std::string NoDoorText(int node) {
          std::strerror(errno) + ").";
 }
 
+// The client's end of a door's socket, having said what it wants.
+std::optional<LinkPeer> Greeted(FileDescriptor connection, link::Purpose purpose) {
+  LinkPeer door = LinkPeer::ClientsEnd(std::move(connection));
+  if (door.Send(link::Type::kHello, link::HelloPayload({link::kVersion, purpose})) == LinkPeer::Sent::kFailed) {
+    return std::nullopt;
+  }
+  return door;
+}
+
 // The attached terminal: draws what the door sends, sends what the sysop types.
 class AttachSession {
  public:
-  AttachSession(int fd, int node, std::unique_ptr<ConsoleView> view) : fd_(fd), node_(node), view_(std::move(view)) {}
+  AttachSession(LinkPeer door, int node, std::unique_ptr<ConsoleView> view)
+      : door_(std::move(door)), node_(node), terminal_(std::move(view)) {}
 
   AttachOutcome Run(link::Message first) {
     if (!Take(first)) return Broken();
     for (;;) {
-      std::array<pollfd, 2> fds = {{{fd_, POLLIN, 0}, {view_->Fd(), POLLIN, 0}}};
+      std::array<pollfd, 2> fds = {{{door_.Fd(), POLLIN, 0}, {terminal_.Fd(), POLLIN, 0}}};
       if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return Broken();
       // Hung up or told to stop: the terminal is put back as it was.
       if (HangupSignalled()) return {0, ""};
       if (fds[0].revents != 0) {
-        const Took took = TakeInput(fd_, reader_);
+        const LinkPeer::Received received = door_.Receive();
         if (!TakeAll()) return Broken();
-        if (took == Took::kClosed) return {0, "The door on node " + std::to_string(node_) + " has ended."};
+        if (received == LinkPeer::Received::kClosed) return Ended();
       }
       if (std::optional<AttachOutcome> ended = ReadKeys()) return *ended;
     }
@@ -106,28 +91,27 @@ class AttachSession {
   AttachOutcome Broken() const {
     return {1, "The door on node " + std::to_string(node_) + " sent what no door sends; detached."};
   }
+  AttachOutcome Ended() const { return {0, "The door on node " + std::to_string(node_) + " has ended."}; }
 
   bool TakeAll() {
-    while (std::optional<link::Message> message = reader_.Next()) {
+    while (std::optional<link::Message> message = door_.Next()) {
       if (!Take(*message)) return false;
     }
-    return !reader_.Broken();
+    return !door_.Broken();
   }
 
   bool Take(const link::Message& message) {
     switch (message.type) {
       case link::Type::kScreen:
         if (!link::ApplyScreen(message.payload, screen_)) return false;
-        view_->Draw(screen_);
+        terminal_.Draw(screen_);
         return true;
       case link::Type::kBell:
-        view_->Beep();
+        terminal_.Beep();
         return true;
       case link::Type::kRunShell:
-        view_->Suspend();
-        RunShellOnTerminal(view_->Fd());
-        view_->Resume(screen_);
-        return SendMessage(fd_, link::Type::kShellEnded);
+        terminal_.RunShell(screen_);
+        return door_.Send(link::Type::kShellEnded) != LinkPeer::Sent::kFailed;
       default:
         return false;
     }
@@ -136,73 +120,52 @@ class AttachSession {
   // Every key the terminal has; an outcome when the sysop detached or the
   // terminal went away.
   std::optional<AttachOutcome> ReadKeys() {
-    for (;;) {
-      const TerminalInput input = view_->Read();
-      if (input.kind == TerminalInput::Kind::kResized) {
-        view_->Invalidate(screen_);
-        view_->Draw(screen_);
-        continue;
-      }
-      if (input.kind == TerminalInput::Kind::kCharacter && input.code == static_cast<uint32_t>(kDetachKey)) {
-        return AttachOutcome{0, "Detached from node " + std::to_string(node_) + "; the call goes on."};
-      }
-      const std::string key = decoder_.Decode(input);
-      if (!key.empty() && !SendMessage(fd_, link::Type::kKey, key)) {
-        return AttachOutcome{0, "The door on node " + std::to_string(node_) + " has ended."};
-      }
-      if (input.kind == TerminalInput::Kind::kNothing && !decoder_.EscapePending()) {
-        if (view_->HungUp()) return AttachOutcome{0, ""};
-        return std::nullopt;
-      }
-    }
+    std::optional<AttachOutcome> ended;
+    const ConsoleTerminal::Taken taken =
+        terminal_.TakeKeys(screen_, kEveryRead, [&](const TerminalInput& input, const std::string& key) {
+          if (input.kind == TerminalInput::Kind::kResized) terminal_.Draw(screen_);
+          if (input.kind == TerminalInput::Kind::kCharacter && input.code == static_cast<uint32_t>(kDetachKey)) {
+            ended = AttachOutcome{0, "Detached from node " + std::to_string(node_) + "; the call goes on."};
+          } else if (!key.empty() && door_.Send(link::Type::kKey, key) == LinkPeer::Sent::kFailed) {
+            ended = Ended();
+          }
+          return !ended;
+        });
+    if (ended) return ended;
+    if (taken == ConsoleTerminal::Taken::kHungUp) return AttachOutcome{0, ""};
+    return std::nullopt;
   }
 
-  int fd_;
+  LinkPeer door_;
   int node_;
-  std::unique_ptr<ConsoleView> view_;
+  ConsoleTerminal terminal_;
   ScreenModel screen_;
-  KeyDecoder decoder_;
-  link::MessageReader reader_ = link::ReaderForClient();
-};
-
-struct Descriptor {
-  explicit Descriptor(int descriptor) : fd(descriptor) {}
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int fd;
 };
 
 std::optional<link::NodeStatus> AskNode(int node) {
-  Descriptor socket(ConnectNodeSocket(NodeSocketName(node)));
-  if (socket.fd < 0) return std::nullopt;
-  if (!SendMessage(socket.fd, link::Type::kHello, link::HelloPayload({link::kVersion, link::Purpose::kWho}))) {
-    return std::nullopt;
-  }
-  link::MessageReader reader = link::ReaderForClient();
-  std::optional<link::Message> answer = NextWithin(socket.fd, reader, kAnswerWithinMs);
+  FileDescriptor connection = ConnectNodeSocket(NodeSocketName(node));
+  if (connection.Get() < 0) return std::nullopt;
+  std::optional<LinkPeer> door = Greeted(std::move(connection), link::Purpose::kWho);
+  if (!door) return std::nullopt;
+  std::optional<link::Message> answer = NextWithin(*door, kAnswerWithinMs);
   if (!answer || answer->type != link::Type::kStatus) return std::nullopt;
   return link::ParseStatus(answer->payload);
 }
 
+struct CloseDir {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+
 // Nodes whose socket a door answers on; a stale socket refuses at once.
 std::vector<int> NodesWithSockets() {
   std::vector<int> nodes;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return nodes;
-  while (const dirent* entry = readdir(dir)) {
+  const std::unique_ptr<DIR, CloseDir> dir(opendir("."));
+  if (!dir) return nodes;
+  while (const dirent* entry = readdir(dir.get())) {
     if (std::optional<int> node = NodeOfSocketName(entry->d_name)) nodes.push_back(*node);
   }
-  closedir(dir);
   std::sort(nodes.begin(), nodes.end());
   return nodes;
-}
-
-bool Listening(int node) {
-  Descriptor socket(ConnectNodeSocket(NodeSocketName(node)));
-  return socket.fd >= 0 || errno == EAGAIN;
 }
 
 }  // namespace
@@ -210,13 +173,11 @@ bool Listening(int node) {
 AttachOutcome AttachConsole(const std::string& dir, int node) {
   std::string problem;
   if (!EnterDir(dir, problem)) return {1, problem};
-  Descriptor socket(ConnectNodeSocket(NodeSocketName(node)));
-  if (socket.fd < 0) return {1, NoDoorText(node)};
-  if (!SendMessage(socket.fd, link::Type::kHello, link::HelloPayload({link::kVersion, link::Purpose::kAttach}))) {
-    return {1, "The door on node " + std::to_string(node) + " closed the connection."};
-  }
-  link::MessageReader reader = link::ReaderForClient();
-  std::optional<link::Message> first = NextWithin(socket.fd, reader, kAnswerWithinMs);
+  FileDescriptor connection = ConnectNodeSocket(NodeSocketName(node));
+  if (connection.Get() < 0) return {1, NoDoorText(node)};
+  std::optional<LinkPeer> door = Greeted(std::move(connection), link::Purpose::kAttach);
+  if (!door) return {1, "The door on node " + std::to_string(node) + " closed the connection."};
+  std::optional<link::Message> first = NextWithin(*door, kAnswerWithinMs);
   if (!first) {
     return {1, "The door on node " + std::to_string(node) +
                    " did not answer: it serves its own user only, and nobody while its own console runs a shell."};
@@ -227,7 +188,7 @@ AttachOutcome AttachConsole(const std::string& dir, int node) {
   InstallSignalHandlers();
   std::unique_ptr<ConsoleView> view = ConsoleView::Open(terminal, problem);
   if (!view) return {1, problem};
-  AttachSession session(socket.fd, node, std::move(view));
+  AttachSession session(std::move(*door), node, std::move(view));
   return session.Run(std::move(*first));
 }
 
@@ -236,7 +197,7 @@ std::vector<NodeAnswer> AskPlayingNodes(const std::string& dir, std::string& pro
   if (!EnterDir(dir, problem)) return answers;
   for (int node : NodesWithSockets()) {
     std::optional<link::NodeStatus> status = AskNode(node);
-    if (status || Listening(node)) answers.push_back({node, status});
+    if (status || DoorAnswers(NodeSocketName(node))) answers.push_back({node, status});
   }
   return answers;
 }

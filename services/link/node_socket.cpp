@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace knbox {
 namespace {
@@ -44,14 +45,6 @@ bool BindPrivately(int fd, const std::string& path, const sockaddr_un& address) 
   return true;
 }
 
-// A door too busy to take connections has a full backlog: that is an answer too.
-bool Answers(const std::string& path) {
-  const int fd = ConnectNodeSocket(path);
-  if (fd < 0) return errno == EAGAIN;
-  close(fd);
-  return true;
-}
-
 bool IsSocketFile(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
@@ -81,21 +74,20 @@ NodeSocketClaim ListenOnNodeSocket(const std::string& path) {
     claim.why = "the socket path " + path + " is too long";
     return claim;
   }
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  FileDescriptor listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const int fd = listening.Get();
   if (fd < 0) {
     claim.why = Failure("cannot make the socket", path);
     return claim;
   }
   bool bound = BindPrivately(fd, path, address);
   if (!bound && errno == EADDRINUSE) {
-    if (Answers(path)) {
-      close(fd);
+    if (DoorAnswers(path)) {
       claim.outcome = NodeSocketClaim::Outcome::kInUse;
       claim.why = "another door is serving " + path;
       return claim;
     }
     if (!IsSocketFile(path)) {
-      close(fd);
       claim.why = path + " is there and is not a socket";
       return claim;
     }
@@ -104,33 +96,35 @@ NodeSocketClaim ListenOnNodeSocket(const std::string& path) {
   }
   if (!bound || listen(fd, kBacklog) != 0) {
     claim.why = Failure("cannot listen on", path);
-    close(fd);
     return claim;
   }
   claim.outcome = NodeSocketClaim::Outcome::kListening;
-  claim.fd = fd;
+  claim.fd = std::move(listening);
   return claim;
 }
 
-int ConnectNodeSocket(const std::string& path) {
+FileDescriptor ConnectNodeSocket(const std::string& path) {
   sockaddr_un address{};
   if (!Address(path, address)) {
     errno = ENAMETOOLONG;
-    return -1;
+    return FileDescriptor();
   }
   // Non-blocking while connecting: a door whose backlog is full must not
   // hold the sysop's command.
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return -1;
+  FileDescriptor connection(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const int fd = connection.Get();
+  if (fd < 0) return connection;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     const int saved = errno;
-    close(fd);
+    connection.Close();
     errno = saved;
-    return -1;
+    return connection;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return connection;
 }
+
+bool DoorAnswers(const std::string& path) { return ConnectNodeSocket(path).Get() >= 0 || errno == EAGAIN; }
 
 bool PeerMayConnect(int fd) {
   ucred peer{};

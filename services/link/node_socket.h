@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/file_descriptor.h"
+
 namespace knbox {
 
 std::string NodeSocketName(int node);
@@ -17,7 +19,7 @@ std::optional<int> NodeOfSocketName(std::string_view name);
 struct NodeSocketClaim {
   enum class Outcome { kListening, kInUse, kFailed };
   Outcome outcome = Outcome::kFailed;
-  int fd = -1;  // kListening: the listening socket, non-blocking
+  FileDescriptor fd;  // kListening: the listening socket, non-blocking
   std::string why;
 };
 
@@ -26,9 +28,13 @@ struct NodeSocketClaim {
 // is running on the node (kInUse). Anything but a socket there is left alone.
 NodeSocketClaim ListenOnNodeSocket(const std::string& path);
 
-// A connection to a door's socket; -1 with errno set when none (EAGAIN:
-// the door is not taking connections now).
-int ConnectNodeSocket(const std::string& path);
+// A connection to a door's socket; an empty descriptor (-1), with errno
+// set, when none is made (EAGAIN: the door is not taking connections now).
+FileDescriptor ConnectNodeSocket(const std::string& path);
+
+// A door is running on the socket at path: it takes connections, or is too
+// busy to take one now (its backlog is full).
+bool DoorAnswers(const std::string& path);
 
 // The peer of a connection is of this process's user, or root.
 bool PeerMayConnect(int fd);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -317,6 +318,29 @@ TEST_F(KitStartupTest, OptionsNameTheBbsTheSysopAndTheNode) {
   EXPECT_EQ(door.caller.SysopFirstName, "Pat");
   EXPECT_EQ(door.caller.SysopLastName, "Q Admin");
   EXPECT_EQ(door.caller.NodeNumber, 7) << "the drop file said 1";
+}
+
+// The node is served once start-up has it final, and only then; why the
+// call cannot be attached is the sysop's line.
+TEST_F(KitStartupTest, TheFinalNodeIsServed) {
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  door.state.ShortName = "KNBOX";
+  console.serve_refusal = "node 7 has another door running (.knbox-node7.sock): this call cannot be attached";
+  Start({"-D", "DOOR.SYS", "-N", "7"});
+  EXPECT_EQ(console.served_nodes, std::vector<int>{7}) << "the drop file said 1";
+  EXPECT_EQ(console.status.node, 7);
+  const std::string log = TempDir::Read("KNBOX.LOG");
+  const size_t start = log.find("node 7: call from John Doe");
+  ASSERT_NE(start, std::string::npos) << log;
+  EXPECT_NE(log.find(" " + console.serve_refusal + "\n", start), std::string::npos)
+      << "after the call's start: " << log;
+  EXPECT_NE(std::find(door.SysopLines().begin(), door.SysopLines().end(), "knbox: " + console.serve_refusal),
+            door.SysopLines().end());
+
+  testing::DoorFixture refused;
+  refused.door.state.Options = ParseCommandOptions({"-D", "NOTES.TXT", "-N", "7"});
+  EXPECT_EQ(refused.ExitCodeOf([&] { refused.door.DoorStartup(refused.door.state.Options.Tail); }), 0);
+  EXPECT_TRUE(refused.console.served_nodes.empty()) << "a start-up that ends serves nothing";
 }
 
 TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {

@@ -4,8 +4,6 @@
 // leaves the call as it was; `knbox --who` lists the nodes playing. The
 // node's socket is the door's user's alone, and one that a killed door left
 // behind is taken over by the next door on the node.
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,13 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "services/link/console_protocol.h"
-#include "services/link/node_socket.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"
@@ -38,12 +36,6 @@ const char* kF10 = "\x1b[21~";
 const char* kDetach = "\x1d";
 constexpr uint8_t kNodeAttr = 0x4E;    // yellow on red
 constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
-
-void SetUpNode(const PlayDir& dir) {
-  dir.AddBundledScreens();
-  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
-  dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
-}
 
 CallOptions Headless(std::vector<std::string> extra_args = {}) {
   CallOptions o;
@@ -140,25 +132,58 @@ void ExpectGameScreenBack(Call& call) {
   })) << CallerScreen(call.Received()).RowText(21);
 }
 
+// What most tests here start from: node 1's play directory with the
+// bundled screens, a DOOR.SYS and a configuration. StartCall runs its door
+// (headless unless the options say otherwise) until the caller is in the
+// game; AttachSysop starts the sysop's `knbox --attach 1` on it.
+class NodeOne {
+ public:
+  NodeOne() {
+    dir.AddBundledScreens();
+    dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+    dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+  }
+
+  bool StartCall(CallOptions options = Headless()) {
+    call = std::make_unique<Call>(dir, std::move(options));
+    return call->EnterGame();
+  }
+  void AttachSysop(std::map<std::string, std::string> env = {}) {
+    sysop = std::make_unique<SysopTerminal>(dir, AttachTo(1), std::move(env));
+  }
+  // The caller hangs up; the door's exit code.
+  int HangUp() {
+    call->HangUp();
+    return call->Wait();
+  }
+
+  PlayDir dir;
+  std::unique_ptr<Call> call;
+  std::unique_ptr<SysopTerminal> sysop;
+};
+
+class AttachConsole : public ::testing::Test, public NodeOne {};
+class WhoIsOn : public AttachConsole {};
+
 // The caller's screen and the status rows, cell for cell, on a terminal
 // attached to a headless door; with a door that has a console of its own
 // too, the attached terminal shows what that console shows.
-TEST(AttachConsole, ShowsTheDoorsWholeLocalScreen) {
+TEST_F(AttachConsole, ShowsTheDoorsWholeLocalScreen) {
   struct Case {
     const char* name;
     bool own_console;
   } cases[] = {{"headless door", false}, {"door with its own console", true}};
   for (const Case& c : cases) {
-    PlayDir dir;
-    SetUpNode(dir);
+    NodeOne node;
     CallOptions options = Headless();
     options.console = c.own_console;
     // The console's terminal as large as the PC's screen.
     options.env["LINES"] = "25";
     options.env["COLUMNS"] = "80";
-    Call call(dir, options);
-    ASSERT_TRUE(call.EnterGame()) << "case " << c.name;
-    SysopTerminal sysop(dir, AttachTo(1));
+    ASSERT_TRUE(node.StartCall(options)) << "case " << c.name;
+    node.AttachSysop();
+    Call& call = *node.call;
+    SysopTerminal& sysop = *node.sysop;
     const bool same = WaitBoth(call, sysop, [&] {
       if (c.own_console) {
         TerminalScreen own;
@@ -179,36 +204,32 @@ TEST(AttachConsole, ShowsTheDoorsWholeLocalScreen) {
     }
     EXPECT_EQ(sysop.Screen().CursorRow(), 21) << "case " << c.name << ": the cursor at the command prompt";
     EXPECT_TRUE(sysop.Running()) << "case " << c.name << ": " << sysop.Output();
-    call.HangUp();
-    EXPECT_EQ(call.Wait(), 0) << "case " << c.name;
+    EXPECT_EQ(node.HangUp(), 0) << "case " << c.name;
     EXPECT_EQ(sysop.Wait(), 0) << "case " << c.name << ": the attached console ends with the door";
-    EXPECT_FALSE(dir.Exists(".knbox-node1.sock")) << "case " << c.name;
+    EXPECT_FALSE(node.dir.Exists(".knbox-node1.sock")) << "case " << c.name;
   }
 }
 
-TEST(AttachConsole, UpArrowGivesTheCallerFiveMinutes) {
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
-  SysopTerminal sysop(dir, AttachTo(1));
-  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return StatusRowsProblem(sysop.Screen()).empty(); }))
-      << StatusRowsProblem(sysop.Screen());
+TEST_F(AttachConsole, UpArrowGivesTheCallerFiveMinutes) {
+  ASSERT_TRUE(StartCall());
+  AttachSysop();
+  ASSERT_TRUE(WaitBoth(*call, *sysop, [&] { return StatusRowsProblem(sysop->Screen()).empty(); }))
+      << StatusRowsProblem(sysop->Screen());
   // The clock only takes minutes away: five more than before, or four
   // when a minute went by meanwhile, come from the key alone.
-  const int before = std::stoi(MinutesShown(sysop.Screen()));
-  sysop.Type(kUp);
-  ASSERT_TRUE(WaitBoth(call, sysop,
+  const int before = std::stoi(MinutesShown(sysop->Screen()));
+  sysop->Type(kUp);
+  ASSERT_TRUE(WaitBoth(*call, *sysop,
                        [&] {
-                         const int shown = std::stoi(MinutesShown(sysop.Screen()));
+                         const int shown = std::stoi(MinutesShown(sysop->Screen()));
                          return shown == before + 5 || shown == before + 4;
                        }))
-      << before << " before, now " << sysop.Screen().RowText(25);
-  LeaveGame(call);
-  EXPECT_EQ(call.Wait(), 0);
+      << before << " before, now " << sysop->Screen().RowText(25);
+  LeaveGame(*call);
+  EXPECT_EQ(call->Wait(), 0);
   std::vector<std::string> lines = DoorSysLines();
   const std::string back = dir.Read("DOOR.SYS");
-  const int most = call.FakeMinutesAtMost();
+  const int most = call->FakeMinutesAtMost();
   lines[16] = "01-15-95";
   EXPECT_EQ(back, ExpectedForElapsed(back, most, [&](int e) {
               lines[18] = std::to_string(65 - e);
@@ -216,116 +237,97 @@ TEST(AttachConsole, UpArrowGivesTheCallerFiveMinutes) {
             }));
 }
 
-TEST(AttachConsole, ChatBothWays) {
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
-  SysopTerminal sysop(dir, AttachTo(1));
-  ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
-  call.Mark();
-  sysop.Type(kF10);
-  ASSERT_TRUE(call.WaitFor("Sysop CHAT active at 10:0")) << call.SinceMark();
-  sysop.Type("Hello caller");
-  EXPECT_TRUE(call.WaitUntil([&] {
-    return CallerScreen(call.Received()).RowText(3).find("Hello caller") != std::string::npos;
-  })) << CallerScreen(call.Received()).RowText(3);
-  call.Mark();
-  sysop.Type("\r");
-  ASSERT_TRUE(call.WaitFor("\r\n"));
-  call.Send("Hi sysop\r");
-  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Screen().RowText(4).find("Hi sysop") != std::string::npos; }))
-      << "the caller's words on the attached screen: " << sysop.Screen().RowText(4);
-  EXPECT_NE(sysop.Screen().RowText(3).find("Hello caller"), std::string::npos);
-  sysop.Type("\x1b");
-  ASSERT_TRUE(call.WaitFor("Sysop CHAT ended at 10:0")) << call.SinceMark();
-  ASSERT_TRUE(call.WaitFor(") to Continue"));
-  ExpectGameScreenBack(call);
-  call.HangUp();
-  EXPECT_EQ(call.Wait(), 0);
+TEST_F(AttachConsole, ChatBothWays) {
+  ASSERT_TRUE(StartCall());
+  AttachSysop();
+  ASSERT_TRUE(ShowsCommandPrompt(*call, *sysop));
+  call->Mark();
+  sysop->Type(kF10);
+  ASSERT_TRUE(call->WaitFor("Sysop CHAT active at 10:0")) << call->SinceMark();
+  sysop->Type("Hello caller");
+  EXPECT_TRUE(call->WaitUntil([&] {
+    return CallerScreen(call->Received()).RowText(3).find("Hello caller") != std::string::npos;
+  })) << CallerScreen(call->Received()).RowText(3);
+  call->Mark();
+  sysop->Type("\r");
+  ASSERT_TRUE(call->WaitFor("\r\n"));
+  call->Send("Hi sysop\r");
+  EXPECT_TRUE(WaitBoth(*call, *sysop, [&] { return sysop->Screen().RowText(4).find("Hi sysop") != std::string::npos; }))
+      << "the caller's words on the attached screen: " << sysop->Screen().RowText(4);
+  EXPECT_NE(sysop->Screen().RowText(3).find("Hello caller"), std::string::npos);
+  sysop->Type("\x1b");
+  ASSERT_TRUE(call->WaitFor("Sysop CHAT ended at 10:0")) << call->SinceMark();
+  ASSERT_TRUE(call->WaitFor(") to Continue"));
+  ExpectGameScreenBack(*call);
+  EXPECT_EQ(HangUp(), 0);
 }
 
 // Ctrl-] detaches: the attaching command ends, the caller plays on, and
 // the console can be attached again.
-TEST(AttachConsole, DetachingLeavesTheCallGoing) {
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
-  {
-    SysopTerminal sysop(dir, AttachTo(1));
-    ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
-    sysop.Type(kDetach);
-    EXPECT_EQ(sysop.Wait(), 0);
-    EXPECT_NE(sysop.Output().find("Detached from node 1"), std::string::npos) << sysop.Output();
-  }
-  call.Mark();
-  call.Send("B");
-  ASSERT_TRUE(call.WaitFor("Bet How Much?")) << call.SinceMark();
-  call.Send("100\r");
-  ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) "));
-  call.Send("1\r");
-  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+TEST_F(AttachConsole, DetachingLeavesTheCallGoing) {
+  ASSERT_TRUE(StartCall());
+  AttachSysop();
+  ASSERT_TRUE(ShowsCommandPrompt(*call, *sysop));
+  sysop->Type(kDetach);
+  EXPECT_EQ(sysop->Wait(), 0);
+  EXPECT_NE(sysop->Output().find("Detached from node 1"), std::string::npos) << sysop->Output();
+  sysop.reset();
+  call->Mark();
+  call->Send("B");
+  ASSERT_TRUE(call->WaitFor("Bet How Much?")) << call->SinceMark();
+  call->Send("100\r");
+  ASSERT_TRUE(call->WaitFor("How many rolls to match? (1-5) "));
+  call->Send("1\r");
+  ASSERT_TRUE(call->WaitFor(CommandPrompt()));
 
-  SysopTerminal again(dir, AttachTo(1));
-  ASSERT_TRUE(ShowsCommandPrompt(call, again)) << "attached again after the detach";
-  LeaveGame(call);
-  EXPECT_EQ(call.Wait(), 0);
-  EXPECT_EQ(again.Wait(), 0);
+  AttachSysop();
+  ASSERT_TRUE(ShowsCommandPrompt(*call, *sysop)) << "attached again after the detach";
+  LeaveGame(*call);
+  EXPECT_EQ(call->Wait(), 0);
+  EXPECT_EQ(sysop->Wait(), 0);
 }
 
-TEST(AttachConsole, OneConsoleAtATime) {
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
-  SysopTerminal first(dir, AttachTo(1));
-  ASSERT_TRUE(ShowsCommandPrompt(call, first));
+TEST_F(AttachConsole, OneConsoleAtATime) {
+  ASSERT_TRUE(StartCall());
+  AttachSysop();
+  ASSERT_TRUE(ShowsCommandPrompt(*call, *sysop));
   SysopTerminal second(dir, AttachTo(1));
   EXPECT_EQ(second.Wait(), 1);
   EXPECT_NE(second.Output().find("Node 1 already has a console attached."), std::string::npos) << second.Output();
-  EXPECT_TRUE(first.Running());
+  EXPECT_TRUE(sysop->Running());
 
   SysopTerminal elsewhere(dir, AttachTo(7));
   EXPECT_EQ(elsewhere.Wait(), 1);
   EXPECT_NE(elsewhere.Output().find("No door is running on node 7"), std::string::npos) << elsewhere.Output();
-  call.HangUp();
-  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_EQ(HangUp(), 0);
 }
 
 // F5 at the attached console runs the sysop's shell there, on his own
 // terminal, while the caller is told and waits.
-TEST(AttachConsole, ShellRunsOnTheAttachingTerminal) {
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
-  SysopTerminal sysop(dir, AttachTo(1), {{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
-  ASSERT_TRUE(ShowsCommandPrompt(call, sysop));
-  call.Mark();
-  sysop.Type(kF5);
-  ASSERT_TRUE(call.WaitFor("Sysop has exited to DOS ...")) << call.SinceMark();
-  ASSERT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Output().find("sysop-shell> ") != std::string::npos; }));
-  sysop.Type("echo shell-$((6*7))\r");
-  EXPECT_TRUE(WaitBoth(call, sysop, [&] { return sysop.Output().find("shell-42") != std::string::npos; }));
-  sysop.Type("exit\r");
-  ASSERT_TRUE(call.WaitFor("I'm back. Thanks for waiting!")) << call.SinceMark();
-  ASSERT_TRUE(call.WaitFor(") to Continue"));
-  EXPECT_EQ(call.Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
-  ExpectGameScreenBack(call);
-  EXPECT_TRUE(ShowsCommandPrompt(call, sysop)) << "the attached console is back";
-  call.HangUp();
-  EXPECT_EQ(call.Wait(), 0);
+TEST_F(AttachConsole, ShellRunsOnTheAttachingTerminal) {
+  ASSERT_TRUE(StartCall());
+  AttachSysop({{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
+  ASSERT_TRUE(ShowsCommandPrompt(*call, *sysop));
+  call->Mark();
+  sysop->Type(kF5);
+  ASSERT_TRUE(call->WaitFor("Sysop has exited to DOS ...")) << call->SinceMark();
+  ASSERT_TRUE(WaitBoth(*call, *sysop, [&] { return sysop->Output().find("sysop-shell> ") != std::string::npos; }));
+  sysop->Type("echo shell-$((6*7))\r");
+  EXPECT_TRUE(WaitBoth(*call, *sysop, [&] { return sysop->Output().find("shell-42") != std::string::npos; }));
+  sysop->Type("exit\r");
+  ASSERT_TRUE(call->WaitFor("I'm back. Thanks for waiting!")) << call->SinceMark();
+  ASSERT_TRUE(call->WaitFor(") to Continue"));
+  EXPECT_EQ(call->Received().find("shell-42"), std::string::npos) << "nothing of the shell on the line";
+  ExpectGameScreenBack(*call);
+  EXPECT_TRUE(ShowsCommandPrompt(*call, *sysop)) << "the attached console is back";
+  EXPECT_EQ(HangUp(), 0);
 }
 
 // Root plays another user here: even with the socket's mode opened up, the
 // door lets such a client go without a word.
-TEST(AttachConsole, AnotherUsersClientIsRefused) {
+TEST_F(AttachConsole, AnotherUsersClientIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
-  PlayDir dir;
-  SetUpNode(dir);
-  Call call(dir, Headless());
-  ASSERT_TRUE(call.EnterGame());
+  ASSERT_TRUE(StartCall());
   const std::string path = dir.File(".knbox-node1.sock");
   struct stat info {};
   ASSERT_EQ(lstat(path.c_str(), &info), 0);
@@ -341,37 +343,28 @@ TEST(AttachConsole, AnotherUsersClientIsRefused) {
     chmod(path.c_str(), c.mode);
     const pid_t child = testing::ConnectAsAnotherUser(path, link::Encode(link::Type::kHello, link::HelloPayload({})));
     int status = -1;
-    ASSERT_TRUE(call.WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) << "case " << c.name;
+    ASSERT_TRUE(call->WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; })) << "case " << c.name;
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << "case " << c.name;
   }
-  call.HangUp();
-  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_EQ(HangUp(), 0);
 }
 
-TEST(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
-  PlayDir dir;
-  SetUpNode(dir);
-  {
-    Call killed(dir, Headless());
-    ASSERT_TRUE(killed.EnterGame());
-    killed.Signal(SIGKILL);
-    EXPECT_EQ(killed.Wait(), 128 + SIGKILL);
-  }
+TEST_F(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
+  ASSERT_TRUE(StartCall());
+  call->Signal(SIGKILL);
+  EXPECT_EQ(call->Wait(), 128 + SIGKILL);
+  call.reset();
   ASSERT_TRUE(dir.Exists(".knbox-node1.sock")) << "left behind";
   dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
-  Call next(dir, Headless());
-  ASSERT_TRUE(next.EnterGame());
-  SysopTerminal sysop(dir, AttachTo(1));
-  EXPECT_TRUE(ShowsCommandPrompt(next, sysop)) << sysop.Output();
-  next.HangUp();
-  EXPECT_EQ(next.Wait(), 0);
+  ASSERT_TRUE(StartCall());
+  AttachSysop();
+  EXPECT_TRUE(ShowsCommandPrompt(*call, *sysop)) << sysop->Output();
+  EXPECT_EQ(HangUp(), 0);
 }
 
 // A second door started on a node that has one plays without the socket,
 // tells the sysop so in the call log, and leaves the first door's socket.
-TEST(AttachConsole, ASecondDoorOnTheNodePlaysWithoutTheSocket) {
-  PlayDir dir;
-  dir.AddBundledScreens();
+TEST_F(AttachConsole, ASecondDoorOnTheNodePlaysWithoutTheSocket) {
   std::unique_ptr<Call> first = StartNode(dir, 1, "Ann Able", "@2026-12-22 10:00:00 x10");
   ASSERT_TRUE(first->EnterGame());
   std::unique_ptr<Call> second = StartNode(dir, 1, "Bob Baker", "@2026-12-22 10:00:00 x10");
@@ -392,9 +385,7 @@ TEST(AttachConsole, ASecondDoorOnTheNodePlaysWithoutTheSocket) {
 
 // Two nodes in one play directory, one of them with a console attached;
 // asked from the directory itself and from elsewhere with --dir.
-TEST(WhoIsOn, ListsEveryNodePlaying) {
-  PlayDir dir;
-  dir.AddBundledScreens();
+TEST_F(WhoIsOn, ListsEveryNodePlaying) {
   std::unique_ptr<Call> node1 = StartNode(dir, 1, "Ann Able", "@2026-12-22 10:00:00 x10", 60);
   std::unique_ptr<Call> node2 = StartNode(dir, 2, "Bob Baker", "@2026-12-22 10:00:00 x10", 45);
   ASSERT_TRUE(node1->EnterGame());

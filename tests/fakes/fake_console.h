@@ -1,9 +1,10 @@
-// A local console for unit tests: the real screen model, no view, and a
-// queue of local keys the test presses.
+// A local console for unit tests: the real screen model, no view, a queue
+// of local keys the test presses, and the nodes it was asked to serve.
 #pragma once
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "services/console/local_console.h"
 
@@ -31,11 +32,17 @@ class FakeConsole : public LocalConsole {
   }
   int PollFd() const override { return -1; }
   void ShowCallStatus(const CallStatus& shown) override { status = shown; }
+  std::string ServeNode(int node) override {
+    served_nodes.push_back(node);
+    return serve_refusal;
+  }
 
   std::deque<std::string> keys;
   int bells = 0;
   int shells = 0;
   CallStatus status;
+  std::vector<int> served_nodes;
+  std::string serve_refusal;  // what ServeNode answers
 };
 
 }  // namespace knbox::testing

@@ -26,7 +26,8 @@ inline pid_t ConnectAsAnotherUser(const std::string& path, const std::string& fi
   const pid_t child = fork();
   if (child != 0) return child;
   if (setgid(65534) != 0 || setuid(65534) != 0) _exit(kNotBecomeNobody);
-  const int fd = ConnectNodeSocket(path);
+  const FileDescriptor connection = ConnectNodeSocket(path);
+  const int fd = connection.Get();
   if (fd < 0) _exit(kNotConnected);
   if (!first_message.empty() && send(fd, first_message.data(), first_message.size(), MSG_NOSIGNAL) < 0) {
     _exit(kLetGoUnanswered);

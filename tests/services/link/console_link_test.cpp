@@ -1,6 +1,7 @@
 // The door's console with its node socket, over a headless console: what an
 // attached client is sent and what it may send, the one-console rule, the
-// answers to --who, and the socket's life with the door's.
+// answers to --who, and the socket's life with the door's, from the moment
+// the door serves its node.
 #include "services/link/console_link.h"
 
 #include <poll.h>
@@ -11,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "services/file_descriptor.h"
 #include "services/link/console_protocol.h"
 #include "services/link/node_socket.h"
 #include "tests/fakes/fake_console.h"
@@ -32,12 +33,11 @@ constexpr auto kDeadline = std::chrono::seconds(10);
 // take its turn, as the door's input loop would.
 class TestClient {
  public:
-  TestClient(LocalConsole& door, const std::string& path) : door_(door), fd_(ConnectNodeSocket(path)) {}
-  ~TestClient() {
-    if (fd_ >= 0) close(fd_);
+  TestClient(LocalConsole& door, const std::string& path) : door_(door), connection_(ConnectNodeSocket(path)) {}
+  bool Connected() const { return connection_.Get() >= 0; }
+  void SendRaw(const std::string& bytes) {
+    ASSERT_EQ(send(connection_.Get(), bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
   }
-  bool Connected() const { return fd_ >= 0; }
-  void SendRaw(const std::string& bytes) { ASSERT_EQ(send(fd_, bytes.data(), bytes.size(), 0), ssize_t(bytes.size())); }
   void Hello(link::Purpose purpose) {
     SendRaw(link::Encode(link::Type::kHello, link::HelloPayload({link::kVersion, purpose})));
   }
@@ -52,10 +52,10 @@ class TestClient {
       door_.AfterWait();
       door_.KeyWaiting();
       door_.Refresh();
-      pollfd in{fd_, POLLIN, 0};
+      pollfd in{connection_.Get(), POLLIN, 0};
       if (poll(&in, 1, 10) != 1) continue;
       char buffer[8192];
-      const ssize_t got = recv(fd_, buffer, sizeof buffer, 0);
+      const ssize_t got = recv(connection_.Get(), buffer, sizeof buffer, 0);
       if (got <= 0) {
         closed_ = true;
       } else {
@@ -71,7 +71,7 @@ class TestClient {
 
  private:
   LocalConsole& door_;
-  int fd_;
+  FileDescriptor connection_;
   link::MessageReader reader_ = link::ReaderForClient();
   bool closed_ = false;
 };
@@ -94,11 +94,20 @@ bool Readable(int fd) {
   return poll(&in, 1, 0) == 1;
 }
 
+// A play directory of its own, and in it the door of most tests: headless,
+// serving node 3 for JOHN DOE. What the doors told the sysop is in told.
 class ConsoleLinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    console = MakeLinkedConsole(MakeHeadlessConsole(), [this](const std::string& text) { told.push_back(text); });
+    console = DoorOnNode(3);
     console->ShowCallStatus({3, "JOHN DOE", 42});
+  }
+  // A door's console over own, serving node's socket as a door's start-up does.
+  std::unique_ptr<LocalConsole> DoorOnNode(int node, std::unique_ptr<LocalConsole> own = MakeHeadlessConsole()) {
+    std::unique_ptr<LocalConsole> door = MakeLinkedConsole(std::move(own));
+    const std::string why = door->ServeNode(node);
+    if (!why.empty()) told.push_back(why);
+    return door;
   }
   std::unique_ptr<TestClient> Client() { return std::make_unique<TestClient>(*console, ".knbox-node3.sock"); }
   std::unique_ptr<TestClient> Attach() {
@@ -291,7 +300,8 @@ TEST_F(ConsoleLinkTest, TheSocketLivesAsLongAsTheConsole) {
 // A sysop's client in a process of its own, as the shell needs: it attaches,
 // presses F5, and when the door asks for the shell says it has ended.
 [[noreturn]] void ClientThatRunsTheShell(const std::string& path) {
-  const int fd = ConnectNodeSocket(path);
+  const FileDescriptor connection = ConnectNodeSocket(path);
+  const int fd = connection.Get();
   if (fd < 0) _exit(2);
   const std::string hello = link::Encode(link::Type::kHello, link::HelloPayload({}));
   const std::string f5 = link::Encode(link::Type::kKey, "\0\x3f"s);
@@ -312,49 +322,52 @@ TEST_F(ConsoleLinkTest, TheSocketLivesAsLongAsTheConsole) {
   }
 }
 
-TEST(ConsoleLink, TheShellRunsWhereItsKeyWasPressed) {
-  TempDir dir;
+TEST_F(ConsoleLinkTest, TheShellRunsWhereItsKeyWasPressed) {
   auto own = std::make_unique<testing::FakeConsole>();
   testing::FakeConsole& terminal = *own;
-  std::unique_ptr<LocalConsole> console = MakeLinkedConsole(std::move(own), [](const std::string&) {});
-  console->ShowCallStatus({1, "SAM", 10});
+  std::unique_ptr<LocalConsole> door = DoorOnNode(1, std::move(own));
+  door->ShowCallStatus({1, "SAM", 10});
   const pid_t client = fork();
   if (client == 0) ClientThatRunsTheShell(".knbox-node1.sock");
 
-  EXPECT_EQ(KeyAtDoor(*console), "\0\x3f"s) << "F5 from the attached client";
-  EXPECT_TRUE(console->RunShell());
+  EXPECT_EQ(KeyAtDoor(*door), "\0\x3f"s) << "F5 from the attached client";
+  EXPECT_TRUE(door->RunShell());
   EXPECT_EQ(terminal.shells, 0) << "the shell ran on the client's terminal";
 
   terminal.PressScan(0x3F);
-  EXPECT_EQ(KeyAtDoor(*console), "\0\x3f"s) << "F5 at the door's own terminal";
-  EXPECT_TRUE(console->RunShell());
+  EXPECT_EQ(KeyAtDoor(*door), "\0\x3f"s) << "F5 at the door's own terminal";
+  EXPECT_TRUE(door->RunShell());
   EXPECT_EQ(terminal.shells, 1) << "the shell ran on the door's own terminal";
 
-  console.reset();
+  door.reset();
   int status = -1;
   waitpid(client, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the client was asked for the shell once the door ended";
 }
 
-TEST(ConsoleLink, NoSocketUntilTheNodeIsKnown) {
-  TempDir dir;
-  std::unique_ptr<LocalConsole> console = MakeLinkedConsole(MakeHeadlessConsole(), [](const std::string&) {});
-  console->Refresh();
-  EXPECT_FALSE(console->Attached());
-  EXPECT_FALSE(TempDir::Exists(".knbox-node1.sock"));
-  console->ShowCallStatus({0, "", 0});
+TEST_F(ConsoleLinkTest, NoSocketUntilTheNodeIsServed) {
+  std::unique_ptr<LocalConsole> door = MakeLinkedConsole(MakeHeadlessConsole());
+  door->Refresh();
+  door->ShowCallStatus({1, "SAM", 10});
+  EXPECT_FALSE(door->Attached());
+  EXPECT_FALSE(TempDir::Exists(".knbox-node1.sock")) << "the call's status alone serves nothing";
+  EXPECT_EQ(door->ServeNode(0), "");
   EXPECT_FALSE(TempDir::Exists(".knbox-node0.sock"));
-  console->ShowCallStatus({1, "SAM", 10});
+  EXPECT_EQ(door->ServeNode(1), "");
   EXPECT_TRUE(TempDir::Exists(".knbox-node1.sock"));
 }
 
-TEST(ConsoleLink, ASecondDoorOnTheNodeRunsWithoutTheSocket) {
-  TempDir dir;
-  std::unique_ptr<LocalConsole> first = MakeLinkedConsole(MakeHeadlessConsole(), [](const std::string&) {});
+TEST_F(ConsoleLinkTest, AFileInTheSocketsPlaceIsNamedToTheSysop) {
+  TempDir::Write(".knbox-node5.sock", "the sysop's notes");
+  std::unique_ptr<LocalConsole> door = DoorOnNode(5);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], ".knbox-node5.sock is there and is not a socket: this call cannot be attached");
+}
+
+TEST_F(ConsoleLinkTest, ASecondDoorOnTheNodeRunsWithoutTheSocket) {
+  std::unique_ptr<LocalConsole> first = DoorOnNode(2);
   first->ShowCallStatus({2, "FIRST", 10});
-  std::vector<std::string> told;
-  std::unique_ptr<LocalConsole> second =
-      MakeLinkedConsole(MakeHeadlessConsole(), [&](const std::string& text) { told.push_back(text); });
+  std::unique_ptr<LocalConsole> second = DoorOnNode(2);
   second->ShowCallStatus({2, "SECOND", 10});
   ASSERT_EQ(told.size(), 1u);
   EXPECT_NE(told[0].find("node 2"), std::string::npos) << told[0];

@@ -51,16 +51,13 @@ TEST(NodeSocket, ListensPrivately) {
   ASSERT_EQ(lstat(".knbox-node4.sock", &info), 0);
   EXPECT_TRUE(S_ISSOCK(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_NE(fcntl(claim.fd, F_GETFD) & FD_CLOEXEC, 0);
-  const int client = ConnectNodeSocket(".knbox-node4.sock");
-  ASSERT_GE(client, 0);
-  EXPECT_NE(fcntl(client, F_GETFD) & FD_CLOEXEC, 0);
-  const int served = accept(claim.fd, nullptr, nullptr);
-  ASSERT_GE(served, 0);
-  EXPECT_TRUE(PeerMayConnect(served)) << "a client of the door's own user";
-  close(served);
-  close(client);
-  close(claim.fd);
+  EXPECT_NE(fcntl(claim.fd.Get(), F_GETFD) & FD_CLOEXEC, 0);
+  const FileDescriptor client = ConnectNodeSocket(".knbox-node4.sock");
+  ASSERT_GE(client.Get(), 0);
+  EXPECT_NE(fcntl(client.Get(), F_GETFD) & FD_CLOEXEC, 0);
+  const FileDescriptor served(accept(claim.fd.Get(), nullptr, nullptr));
+  ASSERT_GE(served.Get(), 0);
+  EXPECT_TRUE(PeerMayConnect(served.Get())) << "a client of the door's own user";
 }
 
 TEST(NodeSocket, ALiveDoorKeepsItsSocket) {
@@ -69,12 +66,9 @@ TEST(NodeSocket, ALiveDoorKeepsItsSocket) {
   ASSERT_EQ(first.outcome, Outcome::kListening) << first.why;
   NodeSocketClaim second = ListenOnNodeSocket(NodeSocketName(2));
   EXPECT_EQ(second.outcome, Outcome::kInUse);
-  EXPECT_EQ(second.fd, -1);
+  EXPECT_EQ(second.fd.Get(), -1);
   EXPECT_NE(second.why.find(".knbox-node2.sock"), std::string::npos) << second.why;
-  const int client = ConnectNodeSocket(".knbox-node2.sock");
-  EXPECT_GE(client, 0) << "the first door still answers";
-  close(client);
-  close(first.fd);
+  EXPECT_GE(ConnectNodeSocket(".knbox-node2.sock").Get(), 0) << "the first door still answers";
 }
 
 // A door killed outright leaves its socket file with nobody listening.
@@ -82,17 +76,14 @@ TEST(NodeSocket, ASocketNobodyAnswersIsReplaced) {
   TempDir dir;
   NodeSocketClaim dead = ListenOnNodeSocket(NodeSocketName(3));
   ASSERT_EQ(dead.outcome, Outcome::kListening);
-  close(dead.fd);
+  dead.fd.Close();
   ASSERT_TRUE(TempDir::Exists(".knbox-node3.sock"));
-  EXPECT_LT(ConnectNodeSocket(".knbox-node3.sock"), 0);
+  EXPECT_LT(ConnectNodeSocket(".knbox-node3.sock").Get(), 0);
   EXPECT_EQ(errno, ECONNREFUSED);
 
   NodeSocketClaim next = ListenOnNodeSocket(NodeSocketName(3));
   ASSERT_EQ(next.outcome, Outcome::kListening) << next.why;
-  const int client = ConnectNodeSocket(".knbox-node3.sock");
-  EXPECT_GE(client, 0);
-  close(client);
-  close(next.fd);
+  EXPECT_GE(ConnectNodeSocket(".knbox-node3.sock").Get(), 0);
 }
 
 TEST(NodeSocket, AFileThatIsNoSocketIsLeftAlone) {
@@ -122,26 +113,24 @@ TEST(NodeSocket, AnotherUsersPeerIsNotServed) {
     chmod(path.c_str(), c.mode);
     const pid_t child = testing::ConnectAsAnotherUser(path);
     if (c.connects) {
-      pollfd in{claim.fd, POLLIN, 0};
+      pollfd in{claim.fd.Get(), POLLIN, 0};
       ASSERT_EQ(poll(&in, 1, 10000), 1) << "case " << c.name;
-      const int served = accept(claim.fd, nullptr, nullptr);
-      ASSERT_GE(served, 0) << "case " << c.name;
-      EXPECT_FALSE(PeerMayConnect(served)) << "case " << c.name;
-      close(served);
+      const FileDescriptor served(accept(claim.fd.Get(), nullptr, nullptr));
+      ASSERT_GE(served.Get(), 0) << "case " << c.name;
+      EXPECT_FALSE(PeerMayConnect(served.Get())) << "case " << c.name;
     }
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(WEXITSTATUS(status), c.connects ? testing::kLetGoUnanswered : testing::kNotConnected)
         << "case " << c.name;
   }
-  close(claim.fd);
 }
 
 TEST(NodeSocket, NoDoorNoConnection) {
   TempDir dir;
-  EXPECT_LT(ConnectNodeSocket(".knbox-node9.sock"), 0);
+  EXPECT_LT(ConnectNodeSocket(".knbox-node9.sock").Get(), 0);
   EXPECT_EQ(errno, ENOENT);
-  EXPECT_LT(ConnectNodeSocket(std::string(200, 'x')), 0) << "a path no socket address holds";
+  EXPECT_LT(ConnectNodeSocket(std::string(200, 'x')).Get(), 0) << "a path no socket address holds";
 }
 
 }  // namespace
