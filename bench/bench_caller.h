@@ -3,7 +3,7 @@
 // in its first minute, however long a benchmark runs.
 #pragma once
 
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::bench {
 

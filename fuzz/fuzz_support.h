@@ -17,10 +17,10 @@
 
 #include "door/door.h"
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_console.h"
 #include "tests/fakes/fake_line.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::fuzz {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox {

@@ -5,7 +5,7 @@
 
 #include "services/dos.h"
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "services/console/pc_keys.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "door/status_rows.h"
-#include "tests/door/sysop_fixture.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
+#include "tests/support/sysop_fixture.h"
 
 namespace knbox {
 namespace {

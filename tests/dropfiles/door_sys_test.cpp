@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox::testing {

@@ -14,8 +14,8 @@
 #include "services/console/screen_model.h"
 #include "services/files/record_file.h"
 #include "services/number_text.h"
-#include "tests/fakes/door_fixture.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::testing {
 

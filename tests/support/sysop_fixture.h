@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::testing {
 
