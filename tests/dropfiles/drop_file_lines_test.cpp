@@ -5,6 +5,7 @@
 #include "dropfiles/drop_files.h"
 #include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
