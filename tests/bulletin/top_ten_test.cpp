@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "services/failure.h"
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
@@ -43,7 +44,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     // A score of 0 enters nothing: the fresh list is written back.
     RecordScore(0, Context("JOHN DOE"), clock);
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
-    TopTenList list = ReadTopTen(c.bytes, "KNBOX");
+    TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
     for (const ScoreEntry& e : list.Entries) EXPECT_EQ(e, (ScoreEntry{0, "NO NAME"})) << "case " << c.name;
   }
@@ -68,14 +69,14 @@ TEST(TopTenFile, ControlBytesInANameReadAsBlanks) {
       "KNBOX.BLT\r\n 900 ,Mal\x1b[2J\x1bP$q\x1b\\Ory\x07\x7f\r\n 5 ,\x01\tB\r\n"
       "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n"
       "0,NO NAME\r\n",
-      "KNBOX");
+      kGameShortName);
   EXPECT_EQ(list.Entries[0], (ScoreEntry{900, "Mal [2J P$q \\Ory  "}));
   EXPECT_EQ(list.Entries[1], (ScoreEntry{5, "  B"}));
 }
 
 TEST(TopTenFile, FewerThanElevenLinesIsInputPastEnd) {
   try {
-    ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", "KNBOX");
+    ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", kGameShortName);
     ADD_FAILURE() << "a short list was read";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.code, kInputPastEnd);

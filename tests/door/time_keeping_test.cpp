@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "services/dos.h"
 #include "tests/support/door_fixture.h"
 
@@ -44,7 +45,7 @@ void MidCall(testing::DoorFixture& f) {
   f.RemoteAnsiCaller();
   f.door.caller.DropFilePath = "DOOR.SYS";
   f.door.caller.BbsName = "Test BBS";
-  f.door.state.Title = "KNUCKLEBOX";
+  f.door.state.Title = kGameTitle;
   f.door.state.Row = 5;
   f.door.state.Column = 1;
   f.line.calls.clear();
