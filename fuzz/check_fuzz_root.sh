@@ -98,7 +98,16 @@ check_as() {
 }
 
 check_as ""
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then check_as 65534; fi
+# Another user can run the replays only where the build and the sources
+# are open to everyone.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  if setpriv --reuid=65534 --regid=65534 --clear-groups \
+    sh -c "test -x '$replays/config_replay' && test -r '$corpora/config/door_cfg'"; then
+    check_as 65534
+  else
+    echo "not as another user: $replays or $corpora is closed to others"
+  fi
+fi
 
 outside=$(find / -xdev -newer "$scratch/stamp" -name 'KNBOXROOTCHECK*' 2>/dev/null)
 [ -z "$outside" ] || fail "files outside the fuzz roots: $outside"

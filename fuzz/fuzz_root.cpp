@@ -64,7 +64,7 @@ constexpr PathFlag kPathFlags[] = {
     {"artifact_prefix", Needs::kFolder},
     {"exact_artifact_path", Needs::kFolder},
     {"dict", Needs::kPath},
-    {"merge_control_file", Needs::kFolder},
+    {"merge_control_file", Needs::kPath},
     {"features_dir", Needs::kPath},
     {"mutation_graph_file", Needs::kFolder},
     {"data_flow_trace", Needs::kPath},
