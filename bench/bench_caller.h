@@ -3,7 +3,8 @@
 // in its first minute, however long a benchmark runs.
 #pragma once
 
-#include "tests/fakes/door_fixture.h"
+#include "game/game.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::bench {
 
@@ -11,9 +12,9 @@ inline constexpr int kStartHour = 10;
 
 inline void ReadyCaller(testing::DoorFixture& f) {
   f.RemoteAnsiCaller();
-  f.door.state.Title = "KNUCKLEBOX";
-  f.door.state.Version = " v2.2b";
-  f.door.state.ShortName = "KNBOX";
+  f.door.state.Title = kGameTitle;
+  f.door.state.Version = kGameVersion;
+  f.door.state.ShortName = kGameShortName;
   f.door.caller.BbsName = "Bench BBS";
   f.door.caller.LogonMinute = kStartHour * 60;
   f.door.state.DoorStartMinute = kStartHour * 60;

@@ -17,7 +17,7 @@ std::string DoorSys() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
   static const std::string door_sys = DoorSys();
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   std::vector<std::string> parts = fuzz::Parts(data, size, 2);
   fuzz::WriteFile("door.cfg", parts[0]);
   fuzz::WriteFile("DOOR.SYS", door_sys);

@@ -6,35 +6,21 @@
 
 #include "dropfiles/drop_files.h"
 #include "fuzz/fuzz_support.h"
-#include "services/dos.h"
+#include "tests/fakes/fake_drop_file_host.h"
 
 namespace {
 
 using namespace knbox;
 
-class Host : public DropFileHost {
- public:
-  ClockReading Now() override { return {1996, 1, 15, 14, 40, 10, 0}; }
-  std::string Env(const char*) override { return {}; }
-  void CheckDropFile(const std::string& path, int location) override {
-    if (!FileExists(path)) Fail(kFileNotFound, static_cast<int16_t>(location));
-  }
-  [[noreturn]] void RefuseShortPcboardSys() override { throw ProgramEnd{0}; }
-  std::string Title() override { return "KNUCKLEBOX"; }
-  int16_t TimeAdjust() override { return 5; }
-};
-
 struct Format {
   int16_t code;
   const char* file;
   const char* companion;  // nullptr: none
-  // The PCBoard writer also updates the user file and the caller log that
-  // PCBOARD.DAT names, which could be any path: only its reader is run.
-  bool write_back;
+  bool write_back;        // the format has a writer
 };
 
 constexpr std::array<Format, 10> kFormats = {{
-    {kPcboardSys, "PCBOARD.SYS", nullptr, false},
+    {kPcboardSys, "PCBOARD.SYS", nullptr, true},
     {kUsersSys, "USERS.SYS", "PCBOARD.SYS", true},
     {kDoorSys, "DOOR.SYS", nullptr, true},
     {kCallInfoBbs, "CALLINFO.BBS", nullptr, true},
@@ -50,12 +36,13 @@ constexpr std::array<Format, 10> kFormats = {{
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   const Format& format = kFormats[data[0] % kFormats.size()];
   std::vector<std::string> parts = fuzz::Parts(data + 1, size - 1, 2);
   fuzz::WriteFile(format.file, parts[0]);
   if (format.companion) fuzz::WriteFile(format.companion, parts[1]);
-  Host host;
+  testing::FakeHost host;
+  host.time_adjust = 5;
   CallerRecord rec;
   rec.DropFilePath = format.file;
   rec.ComPortText = "COM2";

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
   if (size < 2) return 0;
   std::vector<std::string> parts = fuzz::Parts(data + 2, size - 2, 3);
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   fuzz::WriteFile(kFameCheckFile, parts[0]);
   fuzz::WriteFile(kFameFile, parts[1]);
   fuzz::WriteFile(kPlayerFile, parts[2]);

@@ -1,49 +1,29 @@
-// What the fuzz targets share: one private working directory per process,
+// What the fuzz targets share: the fuzz root each runs in (fuzz_root.h),
 // inputs cut into parts, a remote caller's door over the test fakes, and the
 // endings a run may have. A run-time failure (the error trap's business) and
 // the end of the program are expected; any other exception escaping a target
 // is a fault, since the real program would abort on it.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/door.h"
+#include "fuzz/fuzz_root.h"
+#include "game/game.h"
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/fake_console.h"
 #include "tests/fakes/fake_line.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::fuzz {
 
 // Parts of one input are separated by three unit-separator bytes.
 constexpr std::string_view kPartMark = "\x1F\x1F\x1F";
-
-// Enters a fresh directory once and empties it before every run, so each
-// input starts from the same files and nothing is written elsewhere.
-inline void FreshWorkDir() {
-  static const std::filesystem::path dir = [] {
-    char tmpl[] = "/tmp/knbox-fuzz-XXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) std::abort();
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(std::filesystem::current_path(ec), ec);
-    });
-    return std::filesystem::path(tmpl);
-  }();
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-    std::filesystem::remove_all(entry.path(), ec);
-  }
-}
 
 inline void WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -83,9 +63,9 @@ struct FuzzDoor {
   Door door{line, console, clock};
 
   FuzzDoor() {
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.2b";
-    door.state.ShortName = "KNBOX";
+    door.state.Title = kGameTitle;
+    door.state.Version = kGameVersion;
+    door.state.ShortName = kGameShortName;
     SetUpRemoteAnsiCaller(door, line);
     door.caller.BbsName = "Test BBS";
     // A type outside the write-back table: the end of a call writes nothing.

@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
   if (size < 2) return 0;
   std::vector<std::string> parts = fuzz::Parts(data + 2, size - 2, 3);
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   if (!parts[1].empty()) fuzz::WriteFile(kPlayerFile, parts[1]);
   if (!parts[2].empty()) fuzz::WriteFile(kJackpotFile, parts[2]);
   fuzz::FuzzGame f(data[0], data[1], [dice = data[0] * 131u + data[1]]() mutable {

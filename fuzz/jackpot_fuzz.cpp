@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
   if (size < 1) return 0;
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   fuzz::WriteFile(kJackpotFile, std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
   fuzz::FuzzGame f;
   f.game.state.MonthlyJackpotReset = (data[0] & 1) ? "Y" : "N";

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace knbox;
   if (size < 3) return 0;
   std::vector<std::string> parts = fuzz::Parts(data + 3, size - 3, 2);
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   fuzz::FuzzDoor f;
   f.line.Feed(parts[0]);
   for (size_t i = 0; i < parts[1].size(); ++i) {

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     __builtin_trap();
   }
 
-  fuzz::FreshWorkDir();
+  fuzz::EmptyFuzzRoot();
   fuzz::WriteFile("FUZZ.SCR", bytes);
   fuzz::FuzzDoor f;
   fuzz::Expected([&] { f.door.RunTrapped([&] { f.door.ShowScreenFile("FUZZ.SCR", 0, data[0] & 1); }); });

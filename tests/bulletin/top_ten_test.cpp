@@ -1,5 +1,5 @@
-// The top-ten list file and the two bulletins: the fresh list, entering a
-// score, the bytes of every file, and broken list files.
+// The top-ten list file: the fresh list, entering a score, rewriting the
+// list and both bulletins under the list's lock, and broken list files.
 #include "bulletin/top_ten.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "services/failure.h"
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/top_ten_lists.h"
 
 namespace knbox {
 namespace {
 
+using testing::Context;
 using testing::FakeClock;
+using testing::ListOf;
 using testing::TempDir;
 
 const std::string kFresh = "KNBOX.BLT\r\n" + [] {
@@ -26,17 +30,6 @@ const std::string kFresh = "KNBOX.BLT\r\n" + [] {
   for (int i = 0; i < 10; ++i) lines += "0,NO NAME\r\n";
   return lines;
 }();
-
-ScoreContext Context(const std::string& name) { return {name, "KNBOX", "KNUCKLEBOX", {2026, 12, 22, 10, 5, 7, 0}}; }
-
-TopTenList ListOf(std::vector<ScoreEntry> entries) {
-  TopTenList list;
-  list.BulletinPath = "KNBOX.BLT";
-  for (size_t i = 0; i < list.Entries.size(); ++i) {
-    list.Entries[i] = i < entries.size() ? entries[i] : ScoreEntry{0, "NO NAME"};
-  }
-  return list;
-}
 
 TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
   struct Case {
@@ -51,7 +44,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     // A score of 0 enters nothing: the fresh list is written back.
     RecordScore(0, Context("JOHN DOE"), clock);
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
-    TopTenList list = ReadTopTen(c.bytes, "KNBOX");
+    TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
     for (const ScoreEntry& e : list.Entries) EXPECT_EQ(e, (ScoreEntry{0, "NO NAME"})) << "case " << c.name;
   }
@@ -76,14 +69,14 @@ TEST(TopTenFile, ControlBytesInANameReadAsBlanks) {
       "KNBOX.BLT\r\n 900 ,Mal\x1b[2J\x1bP$q\x1b\\Ory\x07\x7f\r\n 5 ,\x01\tB\r\n"
       "0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n0,NO NAME\r\n"
       "0,NO NAME\r\n",
-      "KNBOX");
+      kGameShortName);
   EXPECT_EQ(list.Entries[0], (ScoreEntry{900, "Mal [2J P$q \\Ory  "}));
   EXPECT_EQ(list.Entries[1], (ScoreEntry{5, "  B"}));
 }
 
 TEST(TopTenFile, FewerThanElevenLinesIsInputPastEnd) {
   try {
-    ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", "KNBOX");
+    ReadTopTen("KNBOX.BLT\r\n 10 ,A\r\n 5 ,B\r\n", kGameShortName);
     ADD_FAILURE() << "a short list was read";
   } catch (const RuntimeFailure& failure) {
     EXPECT_EQ(failure.code, kInputPastEnd);
@@ -164,44 +157,6 @@ TEST(EnterScore, PlacesTheCallerOnce) {
   }
 }
 
-std::string PlainLine(int place, const std::string& name, const std::string& score) {
-  std::string line = std::string(place == 10 ? 9 : 10, ' ') + " " + std::to_string(place) + ". " + name;
-  if (line.size() > 56) return line + "\r\n" + std::string(56, ' ') + score + "\r\n";
-  return line + std::string(56 - line.size(), ' ') + score + "\r\n";
-}
-
-TEST(Bulletins, PlainBytes) {
-  const std::string long_name(50, 'x');
-  TopTenList list = ListOf({{123456, "John Doe"}, {-5, long_name}});
-  std::string want = std::string(27, ' ') + "KNUCKLEBOX Top Ten Scores\r\n" + std::string(22, ' ') +
-                     "Last updated on 12-22-2026 at 10:05\r\n" + std::string(79, '=') + "\r\n";
-  want += PlainLine(1, "John Doe", "    123456");
-  want += PlainLine(2, long_name, "        -5");
-  for (int place = 3; place <= 10; ++place) want += PlainLine(place, "NO NAME", "         0");
-  want += std::string(79, '=') + "\r\n";
-  EXPECT_EQ(PlainBulletinText(list, Context("JOHN DOE")), want);
-  // The line that reaches past column 56 goes on a line of its own.
-  EXPECT_NE(want.find(long_name + "\r\n" + std::string(56, ' ') + "        -5\r\n"), std::string::npos);
-}
-
-TEST(Bulletins, AnsiBytes) {
-  const std::string long_name(50, 'x');
-  TopTenList list = ListOf({{123456, "John Doe"}, {-5, long_name}});
-  const std::string esc = "\x1b";
-  const std::string rule = esc + "[1;33;40m" + std::string(79, '\xCD') + "\r\n";
-  std::string want = esc + "[1;37;40m" + esc + "[27CKNUCKLEBOX Top Ten Scores\r\n" + esc + "[1;32;40m" + esc +
-                     "[22CLast updated on 12-22-2026 at 10:05\r\n" + rule;
-  const std::string red = esc + "[1;31;40m", cyan = esc + "[1;36;40m";
-  want += red + esc + "[11C 1. John Doe" + red + esc + "[37C    123456\r\n";
-  want += cyan + esc + "[11C 2. " + long_name + cyan + esc + "[-5C        -5\r\n";
-  for (int place = 3; place <= 9; ++place) {
-    want += cyan + esc + "[11C " + std::to_string(place) + ". NO NAME" + cyan + esc + "[38C         0\r\n";
-  }
-  want += cyan + esc + "[10C 10. NO NAME" + cyan + esc + "[38C         0\r\n";
-  want += rule;
-  EXPECT_EQ(AnsiBulletinText(list, Context("JOHN DOE")), want);
-}
-
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
   FakeClock clock;
@@ -270,25 +225,6 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
   EXPECT_FALSE(TempDir::Exists("KNBOX.BLT"));
-}
-
-TEST(Bulletins, AnsiBulletinNames) {
-  struct Case {
-    const char* plain;
-    const char* ansi;
-  } cases[] = {
-      {"KNBOX.BLT", "KNBOXG.BLT"},
-      {"TOPSCORE.BLT", "TOPSCORG.BLT"},
-      {"TOP.BLT", "TOPG.BLT"},
-      {"C:\\BBS\\GEN\\BLT5", "C:\\BBS\\GEN\\BLT5G"},
-      {"C:\\BBS\\GEN\\BULLETIN", "C:\\BBS\\GEN\\BULLETIG"},
-      {"C:\\BBS.DIR\\TOPS", "C:\\BBS.DIR\\TOPSG"},
-      {"/bbs/gen.d/KNBOX.BLT", "/bbs/gen.d/KNBOXG.BLT"},
-      {"LONGERNAME.TXT", "LONGERNAMEG.TXT"},
-      {"A.B.C", "AG.B.C"},
-      {"", "G"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(AnsiBulletinPath(c.plain), c.ansi) << "plain " << c.plain;
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox {
@@ -68,7 +69,7 @@ TEST(CallLogWords, AFailureNamesWhatFailedAndItsFile) {
 class CallLogTest : public ::testing::Test, public DoorFixture {
  protected:
   void SetUp() override {
-    door.state.ShortName = "KNBOX";
+    door.state.ShortName = kGameShortName;
     RemoteAnsiCaller();
     door.caller.FullName = "John Doe";
   }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/console/pc_keys.h"
-#include "tests/door/sysop_fixture.h"
+#include "tests/support/sysop_fixture.h"
 
 namespace knbox {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "services/dos.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "services/dos.h"
 #include "services/failure.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {
@@ -21,7 +22,7 @@ void Caller(testing::DoorFixture& f, int16_t ansi) {
   f.door.caller.DropFilePath = "DOOR.SYS";
   f.door.caller.BbsName = "Test BBS";
   f.door.caller.MinutesUsed = 12;
-  f.door.state.Title = "KNUCKLEBOX";
+  f.door.state.Title = kGameTitle;
   f.door.state.CommandLine = "DOOR.CFG";
   f.door.state.Row = 5;
   f.door.state.Column = 1;

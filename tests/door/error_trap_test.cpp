@@ -5,7 +5,7 @@
 
 #include "door/error_trap.h"
 #include "services/dos.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {

@@ -3,8 +3,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/game.h"
 #include "services/console/pc_keys.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {
@@ -28,7 +29,7 @@ class LineInputTest : public ::testing::Test, public testing::DoorFixture {
     RemoteAnsiCaller();
     door.caller.DropFilePath = "DOOR.SYS";
     door.caller.BbsName = "Test BBS";
-    door.state.Title = "KNUCKLEBOX";
+    door.state.Title = kGameTitle;
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;
     door.state.Row = 5;

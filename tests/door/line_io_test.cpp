@@ -8,7 +8,7 @@
 #include "services/dos.h"
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox {
 namespace {

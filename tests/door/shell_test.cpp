@@ -5,7 +5,7 @@
 
 #include "services/console/local_console.h"
 #include "services/console/pc_keys.h"
-#include "tests/door/sysop_fixture.h"
+#include "tests/support/sysop_fixture.h"
 
 namespace knbox {
 namespace {

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "dropfiles/drop_files.h"
+#include "game/game.h"
 #include "services/dos.h"
-#include "tests/fakes/door_fixture.h"
+#include "tests/support/door_fixture.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox {
@@ -35,7 +36,7 @@ class ScopedEnv {
 
 class StartupTest : public ::testing::Test, public testing::DoorFixture {
  protected:
-  void SetUp() override { door.state.Title = "KNUCKLEBOX"; }
+  void SetUp() override { door.state.Title = kGameTitle; }
 
   // A DOOR.SYS for a caller on COM2 and a configuration naming it.
   void DoorSysCall(const std::string& config_end = "\r\n") {
@@ -84,7 +85,7 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
   } cases[] = {{"CR LF", "\r\n"}, {"LF alone", "\n"}, {"CR alone", "\r"}};
   for (const auto& c : cases) {
     testing::DoorFixture f;
-    f.door.state.Title = "KNUCKLEBOX";
+    f.door.state.Title = kGameTitle;
     TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
     TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
     f.door.DoorStartup("door.cfg");
@@ -257,7 +258,7 @@ std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
 
 class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
  protected:
-  void SetUp() override { door.state.Title = "KNUCKLEBOX"; }
+  void SetUp() override { door.state.Title = kGameTitle; }
 
   int Start(const std::vector<std::string>& args) {
     door.state.Options = ParseCommandOptions(args);

@@ -5,7 +5,7 @@
 
 #include "door/sysop_keys.h"
 #include "services/console/pc_keys.h"
-#include "tests/door/sysop_fixture.h"
+#include "tests/support/sysop_fixture.h"
 
 namespace knbox {
 namespace {

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox::testing {
 namespace {
@@ -183,7 +184,7 @@ TEST_F(CallInfoTest, NumbersOutOfRangeAreOverflow) {
     lines[line - 1] = "99999999999";
     TempDir::Write("CALLINFO.BBS", FileOfLines(lines));
     CallerRecord rec = RecordFor("CALLINFO.BBS");
-    EXPECT_EQ(FailureOf([&] { ReadCallInfo(rec, host); }), kOverflow) << "line " << line;
+    EXPECT_EQ(FailureCode([&] { ReadCallInfo(rec, host); }), kOverflow) << "line " << line;
   }
 }
 

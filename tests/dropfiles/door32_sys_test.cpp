@@ -2,8 +2,10 @@
 
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox::testing {
 namespace {
@@ -120,7 +122,7 @@ TEST_F(Door32SysTest, NumbersTooLargeForTheirFieldsAreOverflow) {
     const char* text;
   } cases[] = {{1, "40000"}, {5, "70000"}, {8, "99999999999"}, {9, "40000"}, {11, "40000"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(FailureOf([&] { Read(With(c.line, c.text)); }), kOverflow) << "line " << c.line << " " << c.text;
+    EXPECT_EQ(FailureCode([&] { Read(With(c.line, c.text)); }), kOverflow) << "line " << c.line << " " << c.text;
   }
 }
 

@@ -3,8 +3,10 @@
 #include <functional>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox::testing {
 namespace {
@@ -252,7 +254,7 @@ TEST_F(DoorSysTest, NumbersOutOfRangeAreOverflow) {
   for (const auto& [line, text] : cases) {
     TempDir::Write("DOOR.SYS", FileOfLines(Changed({{line, text}})));
     CallerRecord rec = RecordFor("DOOR.SYS");
-    EXPECT_EQ(FailureOf([&] { ReadDoorSys(rec, host); }), kOverflow) << "line " << line;
+    EXPECT_EQ(FailureCode([&] { ReadDoorSys(rec, host); }), kOverflow) << "line " << line;
   }
 }
 

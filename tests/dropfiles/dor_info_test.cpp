@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox::testing {
 namespace {
@@ -130,7 +132,7 @@ TEST_F(DorInfoTest, LfOnlyFileReadsLineByLine) {
 TEST_F(DorInfoTest, MinutesOutOfRangeAreOverflow) {
   TempDir::Write("DORINFO1.DEF", FileOfLines(Changed({{12, "40000"}})));
   CallerRecord rec = RecordFor("DORINFO1.DEF");
-  EXPECT_EQ(FailureOf([&] { ReadDorInfo(rec, host); }), kOverflow);
+  EXPECT_EQ(FailureCode([&] { ReadDorInfo(rec, host); }), kOverflow);
 }
 
 }  // namespace

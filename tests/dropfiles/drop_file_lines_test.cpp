@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {

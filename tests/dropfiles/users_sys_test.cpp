@@ -5,9 +5,10 @@
 #include "dropfiles/drop_files.h"
 #include "services/files/record_file.h"
 #include "services/number_text.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox::testing {
 namespace {
@@ -316,7 +317,7 @@ TEST_F(UsersSysTest, ValuesTooLargeForTheirFieldsFailTheWrite) {
   for (const auto& c : cases) {
     CallerRecord rec = Read();
     c.change(rec);
-    EXPECT_EQ(FailureOf([&] { WriteDropFile(rec, host); }), kOverflow) << c.name;
+    EXPECT_EQ(FailureCode([&] { WriteDropFile(rec, host); }), kOverflow) << c.name;
   }
 }
 

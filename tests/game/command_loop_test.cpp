@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "bulletin/top_ten.h"
+#include "game/game.h"
 #include "services/dos.h"
 #include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace knbox::testing {
 namespace {
@@ -48,7 +49,7 @@ TEST_P(WholeCall, PlaysAndLeavesThroughTheBulletinAndTheHallOfFame) {
   EXPECT_EQ(saved.Cash, c.want_cash) << c.name;
   EXPECT_EQ(TempDir::Read(kJackpotFile).size(), 4u) << c.name;
   EXPECT_TRUE(TempDir::Exists("HOF.CHK")) << c.name;
-  TopTenList list = ReadTopTen(TempDir::Read("KNBOX.BUL"), "KNBOX");
+  TopTenList list = ReadTopTen(TempDir::Read("KNBOX.BUL"), kGameShortName);
   EXPECT_EQ(list.Entries[0], (ScoreEntry{c.want_cash, "John Doe"})) << c.name;
   EXPECT_NE(f.line.sent.find("Welcome to the intro"), std::string::npos) << c.name;
   EXPECT_TRUE(f.ShownAtPause("       UPDATING HIGH SCORES...", 21, 20, 0x0B)) << c.name;

@@ -9,7 +9,7 @@
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace knbox::testing {
 namespace {

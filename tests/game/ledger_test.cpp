@@ -12,7 +12,7 @@
 #include "services/files/record_file.h"
 #include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace knbox::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/pip_table.h"
 
 namespace knbox::testing {

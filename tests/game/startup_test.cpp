@@ -8,7 +8,7 @@
 #include "services/failure.h"
 #include "services/files/text_file.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/game/game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace knbox::testing {
 namespace {

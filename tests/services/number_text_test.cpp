@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "services/failure.h"
-#include "tests/services/failure_code.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox {
 namespace {

@@ -11,9 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "dropfiles/caller_record.h"
 #include "services/files/record_file.h"
 
 namespace knbox::testing {
+
+// A record whose drop file is path, as the start-up leaves it.
+inline CallerRecord RecordFor(const std::string& path) {
+  CallerRecord rec;
+  rec.DropFilePath = path;
+  return rec;
+}
 
 // The text of a file of these lines, each ended by line_end.
 inline std::string FileOfLines(const std::vector<std::string>& lines, const std::string& line_end = "\r\n") {

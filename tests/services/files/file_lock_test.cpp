@@ -16,7 +16,7 @@
 #include "services/files/record_file.h"
 #include "tests/fakes/fake_clock.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/services/failure_code.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox {
 namespace {

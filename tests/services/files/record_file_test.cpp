@@ -10,7 +10,7 @@
 
 #include "services/failure.h"
 #include "tests/fakes/temp_dir.h"
-#include "tests/services/failure_code.h"
+#include "tests/support/failure_code.h"
 
 namespace knbox {
 namespace {

@@ -16,9 +16,13 @@
 #include <gtest/gtest.h>
 
 #include "services/signals.h"
+#include "tests/support/loopback_tcp.h"
 
 namespace knbox {
 namespace {
+
+using testing::ConnectedPair;
+using testing::TcpPair;
 
 constexpr int kPollSliceMs = 100;
 constexpr int kDeadlineSlices = 100;
@@ -573,6 +577,61 @@ TEST_P(HangUpSignalLineTest, LosesTheCarrier) {
 INSTANTIATE_TEST_SUITE_P(Signals, HangUpSignalLineTest,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP}, SignalCase{"Terminate", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Descriptors that do not carry what the BBS said they would.
+TEST(InheritedLineTest, RefusesDescriptorsOfTheWrongKind) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  TcpPair tcp = ConnectedPair();
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  int closed = dup(pipe_ends[0]);
+  close(closed);
+  const struct {
+    const char* name;
+    int fd;
+    InheritedLine kind;
+    bool taken;
+  } cases[] = {
+      {"no descriptor", -1, InheritedLine::kTelnetSocket, false},
+      {"closed descriptor", closed, InheritedLine::kTelnetSocket, false},
+      {"pipe as a socket", pipe_ends[0], InheritedLine::kTelnetSocket, false},
+      {"terminal as a socket", slave, InheritedLine::kTelnetSocket, false},
+      {"socket as a serial device", tcp.door, InheritedLine::kSerialDevice, false},
+      {"pipe as a serial device", pipe_ends[0], InheritedLine::kSerialDevice, false},
+      {"closed serial device", closed, InheritedLine::kSerialDevice, false},
+      {"socket", tcp.door, InheritedLine::kTelnetSocket, true},
+      {"terminal", slave, InheritedLine::kSerialDevice, true},
+  };
+  for (const auto& c : cases) {
+    auto line = MakeSerialLine();
+    EXPECT_EQ(line->CommOpenInherited(c.fd, c.kind), c.taken) << c.name;
+    EXPECT_EQ(line->IsOpen(), c.taken) << c.name;
+  }
+  for (int fd : {pipe_ends[0], pipe_ends[1], tcp.caller, tcp.door, master, slave}) close(fd);
+}
+
+// A serial device the BBS left open: raw, no telnet, the settings given back.
+TEST(InheritedLineTest, SerialDeviceCarriesBytesUnchanged) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before{};
+  tcgetattr(slave, &before);
+  auto line = MakeSerialLine();
+  ASSERT_TRUE(line->CommOpenInherited(slave, InheritedLine::kSerialDevice));
+  line->CommSendText("\xFF\xCD\r\n");
+  line->CommFlush();
+  EXPECT_EQ(ReadFromPeer(master, 4), "\xFF\xCD\r\n");
+  WriteToPeer(master, std::string("\xFF\xFB\x18\r\0", 5));
+  EXPECT_EQ(ReadFromLine(*line, 5), std::string("\xFF\xFB\x18\r\0", 5));
+  line->CommClose();
+  termios after{};
+  tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the device's settings come back";
+  EXPECT_NE(fcntl(slave, F_GETFD), -1) << "the device stays open";
+  close(master);
+  close(slave);
+}
 
 }  // namespace
 }  // namespace knbox

@@ -1,19 +1,18 @@
-// What the drop-file tests share besides the drop files themselves: a host
-// with a fixed clock, a record for a path, and the code a failing read throws.
+// A drop-file host for the readers and writers without a door: a fixed
+// clock and environment, the presence checks it was asked for, and the ends
+// of the program thrown as the door's error trap and end of call throw them.
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
+#include "game/game.h"
 #include "services/dos.h"
 #include "services/failure.h"
-#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 
@@ -39,26 +38,8 @@ class FakeHost : public DropFileHost {
     refused_short = true;
     throw ProgramEnd{0};
   }
-  std::string Title() override { return "KNUCKLEBOX"; }
+  std::string Title() override { return kGameTitle; }
   int16_t TimeAdjust() override { return time_adjust; }
 };
-
-// A record whose drop file is path, as the start-up leaves it.
-inline CallerRecord RecordFor(const std::string& path) {
-  CallerRecord rec;
-  rec.DropFilePath = path;
-  return rec;
-}
-
-// The error code a failing call throws, or 0.
-template <typename F>
-int16_t FailureOf(F&& call) {
-  try {
-    call();
-  } catch (const RuntimeFailure& failure) {
-    return failure.code;
-  }
-  return 0;
-}
 
 }  // namespace knbox::testing

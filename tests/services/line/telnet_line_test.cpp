@@ -1,11 +1,8 @@
-// The caller's connection on a descriptor the BBS leaves open: a telnet
-// socket (a real TCP connection over the loopback) or a serial device.
-#include <arpa/inet.h>
+// The caller's line on a telnet socket the BBS leaves open: a real TCP
+// connection over the loopback, taken over by the serial kit.
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,39 +12,17 @@
 #include <gtest/gtest.h>
 
 #include "services/line/serial_line.h"
+#include "tests/support/loopback_tcp.h"
 
 namespace knbox {
 namespace {
 
+using testing::ConnectedPair;
+using testing::TcpPair;
+
 constexpr int kPollSliceMs = 100;
 constexpr int kDeadlineSlices = 100;
 const std::string kGreeting("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00", 12);
-
-// Both ends of a TCP connection over the loopback.
-struct TcpPair {
-  int caller = -1;
-  int door = -1;
-};
-
-TcpPair ConnectedPair() {
-  TcpPair pair;
-  int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(listener);
-    return pair;
-  }
-  pair.caller = socket(AF_INET, SOCK_STREAM, 0);
-  if (connect(pair.caller, reinterpret_cast<sockaddr*>(&address), length) == 0) {
-    pair.door = accept(listener, nullptr, nullptr);
-  }
-  close(listener);
-  return pair;
-}
 
 std::string ReadFromPeer(int fd, size_t n) {
   std::string got;
@@ -211,61 +186,6 @@ TEST_P(TelnetHangUpTest, LosesTheCarrier) {
 INSTANTIATE_TEST_SUITE_P(Ways, TelnetHangUpTest,
                          ::testing::Values(HangUpCase{"Close", false}, HangUpCase{"Reset", true}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Descriptors that do not carry what the BBS said they would.
-TEST(InheritedLineTest, RefusesDescriptorsOfTheWrongKind) {
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  TcpPair tcp = ConnectedPair();
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  int closed = dup(pipe_ends[0]);
-  close(closed);
-  const struct {
-    const char* name;
-    int fd;
-    InheritedLine kind;
-    bool taken;
-  } cases[] = {
-      {"no descriptor", -1, InheritedLine::kTelnetSocket, false},
-      {"closed descriptor", closed, InheritedLine::kTelnetSocket, false},
-      {"pipe as a socket", pipe_ends[0], InheritedLine::kTelnetSocket, false},
-      {"terminal as a socket", slave, InheritedLine::kTelnetSocket, false},
-      {"socket as a serial device", tcp.door, InheritedLine::kSerialDevice, false},
-      {"pipe as a serial device", pipe_ends[0], InheritedLine::kSerialDevice, false},
-      {"closed serial device", closed, InheritedLine::kSerialDevice, false},
-      {"socket", tcp.door, InheritedLine::kTelnetSocket, true},
-      {"terminal", slave, InheritedLine::kSerialDevice, true},
-  };
-  for (const auto& c : cases) {
-    auto line = MakeSerialLine();
-    EXPECT_EQ(line->CommOpenInherited(c.fd, c.kind), c.taken) << c.name;
-    EXPECT_EQ(line->IsOpen(), c.taken) << c.name;
-  }
-  for (int fd : {pipe_ends[0], pipe_ends[1], tcp.caller, tcp.door, master, slave}) close(fd);
-}
-
-// A serial device the BBS left open: raw, no telnet, the settings given back.
-TEST(InheritedLineTest, SerialDeviceCarriesBytesUnchanged) {
-  int master = -1, slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios before{};
-  tcgetattr(slave, &before);
-  auto line = MakeSerialLine();
-  ASSERT_TRUE(line->CommOpenInherited(slave, InheritedLine::kSerialDevice));
-  line->CommSendText("\xFF\xCD\r\n");
-  line->CommFlush();
-  EXPECT_EQ(ReadFromPeer(master, 4), "\xFF\xCD\r\n");
-  WriteToPeer(master, std::string("\xFF\xFB\x18\r\0", 5));
-  EXPECT_EQ(ReadFromLine(*line, 5), std::string("\xFF\xFB\x18\r\0", 5));
-  line->CommClose();
-  termios after{};
-  tcgetattr(slave, &after);
-  EXPECT_EQ(after.c_lflag, before.c_lflag) << "the device's settings come back";
-  EXPECT_NE(fcntl(slave, F_GETFD), -1) << "the device stays open";
-  close(master);
-  close(slave);
-}
 
 }  // namespace
 }  // namespace knbox

@@ -14,8 +14,8 @@
 #include "services/console/screen_model.h"
 #include "services/files/record_file.h"
 #include "services/number_text.h"
-#include "tests/fakes/door_fixture.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::testing {
 
@@ -29,9 +29,9 @@ struct GameFixture : DoorFixture {
 
   GameFixture() {
     RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.2b";
-    door.state.ShortName = "KNBOX";
+    door.state.Title = kGameTitle;
+    door.state.Version = kGameVersion;
+    door.state.ShortName = kGameShortName;
     door.caller.BbsName = "Test BBS";
     // The call started at the fake clock's 10:00, with an hour allowed.
     door.state.DoorStartMinute = 600;

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "dropfiles/drop_files.h"
-#include "tests/dropfiles/drop_file_support.h"
+#include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::testing {
 namespace {
@@ -15,12 +16,7 @@ const std::vector<std::string> kSfDoorsLines = {
     "EXTRA",
 };
 
-const std::vector<std::string> kTriBbsLines = {
-    "42",       "JOHN DOE ", "SECRET", "100",  " Y ",   "Y",   "60", "217-555-1212", "SPRINGFIELD, IL",
-    "05/12/61", "3",         "2",      "9600", "19200", "L15", "Y",  "THE DICE PIT", "JOE SYSOP",
-};
-
-class TextFormatTest : public ::testing::Test {
+class SfDoorsTest : public ::testing::Test {
  protected:
   template <typename Reader>
   CallerRecord Read(const std::string& name, const std::vector<std::string>& lines, Reader reader) {
@@ -46,7 +42,7 @@ class TextFormatTest : public ::testing::Test {
   FakeHost host;
 };
 
-TEST_F(TextFormatTest, SfDoorsReadsEveryLine) {
+TEST_F(SfDoorsTest, ReadsEveryLine) {
   const CallerRecord rec = Read("SFDOORS.DAT", kSfDoorsLines, ReadSfDoors);
   EXPECT_EQ(rec.DropFileType, kSfDoorsDat);
   EXPECT_EQ(host.checks.at(0).second, 120);
@@ -86,13 +82,13 @@ TEST_F(TextFormatTest, SfDoorsReadsEveryLine) {
   EXPECT_EQ(rec.TimesOn, 1);
 }
 
-TEST_F(TextFormatTest, SfDoorsUnchangedCallIsWrittenBackByteForByte) {
+TEST_F(SfDoorsTest, UnchangedCallIsWrittenBackByteForByte) {
   CallerRecord rec = Read("SFDOORS.DAT", kSfDoorsLines, ReadSfDoors);
   ASSERT_TRUE(WriteDropFile(rec, host));
   EXPECT_EQ(TempDir::Read("SFDOORS.DAT"), FileOfLines(kSfDoorsLines));
 }
 
-TEST_F(TextFormatTest, SfDoorsLines) {
+TEST_F(SfDoorsTest, LinesReadAndWrittenBack) {
   const struct {
     const char* name;
     std::vector<std::pair<size_t, std::string>> changes;
@@ -119,80 +115,12 @@ TEST_F(TextFormatTest, SfDoorsLines) {
   }
 }
 
-TEST_F(TextFormatTest, SfDoorsWithoutTrailingLineWrites32Lines) {
+TEST_F(SfDoorsTest, WithoutTrailingLineWrites32Lines) {
   std::vector<std::string> lines = kSfDoorsLines;
   lines.resize(32);
   CallerRecord rec = Read("SFDOORS.DAT", lines, ReadSfDoors);
   rec.MinutesLeftNow = 12;
   EXPECT_EQ(WriteBack(rec), Changed(lines, {{7, "12"}}));
 }
-
-TEST_F(TextFormatTest, TriBbsReadsEveryLineAsItStands) {
-  const CallerRecord rec = Read("TRIBBS.SYS", kTriBbsLines, ReadTriBbs);
-  EXPECT_EQ(rec.DropFileType, kTriBbsSys);
-  EXPECT_EQ(host.checks.at(0).second, 73);
-  EXPECT_EQ(rec.UserRecordNo, 42);
-  EXPECT_EQ(rec.FullName, "JOHN DOE ");
-  EXPECT_EQ(rec.FirstName, "JOHN");
-  EXPECT_EQ(rec.Password, "SECRET");
-  EXPECT_EQ(rec.SecurityLevel, 100);
-  EXPECT_EQ(rec.ExpertMode, "Y");
-  EXPECT_EQ(rec.AnsiDetected, -1);
-  EXPECT_EQ(rec.MinutesLeft, 60);
-  EXPECT_EQ(rec.HomePhone, "217-555-1212");
-  EXPECT_EQ(rec.City, "SPRINGFIELD, IL");
-  EXPECT_EQ(rec.BirthDate, "05/12/61");
-  EXPECT_EQ(rec.NodeNumber, 3);
-  EXPECT_EQ(rec.ComPort, 2);
-  EXPECT_EQ(rec.BaudRate, "9600");
-  EXPECT_EQ(rec.LockedRate, "19200");
-  EXPECT_EQ(rec.TriBbsLine15, "L15");
-  EXPECT_EQ(rec.ErrorCorrected, -1);
-  EXPECT_EQ(rec.DropBbsName, "THE DICE PIT");
-  EXPECT_EQ(rec.SysopName, "JOE SYSOP");
-  EXPECT_EQ(rec.SysopFirstName, "JOE");
-  EXPECT_EQ(rec.SysopLastName, "SYSOP");
-  EXPECT_EQ(rec.ScreenDisplay, -1);
-  EXPECT_EQ(rec.LogonTime, "14:40");
-  EXPECT_EQ(rec.TimesOn, 1);
-  EXPECT_EQ(rec.LastCallDate, "01-01-80");
-}
-
-TEST_F(TextFormatTest, TriBbsWriteBack) {
-  const struct {
-    const char* name;
-    std::vector<std::pair<size_t, std::string>> changes;
-    std::vector<std::pair<size_t, std::string>> written;
-  } cases[] = {
-      // Line 5 is trimmed as it is read; line 2 keeps its trailing space.
-      {"as read", {}, {{5, "Y"}}},
-      {"local rates", {{13, "0"}, {14, "0"}}, {{5, "Y"}, {13, "0"}, {14, "0"}}},
-      {"no ansi, not error-correcting", {{6, "N"}, {16, "X"}}, {{5, "Y"}, {6, "N"}, {16, "N"}}},
-      {"one-word sysop", {{18, "  JOE  "}}, {{5, "Y"}, {18, "JOE"}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::vector<std::string> lines = Changed(kTriBbsLines, c.changes);
-    CallerRecord rec = Read("TRIBBS.SYS", lines, ReadTriBbs);
-    EXPECT_EQ(WriteBack(rec), Changed(lines, c.written));
-  }
-}
-
-TEST_F(TextFormatTest, TriBbsLocalRatesAndOneWordSysop) {
-  CallerRecord rec = Read("TRIBBS.SYS", Changed(kTriBbsLines, {{13, "0"}, {14, "0"}, {18, "JOE"}}), ReadTriBbs);
-  EXPECT_EQ(rec.BaudRate, "LOCAL");
-  EXPECT_EQ(rec.LockedRate, "LOCAL");
-  EXPECT_EQ(rec.SysopName, "JOE");
-  EXPECT_EQ(rec.SysopFirstName, "CONFIG");
-  EXPECT_EQ(rec.SysopLastName, "NAME");
-}
-
-TEST_F(TextFormatTest, TriBbsTimeLeftIsWrittenBack) {
-  CallerRecord rec = Read("TRIBBS.SYS", kTriBbsLines, ReadTriBbs);
-  rec.MinutesLeftNow = 33;
-  rec.AnsiDetected = 0;
-  EXPECT_EQ(WriteBack(rec), Changed(kTriBbsLines, {{5, "Y"}, {6, "N"}, {7, "33"}}));
-}
-
 }  // namespace
 }  // namespace knbox::testing

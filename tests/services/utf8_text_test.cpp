@@ -1,11 +1,9 @@
+#include "services/utf8_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "services/line/utf8_line.h"
-#include "services/utf8_text.h"
-#include "tests/fakes/fake_line.h"
 
 namespace knbox {
 namespace {
@@ -95,69 +93,6 @@ TEST(Utf8DecoderTest, ResetForgetsAHalfCharacter) {
   decoder.Reset();
   decoder.Take('a', cp437);
   EXPECT_EQ(cp437, "a");
-}
-
-class Utf8LineTest : public ::testing::Test {
- protected:
-  Utf8LineTest() {
-    auto fake = std::make_unique<testing::FakeLine>();
-    fake_ = fake.get();
-    line_ = MakeUtf8Line(std::move(fake));
-    uint16_t status = 0;
-    line_->CommOpen(2, status, false);
-  }
-  std::string ReadAll() {
-    std::string got;
-    while (line_->CommBytesWaiting() > 0) got += static_cast<char>(line_->CommReadByte());
-    return got;
-  }
-
-  testing::FakeLine* fake_;
-  std::unique_ptr<SerialLine> line_;
-};
-
-TEST_F(Utf8LineTest, SendsUtf8InOneWrite) {
-  line_->CommSendText("\x1B[2J\xC9\xCD\xBB");
-  EXPECT_EQ(fake_->sent, "\x1B[2J\u2554\u2550\u2557");
-  EXPECT_EQ(fake_->writes, 1);
-}
-
-TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
-  fake_->Feed(
-      "\u2550\u00E9"
-      "a");
-  EXPECT_EQ(line_->CommBytesWaiting(), 3);
-  EXPECT_EQ(ReadAll(),
-            "\xCD\x82"
-            "a");
-  EXPECT_EQ(line_->CommReadByte(), 0);
-}
-
-TEST_F(Utf8LineTest, AHalfCharacterWaitsForTheRest) {
-  fake_->Feed("\xE2\x95");
-  EXPECT_EQ(line_->CommBytesWaiting(), 0);
-  fake_->Feed("\x90");
-  EXPECT_EQ(ReadAll(), "\xCD");
-}
-
-TEST_F(Utf8LineTest, PurgeDropsDecodedAndHalfCharacters) {
-  fake_->Feed("xy\xE2\x95");
-  EXPECT_EQ(line_->CommBytesWaiting(), 2);
-  line_->CommPurgeInput();
-  fake_->Feed(
-      "\x90"
-      "z");
-  EXPECT_EQ(ReadAll(), "?z");
-}
-
-TEST_F(Utf8LineTest, TheCarrierIsTheWrappedLines) {
-  fake_->Feed("abc");
-  fake_->DropCarrier();
-  EXPECT_EQ(line_->CommBytesWaiting(), 0);
-  EXPECT_TRUE(line_->CommCarrierLost());
-  EXPECT_TRUE(line_->CarrierLostEventRaised());
-  line_->CommSendText("\xCD");
-  EXPECT_EQ(fake_->sent, "");
 }
 
 }  // namespace

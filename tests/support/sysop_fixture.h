@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fakes/door_fixture.h"
+#include "game/game.h"
+#include "tests/support/door_fixture.h"
 
 namespace knbox::testing {
 
@@ -13,8 +14,8 @@ class SysopConsoleTest : public ::testing::Test, public DoorFixture {
  protected:
   void SetUp() override {
     RemoteAnsiCaller();
-    door.state.Title = "KNUCKLEBOX";
-    door.state.Version = " v2.20";
+    door.state.Title = kGameTitle;
+    door.state.Version = kGameVersion;
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;
   }
