@@ -24,7 +24,7 @@ install(FILES
           ${PROJECT_SOURCE_DIR}/screens/PAYOFF.SCR
           ${PROJECT_SOURCE_DIR}/screens/knbox.cfg
         DESTINATION ${KNBOX_DATADIR} COMPONENT ${KNBOX_COMPONENT})
-install(FILES ${PROJECT_SOURCE_DIR}/man/knbox.6
+install(FILES ${PROJECT_BINARY_DIR}/man/knbox.6
         DESTINATION ${KNBOX_MAN6DIR} COMPONENT ${KNBOX_COMPONENT})
 
 add_custom_target(uninstall
