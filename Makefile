@@ -59,23 +59,27 @@ install: programs
 uninstall:
 	DESTDIR="$(DESTDIR)" cmake -DKNBOX_BUILD_DIR=$(abspath $(BUILD)) -P cmake/uninstall.cmake
 
-# A Debian package of what `make install` installs, under /usr:
-# $(DEB_BUILD)/knbox_<version>_<arch>.deb, for `apt install ./...deb`. Its
-# own build folder, with the programs only.
+# The Debian package, under /usr: $(DEB_BUILD)/knbox_<version>_<arch>.deb,
+# for `apt install ./...deb`. Its own build folder, configured for the
+# package (Debian's hardening flags, the dynamically linked program alone as
+# /usr/games/knbox, the documentation): it builds only what the package holds.
 DEB_BUILD ?= $(BUILD)-deb
 deb: deps
-	@$(MAKE) --no-print-directory deps PACKAGES="dpkg-dev file"
-	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNBOX_TESTS=OFF -DKNBOX_BENCH=OFF >/dev/null
-	@echo "Building knbox and knboxrt in $(DEB_BUILD)..."
-	@cmake --build $(DEB_BUILD) -j $(JOBS) --target knbox knboxrt >$(DEB_BUILD)/programs.log 2>&1 || \
+	@$(MAKE) --no-print-directory deps PACKAGES="dpkg-dev file gzip"
+	@cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKNBOX_DEBIAN_PACKAGE=ON \
+	  -DKNBOX_TESTS=OFF -DKNBOX_BENCH=OFF >/dev/null
+	@echo "Building the package's contents in $(DEB_BUILD)..."
+	@cmake --build $(DEB_BUILD) -j $(JOBS) >$(DEB_BUILD)/programs.log 2>&1 || \
 	  { cat $(DEB_BUILD)/programs.log; exit 1; }
+	@rm -f $(DEB_BUILD)/knbox_*.deb
 	@cd $(DEB_BUILD) && cpack -G DEB >cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@ls $(DEB_BUILD)/knbox_*.deb
 
-# The package installed, played from and purged again (as root; without
-# root, unpacked and played from).
+# The package checked by lintian (any error or warning fails), then
+# installed, played from and purged again (as root; without root, unpacked
+# and played from).
 deb-check: deb
-	@$(MAKE) --no-print-directory deps PACKAGES="python3 binutils"
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 binutils lintian"
 	python3 scripts/check_deb.py $(DEB_BUILD)/knbox_*.deb
 
 # The README's pictures, drawn from what a real call sends to the caller.

@@ -25,6 +25,7 @@
 #include "door/door.h"
 #include "game/player_record.h"
 #include "game/rules.h"
+#include "game/version.h"
 #include "services/clock.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
@@ -34,9 +35,9 @@ namespace knbox {
 
 constexpr const char* kJackpotFile = "JACKPOT.DAT";
 constexpr int kJackpotRecordLength = 128;
-// The program's title, version and short name as the door shows them.
+// The program's title and short name as the door shows them (its version is
+// in game/version.h).
 constexpr const char* kGameTitle = "KNUCKLEBOX";
-constexpr const char* kGameVersion = " v2.2b";
 constexpr const char* kGameShortName = "KNBOX";
 
 struct GameState {

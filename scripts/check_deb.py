@@ -1,19 +1,24 @@
 #!/usr/bin/env python3
 """Checks the Debian package that `make deb` builds, as a sysop uses it.
 
-The package must hold exactly the files `make install` installs (under
-/usr), its programs stripped, and depend on the C library and, for knboxrt,
-ncursesw, tinfo and libtelnet. As root it is then installed for real with
-`apt-get install ./knbox_<version>_<arch>.deb`, a call is played with each
-installed program in a node made from the installed screens and sample
-configuration, and the package is purged again: afterwards none of its
-files is left and the packages apt added for it are taken away too, so the
-machine is as it was. Without root the package is unpacked with dpkg-deb
-and the calls are played from there.
+lintian must find no error and no warning in it (its every tag is shown).
+The package must hold exactly the files below: the dynamically linked
+program as /usr/games/knbox, stripped, depending on the C and C++ run-times,
+ncursesw, tinfo and libtelnet; the screens and sample configuration; the
+compressed manual; the documentation. The program's version, the manual's
+and the changelog's must be the package's. As root it is then installed for
+real with `apt-get install ./knbox_<version>_<arch>.deb`, a call is played
+with the installed program in a node made from the installed screens and
+sample configuration, and the package is purged again: afterwards none of
+its files is left and the packages apt added for it are taken away too, so
+the machine is as it was. Without root the package is unpacked with
+dpkg-deb and the call is played from there.
 
     check_deb.py PACKAGE.deb
 """
+import gzip
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -21,16 +26,22 @@ import tempfile
 
 from knbox_driver import DriverError, Program, SocketLine, door_sys
 
+PROGRAM = "usr/games/knbox"
+MANUAL = "usr/share/man/man6/knbox.6.gz"
+CHANGELOG = "usr/share/doc/knbox/changelog.gz"
 FILES = {
-    "usr/bin/knbox",
-    "usr/bin/knboxrt",
+    PROGRAM,
     "usr/share/knbox/INTRO.SCR",
     "usr/share/knbox/INSTRUCT.REG",
     "usr/share/knbox/PAYOFF.SCR",
     "usr/share/knbox/knbox.cfg",
-    "usr/share/man/man6/knbox.6",
+    MANUAL,
+    CHANGELOG,
+    "usr/share/doc/knbox/copyright",
+    "usr/share/doc/knbox/README.md.gz",
+    "usr/share/doc/knbox/BBS-SETUP.md.gz",
 }
-DEPENDS = ["libc6", "libncursesw6", "libtinfo6", "libtelnet2"]
+DEPENDS = ["libc6", "libstdc++6", "libncursesw6", "libtinfo6", "libtelnet2"]
 QUIET_APT = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}
 
 
@@ -69,11 +80,35 @@ def check_contents(package):
         raise CheckFailed(f"Depends: {depends.strip()} lacks {missing}")
 
 
+def check_lintian(package):
+    """Every tag lintian gives is shown; an error or a warning fails, as does lintian failing."""
+    done = subprocess.run(["lintian", "--display-info", "--pedantic", "--fail-on", "error,warning", package],
+                          capture_output=True, text=True)
+    print(done.stdout, end="")
+    faults = [line for line in done.stdout.splitlines() if line.startswith(("E:", "W:"))]
+    if faults or done.returncode != 0:
+        raise CheckFailed("\n".join([f"lintian ended with {done.returncode}:", *faults, done.stderr.strip()]))
+
+
 def check_stripped(root):
-    for program in ("usr/bin/knbox", "usr/bin/knboxrt"):
-        sections = run("readelf", "--section-headers", "--wide", os.path.join(root, program))
-        if ".symtab" in sections or ".debug_info" in sections:
-            raise CheckFailed(f"/{program} is not stripped")
+    sections = run("readelf", "--section-headers", "--wide", os.path.join(root, PROGRAM))
+    if ".symtab" in sections or ".debug_info" in sections:
+        raise CheckFailed(f"/{PROGRAM} is not stripped")
+
+
+def check_versions(root, version):
+    """The program, its manual and the changelog all say the package's version."""
+    shown = run(os.path.join(root, PROGRAM), "--version").strip()
+    if shown != f"KNUCKLEBOX v{version}":
+        raise CheckFailed(f"/{PROGRAM} --version says {shown!r}, not version {version}")
+    with gzip.open(os.path.join(root, MANUAL), "rt") as page:
+        header = page.readline().strip()
+    if not re.match(rf'\.TH KNBOX 6 \S+ "KNBOX {re.escape(version)}" ', header):
+        raise CheckFailed(f"the manual's header {header!r} does not name version {version}")
+    with gzip.open(os.path.join(root, CHANGELOG), "rt") as changes:
+        latest = changes.readline().strip()
+    if not latest.startswith(f"knbox ({version}) "):
+        raise CheckFailed(f"the changelog's latest entry {latest!r} is not version {version}")
 
 
 def play_call(binary, share):
@@ -116,7 +151,14 @@ def installed_packages():
     return {line.split()[0] for line in out.splitlines() if line.split()[1:] == ["ii"]}
 
 
-def install_and_remove(package):
+def check_installed(root, version):
+    """The package's files as installed (or unpacked) under root."""
+    check_stripped(root)
+    check_versions(root, version)
+    play_call(os.path.join(root, PROGRAM), os.path.join(root, "usr/share/knbox"))
+
+
+def install_and_remove(package, version):
     if subprocess.run(["dpkg-query", "--status", "knbox"], capture_output=True).returncode == 0:
         raise CheckFailed("a knbox package is installed already; this check installs and removes its own")
     before = installed_packages()
@@ -127,27 +169,24 @@ def install_and_remove(package):
                  if path.lstrip("/") in FILES]
         if len(files) != len(FILES):
             raise CheckFailed(f"dpkg lists {files}")
-        check_stripped("/")
-        for program in ("knbox", "knboxrt"):
-            play_call(f"/usr/bin/{program}", "/usr/share/knbox")
+        check_installed("/", version)
     finally:
         added = sorted(installed_packages() - before)
         if added:
             run("apt-get", "purge", "--yes", "--quiet", *added, env=QUIET_APT)
-    left = [path for path in sorted(FILES | {"usr/share/knbox"}) if os.path.lexists("/" + path)]
+    left = [path for path in sorted(FILES | {"usr/share/knbox", "usr/share/doc/knbox"})
+            if os.path.lexists("/" + path)]
     if left:
         raise CheckFailed(f"left after purging: {left}")
     if installed_packages() != before:
         raise CheckFailed("the installed packages differ from those before the check")
 
 
-def unpack_and_play(package):
+def unpack_and_play(package, version):
     root = tempfile.mkdtemp(prefix="knbox-deb-root-")
     try:
         run("dpkg-deb", "--extract", package, root)
-        check_stripped(root)
-        for program in ("knbox", "knboxrt"):
-            play_call(os.path.join(root, "usr/bin", program), os.path.join(root, "usr/share/knbox"))
+        check_installed(root, version)
     finally:
         shutil.rmtree(root, ignore_errors=True)
 
@@ -157,13 +196,15 @@ def main():
         sys.exit(__doc__)
     package = sys.argv[1]
     try:
+        check_lintian(package)
         check_contents(package)
+        version = run("dpkg-deb", "--field", package, "Version").strip()
         if os.geteuid() == 0:
-            install_and_remove(package)
-            print(f"{package}: installed, played a call with knbox and knboxrt, purged; nothing left")
+            install_and_remove(package, version)
+            print(f"{package}: lintian-clean, installed, played a call with /{PROGRAM}, purged; nothing left")
         else:
-            unpack_and_play(package)
-            print(f"{package}: unpacked and played a call with knbox and knboxrt (not root: not installed)")
+            unpack_and_play(package, version)
+            print(f"{package}: lintian-clean, unpacked and played a call with {PROGRAM} (not root: not installed)")
     except (CheckFailed, DriverError) as failure:
         sys.exit(f"{package}: {failure}")
 

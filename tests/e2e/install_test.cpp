@@ -1,7 +1,8 @@
 // The installation as a sysop gets it: the exact tree `make install` puts
 // under DESTDIR, the programs run from there, a node made by copying the
 // installed screens and sample configuration plays a call, the man page
-// formats without warnings, and uninstalling takes away what was installed
+// formats without warnings, the programs and the man page say the
+// changelog's version, and uninstalling takes away what was installed
 // and nothing else.
 #include <fcntl.h>
 #include <sys/file.h>
@@ -41,15 +42,6 @@ const std::set<std::string> kInstalledFiles = {
     "usr/local/share/man/man6/knbox.6",
 };
 
-// Installed data files and where they come from in the source tree.
-const std::vector<std::pair<std::string, std::string>> kDataSources = {
-    {"usr/local/share/knbox/INTRO.SCR", "screens/INTRO.SCR"},
-    {"usr/local/share/knbox/INSTRUCT.REG", "screens/INSTRUCT.REG"},
-    {"usr/local/share/knbox/PAYOFF.SCR", "screens/PAYOFF.SCR"},
-    {"usr/local/share/knbox/knbox.cfg", "screens/knbox.cfg"},
-    {"usr/local/share/man/man6/knbox.6", "man/knbox.6"},
-};
-
 std::string SourceDir() {
   const char* source = std::getenv("KNBOX_SOURCE");
   return source ? source : KNBOX_SOURCE_DIR;
@@ -59,6 +51,18 @@ std::string SourceDir() {
 std::string BuildDir() {
   const char* binary = std::getenv("KNBOX_BINARY");
   return fs::path(binary ? binary : KNBOX_BINARY_PATH).parent_path().string();
+}
+
+// Installed data files and where they come from: the source tree, and the
+// build for the manual, which is written there with the version.
+std::vector<std::pair<std::string, std::string>> DataSources() {
+  return {
+      {"usr/local/share/knbox/INTRO.SCR", SourceDir() + "/screens/INTRO.SCR"},
+      {"usr/local/share/knbox/INSTRUCT.REG", SourceDir() + "/screens/INSTRUCT.REG"},
+      {"usr/local/share/knbox/PAYOFF.SCR", SourceDir() + "/screens/PAYOFF.SCR"},
+      {"usr/local/share/knbox/knbox.cfg", SourceDir() + "/screens/knbox.cfg"},
+      {"usr/local/share/man/man6/knbox.6", BuildDir() + "/man/knbox.6"},
+  };
 }
 
 std::string ReadFile(const std::string& path) {
@@ -179,8 +183,8 @@ class InstalledTree : public ::testing::Test {
 
 TEST_F(InstalledTree, HoldsExactlyTheProgramsScreensConfigurationAndManPage) {
   EXPECT_EQ(Entries(install_.Root()), WithParents(kInstalledFiles));
-  for (const auto& [installed, source] : kDataSources) {
-    EXPECT_EQ(ReadFile(install_.Installed(installed)), ReadFile(SourceDir() + "/" + source)) << installed;
+  for (const auto& [installed, source] : DataSources()) {
+    EXPECT_EQ(ReadFile(install_.Installed(installed)), ReadFile(source)) << installed;
     EXPECT_EQ(access(install_.Installed(installed).c_str(), X_OK), -1) << installed << " is executable";
   }
   for (const char* program : {"usr/local/bin/knbox", "usr/local/bin/knboxrt"}) {
@@ -197,6 +201,23 @@ TEST_F(InstalledTree, ManPageFormatsWithoutWarnings) {
   EXPECT_EQ(page.status, 0) << page.errors;
   EXPECT_EQ(page.errors, "");
   EXPECT_NE(page.output.find("KNBOX(6)"), std::string::npos) << page.output;
+}
+
+// The changelog's latest entry, "knbox (VERSION) ...", is the version's one
+// source: both programs show it after their title, and the manual's header
+// names it.
+TEST_F(InstalledTree, ProgramsAndManualSayTheChangelogsVersion) {
+  const std::string changelog = ReadFile(SourceDir() + "/CHANGELOG");
+  ASSERT_EQ(changelog.rfind("knbox (", 0), 0u) << changelog.substr(0, 80);
+  const std::string version = changelog.substr(7, changelog.find(')') - 7);
+  for (const char* program : {"usr/local/bin/knbox", "usr/local/bin/knboxrt"}) {
+    Outcome shown = RunCommand({install_.Installed(program), "--version"}, {}, install_.Scratch());
+    EXPECT_EQ(shown.output, "KNUCKLEBOX v" + version + "\n") << program;
+  }
+  const std::string page = ReadFile(install_.Installed("usr/local/share/man/man6/knbox.6"));
+  const std::string header = page.substr(0, page.find('\n'));
+  EXPECT_EQ(header.rfind(".TH KNBOX 6 ", 0), 0u) << header;
+  EXPECT_NE(header.find(" \"KNBOX " + version + "\" "), std::string::npos) << header;
 }
 
 // The documented set-up of a node: the installed files copied into a play
