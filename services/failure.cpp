@@ -1,21 +1,10 @@
 #include "services/failure.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
+#include "services/files/folder.h"
+
 namespace knbox {
-namespace {
-
-bool FolderOfExists(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return true;
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-}  // namespace
 
 int16_t ErrorCodeFromErrno(int err) {
   switch (err) {
@@ -45,7 +34,7 @@ int16_t ErrorCodeFromErrno(int err) {
 }
 
 int16_t ErrorCodeForPath(int err, const std::string& path) {
-  if (err == ENOENT && !FolderOfExists(path)) return kPathNotFound;
+  if (err == ENOENT && !FolderExists(FolderOf(path))) return kPathNotFound;
   return ErrorCodeFromErrno(err);
 }
 
