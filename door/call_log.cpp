@@ -3,7 +3,6 @@
 #include <array>
 
 #include "door/door.h"
-#include "door/error_trap.h"
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
