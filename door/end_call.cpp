@@ -7,6 +7,7 @@
 
 #include "door/call_log.h"
 #include "door/door.h"
+#include "door/error_log.h"
 #include "dropfiles/drop_files.h"
 #include "services/console/screen_size.h"
 #include "services/dos.h"
@@ -78,14 +79,6 @@ void LogOff(Door& door) {
   if (door.caller.LocalMode == 0) HangUp(door);
 }
 
-void LogPendingError(Door& door) {
-  const ClockReading now = door.GetClock().Now();
-  TextWriter log;
-  log.Line("Portico: ERROR # " + NumberItem(door.state.PendingErrorCode) + " AT LINE " +
-           NumberItem(door.state.PendingErrorLine) + " ON " + DateText(now) + " AT " + TimeText(now));
-  log.AppendTo("PORTICO.ERR");
-}
-
 // Taken out of the door before it runs, so an end of call reached again
 // from inside it cannot run it twice.
 void RunEndOfCall(Door& door, const std::function<void()>& save) {
@@ -118,7 +111,9 @@ void Door::EndCall(std::string mode) {
     WriteBack(*this);
   }
   if (caller.LogoffRequested == 1) LogOff(*this);
-  if (state.PendingErrorCode != 0) LogPendingError(*this);
+  if (state.PendingErrorCode != 0) {
+    AppendErrorLog(ErrorLogWords::kEndOfCall, state.PendingErrorCode, state.PendingErrorLine, clock_.Now());
+  }
   LogCallEnd(HowItEnded(*this));
   if (caller.LocalMode == 0) line_.CommClose();
   EndProgram(0);

@@ -4,6 +4,7 @@
 // left as the BBS wrote it.
 #include "door/call_log.h"
 #include "door/door.h"
+#include "door/error_log.h"
 #include "services/console/big_text.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
@@ -13,7 +14,6 @@
 namespace knbox {
 namespace {
 
-constexpr const char* kErrorLog = "PORTICO.ERR";
 const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));     // blinking white on red
 const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));  // blinking light red
 constexpr unsigned kReportDelay = 2;
@@ -21,11 +21,6 @@ constexpr unsigned kReportDelay = 2;
 // Failures at these locations are shown to the sysop only: nothing more
 // goes to the line.
 bool SwitchesToLocal(int16_t location) { return location >= 10 && location <= 70 && location % 10 == 0; }
-
-std::string LogLine(int16_t code, int16_t location, const ClockReading& now) {
-  return "Portico: ERROR # " + NumberItem(code) + " in Line" + NumberItem(location) + " ON " + DateText(now) + " AT " +
-         TimeText(now);
-}
 
 }  // namespace
 
@@ -74,9 +69,7 @@ void Door::ReportError(int16_t location, int16_t code, const std::string& subjec
     screen.WriteDevice("  Aborting.......\r\n");
     DelayOrKey(kReportDelay);
 
-    TextWriter log;
-    log.Line(LogLine(code, location, clock_.Now()));
-    log.AppendTo(kErrorLog);
+    AppendErrorLog(ErrorLogWords::kErrorTrap, code, location, clock_.Now());
     if (line_.IsOpen()) line_.CommClose();
   } catch (const ProgramEnd&) {
     throw;
