@@ -131,7 +131,7 @@ bool Door::StderrIsCallersLine() const {
   std::vector<int> fds = {line_.PollFd()};
   if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
   if (state.Options.Handle) fds.push_back(*state.Options.Handle);
-  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != 0) {
+  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != kDoor32Local) {
     fds.push_back(static_cast<int>(caller.Door32CommHandle));
   }
   return StderrIsOneOf(fds);
