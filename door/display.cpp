@@ -145,7 +145,7 @@ void Door::ClearScreen(int bg) {
   if (ansi) {
     LocalWrite(clear);
   } else {
-    Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, bg)));
+    Screen().SetAttr(MakeAttr(kWhite, bg));
     Screen().ClearWindow();
   }
   StatusLine();

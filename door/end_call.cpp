@@ -127,9 +127,9 @@ void Door::CarrierLost() {
     ClearScreen(0);
     ScreenModel& screen = Screen();
     screen.SetCursor(kCarrierNoticeRow, kCarrierNoticeColumn);
-    screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightRed, 0)));
+    screen.SetAttr(MakeAttr(kLightRed, kBlack));
     screen.WriteDevice("Carrier lost ...");
-    screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightCyan, 0)));
+    screen.SetAttr(MakeAttr(kLightCyan, kBlack));
     screen.WriteDevice(" Loading " + ControlsToBlanks(caller.BbsName));
   }
   EndCall("N");

@@ -14,8 +14,8 @@
 namespace knbox {
 namespace {
 
-const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));     // blinking white on red
-const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));  // blinking light red
+constexpr uint8_t kBannerAttr = MakeAttr(kBlink + kWhite, kRed);
+constexpr uint8_t kErrorTextAttr = MakeAttr(kBlink + kLightRed, kBlack);
 constexpr unsigned kReportDelay = 2;
 
 // Failures at these locations are shown to the sysop only: nothing more

@@ -7,6 +7,7 @@
 
 #include "door/clear_home.h"
 #include "door/door.h"
+#include "services/console/pc_colours.h"
 #include "services/console/screen_size.h"
 #include "services/dos.h"
 #include "services/files/dos_path.h"
@@ -79,8 +80,9 @@ struct CellColours {
 };
 
 CellColours ColoursOf(uint16_t cell) {
-  int attr = cell >> 8;
-  return {attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) != 0};
+  int fg = 0, bg = 0;
+  SplitAttr(cell >> 8, fg, bg);
+  return {fg & ~kBlink, bg, (fg & kBlink) != 0};
 }
 
 }  // namespace

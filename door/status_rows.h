@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "services/console/pc_colours.h"
 #include "services/console/screen_model.h"
 #include "services/console/screen_size.h"
 
@@ -19,9 +20,10 @@ struct StatusRows {
   StatusRow bottom;  // screen row 25
 };
 
-constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
-constexpr uint8_t kNodeAttr = 0x4E;    // yellow on red
-constexpr uint8_t kBlinkAttr = 0x80;
+constexpr uint8_t kStatusAttr = MakeAttr(kBlack, kLightGrey);
+constexpr uint8_t kNodeAttr = MakeAttr(kYellow, kRed);
+// The blink bit alone, added to an attribute.
+constexpr uint8_t kBlinkAttr = MakeAttr(kBlink + kBlack, kBlack);
 
 // PCBoard drop files (PCBOARD.SYS and USERS.SYS) carry SysopNext.
 bool PcboardDropFile(const CallerRecord& caller);
