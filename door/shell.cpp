@@ -30,12 +30,13 @@ void Door::ShellToDos() {
 
   ScreenModel& screen = Screen();
   state.WideWindow = true;
-  screen.SetWindow(1, kScreenRows);
-  screen.ClearWindow();
-  FlushLine();
-  Console().RunShell();
-  screen.ClearWindow();
-  screen.SetWindow(1, kLastTextRow);
+  {
+    const WholeScreenWindow whole(screen);
+    screen.ClearWindow();
+    FlushLine();
+    Console().RunShell();
+    screen.ClearWindow();
+  }
   state.WideWindow = false;
   // The caller waited for the sysop, not the other way round.
   state.LastActivity = SecondsNow();

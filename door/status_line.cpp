@@ -12,9 +12,10 @@ namespace {
 // cell writes and the output position is given back afterwards.
 void DrawBottomRows(ScreenModel& screen, const StatusRows& rows, const DoorState& state) {
   screen.ShowCursor(false);
-  screen.SetWindow(1, kScreenRows);
-  PutStatusRows(screen, rows);
-  screen.SetWindow(1, kLastTextRow);
+  {
+    const WholeScreenWindow whole(screen);
+    PutStatusRows(screen, rows);
+  }
   screen.SetAttr(kWhiteOnBlack);
   screen.SetCursor(state.Row, state.Column);
   screen.ShowCursor(true);

@@ -103,4 +103,19 @@ class ScreenModel {
   bool unknown_sequence_ = false;
 };
 
+// The text window opened to the whole screen (rows 1 to 25) for as long as
+// it lives: for cell writes on the status rows, a raw file that may draw on
+// them, the sysop's shell. When it goes the window is the text rows 1 to 23
+// again, whatever way the scope is left.
+class WholeScreenWindow {
+ public:
+  explicit WholeScreenWindow(ScreenModel& screen) : screen_(screen) { screen_.SetWindow(1, kScreenRows); }
+  ~WholeScreenWindow() { screen_.SetWindow(1, kLastTextRow); }
+  WholeScreenWindow(const WholeScreenWindow&) = delete;
+  WholeScreenWindow& operator=(const WholeScreenWindow&) = delete;
+
+ private:
+  ScreenModel& screen_;
+};
+
 }  // namespace knbox
