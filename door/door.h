@@ -19,6 +19,7 @@
 #include "door/door_state.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
+#include "dropfiles/shown_caller.h"
 #include "services/clock.h"
 #include "services/console/local_console.h"
 #include "services/console/pc_colours.h"
@@ -52,6 +53,8 @@ class Door : public DropFileHost {
   ~Door() override;
 
   CallerRecord caller;
+  // The caller record's texts for every screen and log (shown_caller.h).
+  ShownCaller shown;
   DoorState state;
 
   SerialLine& Line() { return line_; }

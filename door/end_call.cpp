@@ -39,7 +39,7 @@ void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::strin
 
 void Farewell(Door& door) {
   const std::string title = door.state.Title;
-  const std::string bbs = Trim(ControlsToBlanks(door.caller.BbsName));
+  const std::string bbs = Trim(door.shown.BbsName.Text());
   door.NewLines(1);
   ShowFarewellLine(door, "Thank you for using ^" + title + "^", "Thank YOU FOR USING " + title, kYellow, true);
   door.NewLines(1);
@@ -74,8 +74,7 @@ void LogOff(Door& door) {
   door.NewLines(1);
   door.Display("Minutes Used:" + NumberText(door.caller.MinutesUsed), kLightCyan, 0, {.new_line = true});
   door.NewLines(1);
-  door.Display("Thanks for calling, " + ControlsToBlanks(door.caller.FirstName) + "!", kLightGreen, 0,
-               {.new_line = true});
+  door.Display("Thanks for calling, " + door.shown.FirstName.Text() + "!", kLightGreen, 0, {.new_line = true});
   if (door.caller.LocalMode == 0) HangUp(door);
 }
 
@@ -130,7 +129,7 @@ void Door::CarrierLost() {
     screen.SetAttr(MakeAttr(kLightRed, kBlack));
     screen.WriteDevice("Carrier lost ...");
     screen.SetAttr(MakeAttr(kLightCyan, kBlack));
-    screen.WriteDevice(" Loading " + ControlsToBlanks(caller.BbsName));
+    screen.WriteDevice(" Loading " + shown.BbsName.Text());
   }
   EndCall("N");
 }

@@ -275,6 +275,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
 
   CompleteCallerRecord(caller);
+  shown = ShownCallerOf(caller);
   LogCallStart();
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());

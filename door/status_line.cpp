@@ -34,10 +34,10 @@ std::string Door::ClockHhMm() { return Left(TimeText(clock_.Now()), 5); }
 
 void Door::StatusLine() {
   TimeAccounting();
-  console_.ShowCallStatus({caller.NodeNumber, caller.FullName, caller.MinutesLeftNow});
+  console_.ShowCallStatus({caller.NodeNumber, shown.FullName.Text(), caller.MinutesLeftNow});
   if (caller.ScreenDisplay != -1) return;
   state.HelpLineShown = 0;
-  DrawBottomRows(Screen(), ComposeStatusRows(caller, state.Title + state.Version, ClockHhMm()), state);
+  DrawBottomRows(Screen(), ComposeStatusRows(caller, shown, state.Title + state.Version, ClockHhMm()), state);
 }
 
 void Door::ToggleHelpLine() {

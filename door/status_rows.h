@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "dropfiles/shown_caller.h"
 #include "services/console/pc_colours.h"
 #include "services/console/screen_model.h"
 #include "services/console/screen_size.h"
@@ -29,7 +30,7 @@ constexpr uint8_t kBlinkAttr = MakeAttr(kBlink + kBlack, kBlack);
 bool PcboardDropFile(const CallerRecord& caller);
 
 // title_version: Title followed by Version; clock_text: the time now, "hh:mm".
-StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& title_version,
+StatusRows ComposeStatusRows(const CallerRecord& caller, const ShownCaller& shown, const std::string& title_version,
                              const std::string& clock_text);
 StatusRows ComposeKeyLegend(const CallerRecord& caller);
 

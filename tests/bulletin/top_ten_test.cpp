@@ -27,7 +27,9 @@ const std::string kFresh = "KNBOX.BLT\r\n" + [] {
   return lines;
 }();
 
-ScoreContext Context(const std::string& name) { return {name, "KNBOX", "KNUCKLEBOX", {2026, 12, 22, 10, 5, 7, 0}}; }
+ScoreContext Context(const std::string& name) {
+  return {ShownText(name), "KNBOX", "KNUCKLEBOX", {2026, 12, 22, 10, 5, 7, 0}};
+}
 
 TopTenList ListOf(std::vector<ScoreEntry> entries) {
   TopTenList list;
@@ -155,7 +157,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
   };
   for (const EnterCase& c : cases) {
     TopTenList list = ListOf(c.before);
-    EnterScore(list, c.score, c.full_name);
+    EnterScore(list, c.score, ShownText(c.full_name));
     TopTenList want = ListOf(c.after);
     for (size_t i = 0; i < 10; ++i) {
       EXPECT_EQ(list.Entries[i], want.Entries[i])
