@@ -12,7 +12,6 @@
 // control bytes blanks.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -7,7 +7,6 @@
 #include "door/colour_codes.h"
 #include "door/door.h"
 #include "services/console/screen_size.h"
-#include "services/dos.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 

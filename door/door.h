@@ -22,7 +22,8 @@
 #include "dropfiles/shown_caller.h"
 #include "services/clock.h"
 #include "services/console/local_console.h"
-#include "services/console/pc_colours.h"
+// The colour numbers that Display and the other output calls take.
+#include "services/console/pc_colours.h"  // IWYU pragma: keep
 #include "services/console/screen_model.h"
 #include "services/files/text_file.h"
 #include "services/line/serial_line.h"

@@ -10,9 +10,7 @@
 #include "door/error_log.h"
 #include "dropfiles/drop_files.h"
 #include "services/console/screen_size.h"
-#include "services/dos.h"
 #include "services/failure.h"
-#include "services/files/text_file.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 

@@ -8,8 +8,6 @@
 #include "services/console/big_text.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
-#include "services/number_text.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {

@@ -3,7 +3,6 @@
 // Here too the interrupting of a waiting input and its return, which the
 // shell and the chat share.
 #include "door/door.h"
-#include "services/console/screen_size.h"
 
 namespace knbox {
 

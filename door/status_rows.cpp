@@ -4,7 +4,6 @@
 
 #include "services/console/screen_size.h"
 #include "services/number_text.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {

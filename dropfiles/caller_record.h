@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dropfiles/drop_file_code.h"
+// The codes DropFileType holds.
+#include "dropfiles/drop_file_code.h"  // IWYU pragma: keep
 
 namespace knbox {
 
