@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "services/console/pc_colours.h"
 #include "services/console/screen_size.h"
 
 namespace knbox {
 
 struct ScreenCell {
   uint8_t ch = ' ';
-  uint8_t attr = 7;
+  uint8_t attr = kLightGreyOnBlack;
   bool operator==(const ScreenCell&) const = default;
 };
 
@@ -91,7 +92,7 @@ class ScreenModel {
   int saved_column_ = 1;
   int top_ = 1;
   int bottom_ = kLastTextRow;
-  uint8_t attr_ = 7;
+  uint8_t attr_ = kLightGreyOnBlack;
   // SGR 7 is a mode: colours chosen while it is on land swapped.
   bool reversed_ = false;
   bool cursor_shown_ = true;
