@@ -4,6 +4,7 @@
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
 #include "services/number_text.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -24,7 +25,7 @@ std::string FreshTopTenText(std::string_view short_name) {
 ScoreEntry ParseEntry(const std::string& line) {
   size_t comma = line.find(',');
   if (comma == std::string::npos) return {};
-  return {Int32Of(std::string_view(line).substr(0, comma)), ControlsToBlanks(line.substr(comma + 1))};
+  return {Int32Of(std::string_view(line).substr(0, comma)), ShownText(line.substr(comma + 1)).Text()};
 }
 
 }  // namespace
@@ -42,9 +43,9 @@ TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name) {
   return list;
 }
 
-void EnterScore(TopTenList& list, int32_t score, const std::string& full_name) {
+void EnterScore(TopTenList& list, int32_t score, const ShownText& full_name) {
   auto& entries = list.Entries;
-  std::string name = ControlsToBlanks(full_name);
+  std::string name = full_name.Text();
   const std::string key = UpperCase(name);
   size_t given_up = entries.size() - 1;
   for (size_t i = 0; i < entries.size(); ++i) {

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "services/clock.h"
+#include "services/shown_text.h"
 
 namespace knbox {
 
@@ -37,7 +38,7 @@ struct TopTenList {
 
 // Who scores, and what the bulletins are headed with.
 struct ScoreContext {
-  std::string full_name;
+  ShownText full_name;     // the caller's shown name
   std::string short_name;  // the program's short name, e.g. "KNBOX"
   std::string title;       // the program's title, e.g. "KNUCKLEBOX"
   ClockReading now;
@@ -60,9 +61,8 @@ void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock)
 // Control bytes in a name read as blanks.
 TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name);
 // The caller with the score: listed at most once, below an entry he ties
-// with; a better score of his own leaves the list as it is. His name is
-// listed with blanks for its control bytes.
-void EnterScore(TopTenList& list, int32_t score, const std::string& full_name);
+// with; a better score of his own leaves the list as it is.
+void EnterScore(TopTenList& list, int32_t score, const ShownText& full_name);
 // Writes the plain bulletin, the ANSI bulletin and the list file.
 void WriteTopTen(const TopTenList& list, const ScoreContext& context);
 

@@ -85,7 +85,7 @@ void Door::DrawBox(const BoxRequest& box) {
     DimCells(*this, box.bottom + 1, box.left + 2, box.right + 2, box.left + 2, box.shadow);
   }
 
-  if (filling) Screen().SetAttr(static_cast<uint8_t>(MakeAttr(box.fill_fg, box.fill_bg)));
+  if (filling) Screen().SetAttr(MakeAttr(box.fill_fg, box.fill_bg));
 }
 
 void Door::ClearToEol(int row, int column, int bg) {

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "door/door.h"
-#include "door/error_trap.h"
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
@@ -47,8 +46,6 @@ constexpr std::array<CodeWords, 8> kCodeWords = {{
 
 std::string Minutes(int minutes) { return std::to_string(minutes) + (minutes == 1 ? " minute" : " minutes"); }
 
-std::string CallerName(std::string_view name) { return Trim(ControlsToBlanks(name)); }
-
 // Whether two names, resolved, are one file; names are upper-cased on the
 // way in, so letter case does not count.
 bool SameName(const std::string& resolved, const std::string& name) {
@@ -90,13 +87,13 @@ std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + Tim
 
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
 
-std::string CallStartText(int node, std::string_view name, std::string_view kind, int minutes_left) {
-  return NodePrefix(node) + "call from " + CallerName(name) + ", " + std::string(kind) + ", " + Minutes(minutes_left) +
+std::string CallStartText(int node, const ShownText& name, std::string_view kind, int minutes_left) {
+  return NodePrefix(node) + "call from " + Trim(name.Text()) + ", " + std::string(kind) + ", " + Minutes(minutes_left) +
          " left";
 }
 
-std::string CallEndText(int node, std::string_view name, std::string_view how, int minutes_used) {
-  return NodePrefix(node) + "call from " + CallerName(name) + " ended: " + std::string(how) + ", " +
+std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used) {
+  return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended: " + std::string(how) + ", " +
          Minutes(minutes_used) + " used";
 }
 
@@ -132,7 +129,7 @@ bool Door::StderrIsCallersLine() const {
   std::vector<int> fds = {line_.PollFd()};
   if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
   if (state.Options.Handle) fds.push_back(*state.Options.Handle);
-  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != 0) {
+  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != kDoor32Local) {
     fds.push_back(static_cast<int>(caller.Door32CommHandle));
   }
   return StderrIsOneOf(fds);
@@ -158,7 +155,7 @@ void Door::TellFailure(int code, const std::string& subject, const std::string& 
 
 void Door::LogCallStart() {
   const std::string kind = LocalTestCall() ? "local test call" : DropFileKindName(caller.DropFileType);
-  WriteCallLog(CallStartText(caller.NodeNumber, caller.FullName, kind, caller.MinutesLeft));
+  WriteCallLog(CallStartText(caller.NodeNumber, shown.FullName, kind, caller.MinutesLeft));
   state.CallLogged = true;
 }
 
@@ -166,7 +163,7 @@ void Door::LogCallEnd(const std::string& how) {
   if (!state.CallLogged) return;
   state.CallLogged = false;
   TimeAccounting();
-  WriteCallLog(CallEndText(caller.NodeNumber, caller.FullName, how, caller.MinutesUsed));
+  WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, caller.MinutesUsed));
 }
 
 }  // namespace knbox

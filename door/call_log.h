@@ -8,16 +8,16 @@
 //   12-22-2026 10:12:30 node 1: call from John Doe ended: quit, 12 minutes used
 //   12-22-2026 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
 //
-// The caller's password never appears; his name has its control bytes as
-// blanks.
+// The caller's password never appears; his name is the shown one, its
+// control bytes blanks.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "door/door_state.h"
 #include "services/clock.h"
+#include "services/shown_text.h"
 
 namespace knbox {
 
@@ -34,9 +34,9 @@ std::string LogStamp(const ClockReading& now);
 // "node 1: " before a line about a node; nothing while the node is unknown (0).
 std::string NodePrefix(int node);
 
-std::string CallStartText(int node, std::string_view name, std::string_view kind, int minutes_left);
+std::string CallStartText(int node, const ShownText& name, std::string_view kind, int minutes_left);
 // how: HowCallEnded's words.
-std::string CallEndText(int node, std::string_view name, std::string_view how, int minutes_used);
+std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used);
 // "quit", "carrier lost", ...; for kError "error 53, /srv/bbs/USER.DAT".
 std::string HowCallEnded(CallEnd end, int code = 0, std::string_view file = {});
 

@@ -7,7 +7,6 @@
 #include "door/colour_codes.h"
 #include "door/door.h"
 #include "services/console/screen_size.h"
-#include "services/dos.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -145,7 +144,7 @@ void Door::ClearScreen(int bg) {
   if (ansi) {
     LocalWrite(clear);
   } else {
-    Screen().SetAttr(static_cast<uint8_t>(MakeAttr(kWhite, bg)));
+    Screen().SetAttr(MakeAttr(kWhite, bg));
     Screen().ClearWindow();
   }
   StatusLine();

@@ -27,7 +27,7 @@ void Door::CheckDropFile(const std::string& path, int location) {
   screen.SetAttr(kLightGreyOnBlack);
   screen.ClearWindow();
   console_.Bell();
-  screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightRed, 0)));
+  screen.SetAttr(MakeAttr(kLightRed, kBlack));
   screen.SetCursor(19, 20);
   screen.WriteDevice("Error reading System File!!\r\n");
   DelayOrKey(kNoticeDelay);

@@ -19,9 +19,11 @@
 #include "door/door_state.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
+#include "dropfiles/shown_caller.h"
 #include "services/clock.h"
 #include "services/console/local_console.h"
-#include "services/console/pc_colours.h"
+// The colour numbers that Display and the other output calls take.
+#include "services/console/pc_colours.h"  // IWYU pragma: keep
 #include "services/console/screen_model.h"
 #include "services/files/text_file.h"
 #include "services/line/serial_line.h"
@@ -52,6 +54,8 @@ class Door : public DropFileHost {
   ~Door() override;
 
   CallerRecord caller;
+  // The caller record's texts for every screen and log (shown_caller.h).
+  ShownCaller shown;
   DoorState state;
 
   SerialLine& Line() { return line_; }

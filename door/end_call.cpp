@@ -7,11 +7,10 @@
 
 #include "door/call_log.h"
 #include "door/door.h"
+#include "door/error_log.h"
 #include "dropfiles/drop_files.h"
 #include "services/console/screen_size.h"
-#include "services/dos.h"
 #include "services/failure.h"
-#include "services/files/text_file.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -38,7 +37,7 @@ void ShowFarewellLine(Door& door, const std::string& ansi_text, const std::strin
 
 void Farewell(Door& door) {
   const std::string title = door.state.Title;
-  const std::string bbs = Trim(ControlsToBlanks(door.caller.BbsName));
+  const std::string bbs = Trim(door.shown.BbsName.Text());
   door.NewLines(1);
   ShowFarewellLine(door, "Thank you for using ^" + title + "^", "Thank YOU FOR USING " + title, kYellow, true);
   door.NewLines(1);
@@ -73,17 +72,8 @@ void LogOff(Door& door) {
   door.NewLines(1);
   door.Display("Minutes Used:" + NumberText(door.caller.MinutesUsed), kLightCyan, 0, {.new_line = true});
   door.NewLines(1);
-  door.Display("Thanks for calling, " + ControlsToBlanks(door.caller.FirstName) + "!", kLightGreen, 0,
-               {.new_line = true});
+  door.Display("Thanks for calling, " + door.shown.FirstName.Text() + "!", kLightGreen, 0, {.new_line = true});
   if (door.caller.LocalMode == 0) HangUp(door);
-}
-
-void LogPendingError(Door& door) {
-  const ClockReading now = door.GetClock().Now();
-  TextWriter log;
-  log.Line("Portico: ERROR # " + NumberItem(door.state.PendingErrorCode) + " AT LINE " +
-           NumberItem(door.state.PendingErrorLine) + " ON " + DateText(now) + " AT " + TimeText(now));
-  log.AppendTo("PORTICO.ERR");
 }
 
 // Taken out of the door before it runs, so an end of call reached again
@@ -118,7 +108,9 @@ void Door::EndCall(std::string mode) {
     WriteBack(*this);
   }
   if (caller.LogoffRequested == 1) LogOff(*this);
-  if (state.PendingErrorCode != 0) LogPendingError(*this);
+  if (state.PendingErrorCode != 0) {
+    AppendErrorLog(ErrorLogWords::kEndOfCall, state.PendingErrorCode, state.PendingErrorLine, clock_.Now());
+  }
   LogCallEnd(HowItEnded(*this));
   if (caller.LocalMode == 0) line_.CommClose();
   EndProgram(0);
@@ -132,10 +124,10 @@ void Door::CarrierLost() {
     ClearScreen(0);
     ScreenModel& screen = Screen();
     screen.SetCursor(kCarrierNoticeRow, kCarrierNoticeColumn);
-    screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightRed, 0)));
+    screen.SetAttr(MakeAttr(kLightRed, kBlack));
     screen.WriteDevice("Carrier lost ...");
-    screen.SetAttr(static_cast<uint8_t>(MakeAttr(kLightCyan, 0)));
-    screen.WriteDevice(" Loading " + ControlsToBlanks(caller.BbsName));
+    screen.SetAttr(MakeAttr(kLightCyan, kBlack));
+    screen.WriteDevice(" Loading " + shown.BbsName.Text());
   }
   EndCall("N");
 }

@@ -2,63 +2,25 @@
 // the failure in large letters on the sysop's screen, one line appended to
 // PORTICO.ERR, and the end of the program with exit code 0, the drop file
 // left as the BBS wrote it.
-#include "door/error_trap.h"
-
-#include <array>
-#include <string_view>
-
 #include "door/call_log.h"
 #include "door/door.h"
+#include "door/error_log.h"
 #include "services/console/big_text.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
-#include "services/number_text.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
-struct ErrorEntry {
-  int code;
-  std::string_view text;
-};
-
-constexpr std::array<ErrorEntry, 31> kErrorTexts = {{
-    {1, "NEXT without FOR"},    {2, "Syntax Error"},           {3, "RETURN without GOSUB"},
-    {4, "Out of DATA"},         {5, "Illegal Function Call"},  {6, "Overflow"},
-    {7, "Out of Memory"},       {9, "Subscript out of range"}, {10, "Duplicate Definition"},
-    {11, "Division by Zero"},   {13, "Type Mismatch"},         {14, "Out of String Space"},
-    {24, "Device Timeout"},     {26, "FOR without NEXT"},      {29, "WHILE without WEND"},
-    {30, "WEND without WHILE"}, {50, "FIELD overflow"},        {52, "Bad File Number"},
-    {53, "File not found"},     {54, "Bad File Mode"},         {55, "File already OPEN"},
-    {57, "Device I/O Error"},   {58, "File Already Exists"},   {61, "Disk Full"},
-    {62, "Input Past End"},     {63, "Bad record number"},     {64, "Bad file name"},
-    {68, "Device unavailable"}, {70, "Permission denied"},     {75, "Path/File access error"},
-    {76, "Path not found"},
-}};
-
-constexpr const char* kErrorLog = "PORTICO.ERR";
-const uint8_t kBannerAttr = static_cast<uint8_t>(MakeAttr(31, 4));     // blinking white on red
-const uint8_t kErrorTextAttr = static_cast<uint8_t>(MakeAttr(28, 0));  // blinking light red
+constexpr uint8_t kBannerAttr = MakeAttr(kBlink + kWhite, kRed);
+constexpr uint8_t kErrorTextAttr = MakeAttr(kBlink + kLightRed, kBlack);
 constexpr unsigned kReportDelay = 2;
 
 // Failures at these locations are shown to the sysop only: nothing more
 // goes to the line.
 bool SwitchesToLocal(int16_t location) { return location >= 10 && location <= 70 && location % 10 == 0; }
 
-std::string LogLine(int16_t code, int16_t location, const ClockReading& now) {
-  return "Portico: ERROR # " + NumberItem(code) + " in Line" + NumberItem(location) + " ON " + DateText(now) + " AT " +
-         TimeText(now);
-}
-
 }  // namespace
-
-std::string ErrorText(int code) {
-  for (const ErrorEntry& entry : kErrorTexts) {
-    if (entry.code == code) return std::string(entry.text);
-  }
-  return "Undefined error";
-}
 
 void Door::RunTrapped(const std::function<void()>& body) {
   try {
@@ -105,9 +67,7 @@ void Door::ReportError(int16_t location, int16_t code, const std::string& subjec
     screen.WriteDevice("  Aborting.......\r\n");
     DelayOrKey(kReportDelay);
 
-    TextWriter log;
-    log.Line(LogLine(code, location, clock_.Now()));
-    log.AppendTo(kErrorLog);
+    AppendErrorLog(ErrorLogWords::kErrorTrap, code, location, clock_.Now());
     if (line_.IsOpen()) line_.CommClose();
   } catch (const ProgramEnd&) {
     throw;

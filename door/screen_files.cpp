@@ -7,6 +7,7 @@
 
 #include "door/clear_home.h"
 #include "door/door.h"
+#include "services/console/pc_colours.h"
 #include "services/console/screen_size.h"
 #include "services/dos.h"
 #include "services/files/dos_path.h"
@@ -79,8 +80,9 @@ struct CellColours {
 };
 
 CellColours ColoursOf(uint16_t cell) {
-  int attr = cell >> 8;
-  return {attr & 0x0F, (attr >> 4) & 0x07, (attr & 0x80) != 0};
+  int fg = 0, bg = 0;
+  SplitAttr(cell >> 8, fg, bg);
+  return {fg & ~kBlink, bg, (fg & kBlink) != 0};
 }
 
 }  // namespace
@@ -134,23 +136,23 @@ void Door::ShowLines(const std::vector<std::string>& lines) {
 void Door::ShowRawFile(const std::string& name, int pause, int no_stop) {
   const std::string file = Trim(name);
   if (FileExists(file) == 0) return FileNotFound(*this, file);
-  // The file may draw over the status rows.
-  Screen().SetWindow(1, kScreenRows);
-  state.WideWindow = true;
+  {
+    // The file may draw over the status rows.
+    const WholeScreenWindow whole(Screen());
+    state.WideWindow = true;
 
-  // Every byte of the file is sent, the last one included.
-  const std::string bytes = ReadFileBytes(file);
-  HomeAfterClear to_caller;
-  for (size_t at = 0; at < bytes.size(); at += kRawPiece) {
-    if (caller.LocalMode == 0 && no_stop == 0 && IsStopKey(line_.CommReadByte())) break;
-    if (!console_.ReadKey().empty() && no_stop == 0) break;
-    std::string_view piece = std::string_view(bytes).substr(at, kRawPiece);
-    LocalWrite(piece);
-    if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Pass(piece));
+    // Every byte of the file is sent, the last one included.
+    const std::string bytes = ReadFileBytes(file);
+    HomeAfterClear to_caller;
+    for (size_t at = 0; at < bytes.size(); at += kRawPiece) {
+      if (caller.LocalMode == 0 && no_stop == 0 && IsStopKey(line_.CommReadByte())) break;
+      if (!console_.ReadKey().empty() && no_stop == 0) break;
+      std::string_view piece = std::string_view(bytes).substr(at, kRawPiece);
+      LocalWrite(piece);
+      if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Pass(piece));
+    }
+    if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Finish());
   }
-  if (caller.LocalMode == 0) SendUnlessEmpty(*this, to_caller.Finish());
-
-  Screen().SetWindow(1, kLastTextRow);
   state.WideWindow = false;
   if (pause == 1) PressEnter();
 }

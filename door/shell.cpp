@@ -3,7 +3,6 @@
 // Here too the interrupting of a waiting input and its return, which the
 // shell and the chat share.
 #include "door/door.h"
-#include "services/console/screen_size.h"
 
 namespace knbox {
 
@@ -30,12 +29,13 @@ void Door::ShellToDos() {
 
   ScreenModel& screen = Screen();
   state.WideWindow = true;
-  screen.SetWindow(1, kScreenRows);
-  screen.ClearWindow();
-  FlushLine();
-  Console().RunShell();
-  screen.ClearWindow();
-  screen.SetWindow(1, kLastTextRow);
+  {
+    const WholeScreenWindow whole(screen);
+    screen.ClearWindow();
+    FlushLine();
+    Console().RunShell();
+    screen.ClearWindow();
+  }
   state.WideWindow = false;
   // The caller waited for the sysop, not the other way round.
   state.LastActivity = SecondsNow();

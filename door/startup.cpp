@@ -20,9 +20,6 @@
 namespace knbox {
 namespace {
 
-constexpr int16_t kLocalComm = 0;
-constexpr int16_t kSerialComm = 1;
-
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
 constexpr unsigned kProbeDelay = 2;
@@ -229,11 +226,11 @@ std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller, std
   if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
   // A BBS that relays the caller through standard input and output may
   // still leave its own socket open to the door: that one stays the BBS's.
-  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kLocalComm) return std::nullopt;
+  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kDoor32Local) return std::nullopt;
   // Comm types beyond the three named are taken for telnet, the kind every
   // BBS of today writes.
   const InheritedLine kind =
-      caller.Door32CommType == kSerialComm ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
+      caller.Door32CommType == kDoor32Serial ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
   return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
 }
 
@@ -284,6 +281,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
 
   CompleteCallerRecord(caller);
+  shown = ShownCallerOf(caller);
   LogCallStart();
   ServeNode(*this);
   StatusLine();

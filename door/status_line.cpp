@@ -12,9 +12,10 @@ namespace {
 // cell writes and the output position is given back afterwards.
 void DrawBottomRows(ScreenModel& screen, const StatusRows& rows, const DoorState& state) {
   screen.ShowCursor(false);
-  screen.SetWindow(1, kScreenRows);
-  PutStatusRows(screen, rows);
-  screen.SetWindow(1, kLastTextRow);
+  {
+    const WholeScreenWindow whole(screen);
+    PutStatusRows(screen, rows);
+  }
   screen.SetAttr(kWhiteOnBlack);
   screen.SetCursor(state.Row, state.Column);
   screen.ShowCursor(true);
@@ -33,10 +34,10 @@ std::string Door::ClockHhMm() { return Left(TimeText(clock_.Now()), 5); }
 
 void Door::StatusLine() {
   TimeAccounting();
-  console_.ShowCallStatus({caller.NodeNumber, caller.FullName, caller.MinutesLeftNow});
+  console_.ShowCallStatus({caller.NodeNumber, shown.FullName.Text(), caller.MinutesLeftNow});
   if (caller.ScreenDisplay != -1) return;
   state.HelpLineShown = 0;
-  DrawBottomRows(Screen(), ComposeStatusRows(caller, state.Title + state.Version, ClockHhMm()), state);
+  DrawBottomRows(Screen(), ComposeStatusRows(caller, shown, state.Title + state.Version, ClockHhMm()), state);
 }
 
 void Door::ToggleHelpLine() {

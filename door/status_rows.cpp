@@ -4,7 +4,6 @@
 
 #include "services/console/screen_size.h"
 #include "services/number_text.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
@@ -71,7 +70,7 @@ std::string TimesOnField(int times_on) {
   return " " + PlainDigits(times_on) + " ";
 }
 
-StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& title_version,
+StatusRows ComposeStatusRows(const CallerRecord& caller, const ShownCaller& shown, const std::string& title_version,
                              const std::string& clock_text) {
   StatusRows rows{BlankRow(), BlankRow()};
 
@@ -80,7 +79,7 @@ StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& titl
   int column = Put(top, {1, names_end}, NodeField(caller.NodeNumber), kNodeAttr);
   bool remote = caller.LocalMode == 0;
   std::string speed = caller.BaudRate + (remote && caller.ErrorCorrected != 0 ? "E" : "");
-  int last_name_column = Put(top, {column, names_end}, "(" + speed + ") " + ControlsToBlanks(caller.FullName)) - 1;
+  int last_name_column = Put(top, {column, names_end}, "(" + speed + ") " + shown.FullName.Text()) - 1;
   int centred = (79 - static_cast<int>(title_version.size())) / 2;
   Put(top, {std::max(centred, last_name_column + 2), names_end}, title_version);
   if (PcboardDropFile(caller)) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
+#include "dropfiles/shown_caller.h"
+#include "services/console/pc_colours.h"
 #include "services/console/screen_model.h"
 #include "services/console/screen_size.h"
 
@@ -19,15 +21,16 @@ struct StatusRows {
   StatusRow bottom;  // screen row 25
 };
 
-constexpr uint8_t kStatusAttr = 0x70;  // black on light grey
-constexpr uint8_t kNodeAttr = 0x4E;    // yellow on red
-constexpr uint8_t kBlinkAttr = 0x80;
+constexpr uint8_t kStatusAttr = MakeAttr(kBlack, kLightGrey);
+constexpr uint8_t kNodeAttr = MakeAttr(kYellow, kRed);
+// The blink bit alone, added to an attribute.
+constexpr uint8_t kBlinkAttr = MakeAttr(kBlink + kBlack, kBlack);
 
 // PCBoard drop files (PCBOARD.SYS and USERS.SYS) carry SysopNext.
 bool PcboardDropFile(const CallerRecord& caller);
 
 // title_version: Title followed by Version; clock_text: the time now, "hh:mm".
-StatusRows ComposeStatusRows(const CallerRecord& caller, const std::string& title_version,
+StatusRows ComposeStatusRows(const CallerRecord& caller, const ShownCaller& shown, const std::string& title_version,
                              const std::string& clock_text);
 StatusRows ComposeKeyLegend(const CallerRecord& caller);
 

@@ -6,11 +6,6 @@
 #include "services/text_helpers.h"
 
 namespace knbox {
-namespace {
-
-constexpr int kMinutesPerDay = 1440;
-
-}  // namespace
 
 TimeFigures AccountTime(const TimeInputs& in) {
   int now_minute = in.minute_of_day;

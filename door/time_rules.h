@@ -16,7 +16,6 @@ constexpr int32_t kKeyboardTimeout = 300;
 // A waiting input draws the status rows again at every multiple of this
 // second of the day.
 constexpr int32_t kStatusRefreshSeconds = 30;
-constexpr int32_t kSecondsPerDay = 86400;
 
 struct TimeFigures {
   int16_t NowMinute;

@@ -8,9 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "dropfiles/drop_file_code.h"
+// The codes DropFileType holds.
+#include "dropfiles/drop_file_code.h"  // IWYU pragma: keep
 
 namespace knbox {
+
+// DOOR32.SYS's comm type: how the caller is connected. Other numbers may
+// stand in the field.
+enum Door32Comm : int16_t { kDoor32Local = 0, kDoor32Serial = 1, kDoor32Telnet = 2 };
 
 struct CallerRecord {
   // Caller and account.
@@ -46,9 +51,9 @@ struct CallerRecord {
   std::string SysopNext, NodeChat, LanguageExt;
   int16_t DataBits = 0;
   int16_t DefaultColor = 0;
-  // DOOR32.SYS: how the caller is connected (0 local, 1 serial, 2 telnet)
-  // and the descriptor the BBS left open to that connection.
-  int16_t Door32CommType = 0;
+  // DOOR32.SYS: how the caller is connected (a Door32Comm) and the
+  // descriptor the BBS left open to that connection.
+  int16_t Door32CommType = kDoor32Local;
   int32_t Door32CommHandle = 0;
 
   // Time.

@@ -23,7 +23,6 @@ namespace {
 
 using R = CallerRecord;
 
-constexpr int16_t kLocalComm = 0;
 constexpr int16_t kAsciiEmulation = 0;
 
 // Every number line tells the format: a DOOR.SYS under this name starts
@@ -47,7 +46,7 @@ const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines};
 // A local logon has no line; every other comm type reaches the caller
 // through a connection the door is handed (ComPort only has to name one).
 void TakeCommType(R& rec) {
-  if (rec.Door32CommType == kLocalComm) {
+  if (rec.Door32CommType == kDoor32Local) {
     rec.ComPort = 0;
     rec.BaudRate = "LOCAL";
   } else {

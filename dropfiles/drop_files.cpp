@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -93,7 +94,7 @@ void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host) {
   if (format && format->read) format->read(rec, host);
 }
 
-bool NamesNoCaller(std::string_view name) { return Trim(ControlsToBlanks(name)).empty(); }
+bool NamesNoCaller(std::string_view name) { return ShownText(name).Blank(); }
 
 std::string DropFileKindName(int16_t code) {
   const Format* format = FormatOf(code);

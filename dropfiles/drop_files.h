@@ -7,7 +7,6 @@
 #include <string>
 
 #include "dropfiles/caller_record.h"
-#include "dropfiles/drop_file_code.h"
 #include "dropfiles/drop_file_host.h"
 
 namespace knbox {

@@ -9,6 +9,7 @@
 
 #include "dropfiles/drop_file_lines.h"
 #include "dropfiles/drop_files.h"
+#include "services/clock.h"
 #include "services/failure.h"
 #include "services/files/text_file.h"
 #include "services/number_text.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kLocation = 45;
 constexpr std::string_view kLevelChars = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-constexpr int kMinutesPerDay = 1440;
 
 // "0" gives 62, "z" gives 1, anything else 63.
 int32_t SecurityLevelOf(char c) {

@@ -7,7 +7,8 @@
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
-#include "dropfiles/record_table.h"
+// The field uses (kReadByPcboardSys, ...) these calls take.
+#include "dropfiles/record_table.h"  // IWYU pragma: keep
 
 namespace knbox {
 

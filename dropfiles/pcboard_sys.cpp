@@ -17,12 +17,10 @@
 //
 // Numbers are 16-bit little-endian. Bytes 66-79, 112-124 and 126-127 are
 // not the door's and go back as read.
-#include "dropfiles/drop_file_lines.h"
 #include "dropfiles/drop_files.h"
 #include "dropfiles/pcboard_files.h"
 #include "services/failure.h"
 #include "services/files/record_file.h"
-#include "services/files/text_file.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 

@@ -105,7 +105,7 @@ void Game::ShowTopTen() {
 
 void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }
 
-ScoreContext Game::CallerScore() { return {door.caller.FullName, door.state.ShortName, door.state.Title, door.Now()}; }
+ScoreContext Game::CallerScore() { return {door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()}; }
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }
 

@@ -2,6 +2,7 @@
 
 #include "services/files/record_file.h"
 #include "services/number_text.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -21,7 +22,7 @@ std::string EncodeFame(const FameRecord& record) {
 }
 
 FameRecord DecodeFame(std::string_view bytes) {
-  return {ControlsToBlanks(GetText(bytes, 0, 6)), ControlsToBlanks(GetText(bytes, 6, 30)), GetInt32(bytes, 36)};
+  return {ShownText(GetText(bytes, 0, 6)).Text(), ShownText(GetText(bytes, 6, 30)).Text(), GetInt32(bytes, 36)};
 }
 
 FameMonth MonthOfDate(std::string_view date_text) {

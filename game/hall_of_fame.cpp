@@ -94,7 +94,7 @@ void Game::CheckFameMonth() {
 
 void Game::ShowHallOfFame() {
   RecordFile fame(kFameFile, kFameRecordLength);
-  door.Display(ControlsToBlanks(door.caller.BbsName), kLightBlue, kBlack, {.row = 1, .centre = true});
+  door.Display(door.shown.BbsName.Text(), kLightBlue, kBlack, {.row = 1, .centre = true});
   door.Display("KNUCKLEBOX HALL OF FAME", kYellow, kBlack, {.row = 2, .centre = true});
   door.Display(std::string(52, '\xCD'), kLightGreen, kBlack, {.row = 3, .centre = true});
   int row = 3;

@@ -27,7 +27,7 @@ Verdict VerdictOf(const PlayerRecord& stored, const std::string& today) {
 
 void Game::FindPlayer() {
   const std::string today = DateText(door.Now());
-  const std::string key = PlayerKey(door.caller.FullName);
+  const std::string key = PlayerKey(door.shown.FullName);
   PlayerRecord& player = state.Player;
   player = {key, today, state.GamesPerDay, state.StartingCash, state.StartingCash};
   player_lock_.Release();
@@ -89,7 +89,7 @@ void Game::SavePlayer() {
 void Game::SaveIntoNewLedger() {
   LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
   PlayerRecord player = state.Player;
-  const int64_t found = FindPlayerRecord(ledger.file, PlayerKey(door.caller.FullName));
+  const int64_t found = FindPlayerRecord(ledger.file, PlayerKey(door.shown.FullName));
   const int32_t best = found != 0 ? DecodePlayer(ledger.file.Read(found)).BestCash : state.StartingCash;
   player.BestCash = std::max(best, player.Cash);
   state.PlayerRecordNo = found != 0 ? found : ledger.file.RecordCount() + 1;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "services/files/record_file.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -26,7 +27,7 @@ std::string EncodePlayer(const PlayerRecord& player) {
 
 PlayerRecord DecodePlayer(std::string_view bytes) {
   PlayerRecord player;
-  player.Name = ControlsToBlanks(GetText(bytes, 0, kPlayerNameWidth));
+  player.Name = ShownText(GetText(bytes, 0, kPlayerNameWidth)).Text();
   player.LastDate = GetText(bytes, 30, 10);
   player.GamesLeft = GetInt16(bytes, 40);
   player.Cash = GetInt32(bytes, 42);
@@ -34,8 +35,8 @@ PlayerRecord DecodePlayer(std::string_view bytes) {
   return player;
 }
 
-std::string PlayerKey(std::string_view full_name) {
-  return TrimRight(Left(UpperCase(ControlsToBlanks(full_name)), static_cast<long>(kPlayerNameWidth)));
+std::string PlayerKey(const ShownText& full_name) {
+  return TrimRight(Left(UpperCase(full_name.Text()), static_cast<long>(kPlayerNameWidth)));
 }
 
 ByteRange PlayerRange(int64_t r) { return {(r - 1) * kPlayerRecordLength, kPlayerRecordLength}; }

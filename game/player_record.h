@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "services/files/file_lock.h"
+#include "services/shown_text.h"
 
 namespace knbox {
 
@@ -43,10 +44,10 @@ std::string EncodePlayer(const PlayerRecord& player);
 // fame and its screen.
 PlayerRecord DecodePlayer(std::string_view bytes);
 
-// The name a caller is filed under: upper-cased, control bytes as blanks,
-// and held to the field's 30 characters, so a longer name still finds its
-// own record again.
-std::string PlayerKey(std::string_view full_name);
+// The name a caller is filed under: his shown name upper-cased and held to
+// the field's 30 characters, so a longer name still finds its own record
+// again.
+std::string PlayerKey(const ShownText& full_name);
 
 constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
 // The bytes of record r.

@@ -3,7 +3,6 @@
 // reseeds the generator from the time of day.
 #include "game/game.h"
 #include "services/console/pc_colours.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 

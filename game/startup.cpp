@@ -6,7 +6,6 @@
 #include "game/game.h"
 #include "services/console/pc_colours.h"
 #include "services/number_text.h"
-#include "services/text_helpers.h"
 
 namespace knbox {
 

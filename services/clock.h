@@ -9,6 +9,9 @@
 
 namespace knbox {
 
+constexpr int kMinutesPerDay = 24 * 60;
+constexpr int32_t kSecondsPerDay = kMinutesPerDay * 60;
+
 struct ClockReading {
   int year = 1980;
   int month = 1;
@@ -18,7 +21,7 @@ struct ClockReading {
   int second = 0;
   int hundredths = 0;
 
-  // Minutes since midnight, 0 to 1439.
+  // Minutes since midnight, 0 to kMinutesPerDay - 1.
   int MinuteOfDay() const { return hour * 60 + minute; }
 };
 

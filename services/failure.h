@@ -1,7 +1,7 @@
 // How a run ends early. A run-time failure carries the error code the sysop
-// sees (the error table of the error trap) and a location number; ending the
-// program is a ProgramEnd that only main catches, so destructors restore the
-// terminal and the serial line.
+// sees (its words are the error table's, ErrorText) and a location number;
+// ending the program is a ProgramEnd that only main catches, so destructors
+// restore the terminal and the serial line.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,10 @@ struct RuntimeFailure {
 struct ProgramEnd {
   int exit_code;
 };
+
+// The error table's text for code, the words the sysop sees for a failure;
+// "Undefined error" for a code it does not list.
+std::string ErrorText(int code);
 
 // Turns an errno value from a failed file operation into its error code.
 int16_t ErrorCodeFromErrno(int err);

@@ -6,8 +6,6 @@
 namespace knbox {
 namespace {
 
-constexpr int32_t kSecondsPerDay = 24 * 60 * 60;
-
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 bool IsLetter(char c) { return IsUpper(c) || IsLower(c); }

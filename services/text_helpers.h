@@ -40,9 +40,8 @@ void CapitaliseWords(std::string& text);
 // last word of II, III or IV (a generation) stays in capitals.
 void NameCase(std::string& name);
 
-// Control bytes (0 to 31 and 127) become blanks: a text from outside the
-// door (a drop file, a game file a sysop may edit) is shown and stored as
-// plain characters, never acting as a terminal command on another screen.
+// Control bytes (0 to 31 and 127) become blanks: the rule by which a text
+// from outside the door is made a ShownText (shown_text.h).
 std::string ControlsToBlanks(std::string_view text);
 
 }  // namespace knbox

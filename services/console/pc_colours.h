@@ -37,13 +37,16 @@ constexpr std::array<uint8_t, 8> kPcAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t SwapColourOrder(int colour) { return kPcAnsiColour[colour & 7]; }
 
+// Added to a foreground colour: the text blinks.
+constexpr int kBlink = 16;
+
 // Background bit 3 lands on the blink bit, as on the PC.
-constexpr int MakeAttr(int foreground, int background) {
-  return (foreground & 16) * 8 | (background & 15) * 16 | (foreground & 15);
+constexpr uint8_t MakeAttr(int foreground, int background) {
+  return static_cast<uint8_t>((foreground & kBlink) * 8 | (background & 15) * 16 | (foreground & 15));
 }
 
 constexpr void SplitAttr(int attr, int& foreground, int& background) {
-  foreground = (attr & 15) | (attr / 8 & 16);
+  foreground = (attr & 15) | (attr / 8 & kBlink);
   background = attr / 16 & 7;
 }
 

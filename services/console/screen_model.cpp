@@ -13,7 +13,6 @@ constexpr uint8_t kBrightBit = 0x08;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kForegroundColour = 0x07;
 constexpr uint8_t kBackgroundColour = 0x70;
-constexpr uint8_t kDefaultAttr = 0x07;
 constexpr int kTabWidth = 8;
 
 bool OnScreen(int row, int column) { return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns; }
@@ -241,7 +240,7 @@ void ScreenModel::SelectGraphics() {
   for (int i = 0; i < count; ++i) {
     int code = params_[i];
     if (code == 0) {
-      attr_ = kDefaultAttr;
+      attr_ = kLightGreyOnBlack;
       reversed_ = false;
     } else if (code == 1) {
       attr_ |= kBrightBit;

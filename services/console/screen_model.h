@@ -13,13 +13,14 @@
 #include <string>
 #include <string_view>
 
+#include "services/console/pc_colours.h"
 #include "services/console/screen_size.h"
 
 namespace knbox {
 
 struct ScreenCell {
   uint8_t ch = ' ';
-  uint8_t attr = 7;
+  uint8_t attr = kLightGreyOnBlack;
   bool operator==(const ScreenCell&) const = default;
 };
 
@@ -91,7 +92,7 @@ class ScreenModel {
   int saved_column_ = 1;
   int top_ = 1;
   int bottom_ = kLastTextRow;
-  uint8_t attr_ = 7;
+  uint8_t attr_ = kLightGreyOnBlack;
   // SGR 7 is a mode: colours chosen while it is on land swapped.
   bool reversed_ = false;
   bool cursor_shown_ = true;
@@ -101,6 +102,21 @@ class ScreenModel {
   std::array<int, kMaxParams> params_{};
   int param_count_ = 0;
   bool unknown_sequence_ = false;
+};
+
+// The text window opened to the whole screen (rows 1 to 25) for as long as
+// it lives: for cell writes on the status rows, a raw file that may draw on
+// them, the sysop's shell. When it goes the window is the text rows 1 to 23
+// again, whatever way the scope is left.
+class WholeScreenWindow {
+ public:
+  explicit WholeScreenWindow(ScreenModel& screen) : screen_(screen) { screen_.SetWindow(1, kScreenRows); }
+  ~WholeScreenWindow() { screen_.SetWindow(1, kLastTextRow); }
+  WholeScreenWindow(const WholeScreenWindow&) = delete;
+  WholeScreenWindow& operator=(const WholeScreenWindow&) = delete;
+
+ private:
+  ScreenModel& screen_;
 };
 
 }  // namespace knbox

@@ -8,6 +8,7 @@
 #include "services/dos.h"
 #include "services/file_descriptor.h"
 #include "services/files/dos_path.h"
+#include "services/files/folder.h"
 
 namespace knbox {
 namespace {
@@ -25,18 +26,10 @@ std::string NameOf(const std::string& name) { return name.substr(0, name.find('\
 
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
-bool FolderExists(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return true;
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat info {};
-  return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 int DosErrorOf(int err, const std::string& path) {
   switch (err) {
     case ENOENT:
-      return FolderExists(path) ? kDosFileNotFound : kDosPathNotFound;
+      return FolderExists(FolderOf(path)) ? kDosFileNotFound : kDosPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

@@ -25,7 +25,7 @@
 #include <utility>
 
 #include "services/clock.h"
-#include "services/files/file_io.h"
+#include "services/file_descriptor.h"
 
 namespace knbox {
 

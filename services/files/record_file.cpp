@@ -36,16 +36,10 @@ void CheckRecordNumber(int64_t r) {
   if (r < 1 || r > kLastRecord) Fail(kBadRecordNumber);
 }
 
-void CheckField(std::string_view record, size_t offset, size_t width) {
-  if (offset > record.size() || width > record.size() - offset) record_fields::OutsideRecord();
-}
-
-void PutLittleEndian(std::string& record, size_t offset, size_t width, uint64_t value) {
-  CheckField(record, offset, width);
-  for (size_t i = 0; i < width; ++i) {
-    record[offset + i] = static_cast<char>(value & 0xFF);
-    value >>= 8;
-  }
+template <size_t Width>
+void PutLittleEndian(std::string& record, size_t offset, uint64_t value) {
+  record_fields::CheckField(record, offset, Width);
+  little_endian::Store<Width>(record.data() + offset, value);
 }
 
 }  // namespace
@@ -164,23 +158,23 @@ void RecordFile::Close() { FileDescriptor(std::exchange(fd_, -1)).Close(); }
 void record_fields::OutsideRecord() { Fail(kIllegalFunctionCall); }
 
 std::string GetText(std::string_view record, size_t offset, size_t width) {
-  CheckField(record, offset, width);
+  record_fields::CheckField(record, offset, width);
   return std::string(record.substr(offset, width));
 }
 
 void PutInt16(std::string& record, size_t offset, int16_t value) {
-  PutLittleEndian(record, offset, 2, static_cast<uint16_t>(value));
+  PutLittleEndian<2>(record, offset, static_cast<uint16_t>(value));
 }
 void PutInt32(std::string& record, size_t offset, int32_t value) {
-  PutLittleEndian(record, offset, 4, static_cast<uint32_t>(value));
+  PutLittleEndian<4>(record, offset, static_cast<uint32_t>(value));
 }
-void PutByte(std::string& record, size_t offset, uint8_t value) { PutLittleEndian(record, offset, 1, value); }
+void PutByte(std::string& record, size_t offset, uint8_t value) { PutLittleEndian<1>(record, offset, value); }
 void PutSingle(std::string& record, size_t offset, float value) {
-  PutLittleEndian(record, offset, 4, std::bit_cast<uint32_t>(value));
+  PutLittleEndian<4>(record, offset, std::bit_cast<uint32_t>(value));
 }
 
 void PutText(std::string& record, size_t offset, size_t width, std::string_view text) {
-  CheckField(record, offset, width);
+  record_fields::CheckField(record, offset, width);
   std::string field(text.substr(0, width));
   field.resize(width, ' ');
   record.replace(offset, width, field);

@@ -5,17 +5,15 @@
 // never through pointer casts.
 #pragma once
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "services/clock.h"
 #include "services/files/file_lock.h"
+#include "services/little_endian.h"
 
 namespace knbox {
 
@@ -94,20 +92,17 @@ struct LockedFile {
 };
 LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, ByteRange range = {});
 
-// Fields inside a record; one that reaches outside it is error 5. The
-// number readers are inline.
+// Fields inside a record (little_endian.h); one that reaches outside it is
+// error 5. The number readers are inline.
 namespace record_fields {
 [[noreturn]] void OutsideRecord();
-// The field's bytes copied into a zeroed word, least significant first: one
-// load on a little-endian machine, since whole-file scans read one a record.
+inline void CheckField(std::string_view record, size_t offset, size_t width) {
+  if (offset > record.size() || width > record.size() - offset) OutsideRecord();
+}
 template <size_t Width>
 inline uint64_t GetLittleEndian(std::string_view record, size_t offset) {
-  static_assert(Width <= sizeof(uint64_t));
-  if (offset > record.size() || Width > record.size() - offset) OutsideRecord();
-  std::array<uint8_t, sizeof(uint64_t)> bytes{};
-  std::memcpy(bytes.data(), record.data() + offset, Width);
-  if constexpr (std::endian::native == std::endian::big) std::reverse(bytes.begin(), bytes.end());
-  return std::bit_cast<uint64_t>(bytes);
+  CheckField(record, offset, Width);
+  return little_endian::Load<Width>(record.data() + offset);
 }
 }  // namespace record_fields
 

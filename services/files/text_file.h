@@ -8,7 +8,6 @@
 // renamed over the old one, so a reader never sees a torn file.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 

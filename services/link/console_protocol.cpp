@@ -1,18 +1,17 @@
 #include "services/link/console_protocol.h"
 
+#include "services/little_endian.h"
+
 namespace knbox::link {
 namespace {
 
 constexpr size_t kStatusHeader = 5;
 constexpr size_t kCursorBytes = 3;
 
-void PutU16(std::string& out, uint16_t value) {
-  out.push_back(static_cast<char>(value & 0xFF));
-  out.push_back(static_cast<char>(value >> 8));
-}
+void PutU16(std::string& out, uint16_t value) { little_endian::Append<2>(out, value); }
 
 uint16_t GetU16(std::string_view bytes, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+  return static_cast<uint16_t>(little_endian::Load<2>(bytes.data() + at));
 }
 
 uint8_t Byte(std::string_view bytes, size_t at) { return static_cast<uint8_t>(bytes[at]); }

@@ -148,7 +148,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
   };
   for (const EnterCase& c : cases) {
     TopTenList list = ListOf(c.before);
-    EnterScore(list, c.score, c.full_name);
+    EnterScore(list, c.score, ShownText(c.full_name));
     TopTenList want = ListOf(c.after);
     for (size_t i = 0; i < 10; ++i) {
       EXPECT_EQ(list.Entries[i], want.Entries[i])

@@ -18,14 +18,15 @@ using testing::TempDir;
 
 TEST(CallLogWords, LinesOfACall) {
   EXPECT_EQ(CallLogName(" KNBOX "), "KNBOX.LOG");
-  EXPECT_EQ(CallStartText(1, "John Doe", "DOOR.SYS", 60), "node 1: call from John Doe, DOOR.SYS, 60 minutes left");
-  EXPECT_EQ(CallStartText(12, " SysOp ", "local test call", 1),
+  EXPECT_EQ(CallStartText(1, ShownText("John Doe"), "DOOR.SYS", 60),
+            "node 1: call from John Doe, DOOR.SYS, 60 minutes left");
+  EXPECT_EQ(CallStartText(12, ShownText(" SysOp "), "local test call", 1),
             "node 12: call from SysOp, local test call, 1 minute left");
-  EXPECT_EQ(CallStartText(2, "Evil\x1b[2J\x07Name", "DOOR32.SYS", 5),
+  EXPECT_EQ(CallStartText(2, ShownText("Evil\x1b[2J\x07Name"), "DOOR32.SYS", 5),
             "node 2: call from Evil [2J Name, DOOR32.SYS, 5 minutes left");
-  EXPECT_EQ(CallEndText(3, "John Doe", "carrier lost", 12),
+  EXPECT_EQ(CallEndText(3, ShownText("John Doe"), "carrier lost", 12),
             "node 3: call from John Doe ended: carrier lost, 12 minutes used");
-  EXPECT_EQ(CallEndText(0, "John Doe", "quit", 0), "call from John Doe ended: quit, 0 minutes used");
+  EXPECT_EQ(CallEndText(0, ShownText("John Doe"), "quit", 0), "call from John Doe ended: quit, 0 minutes used");
 }
 
 TEST(CallLogWords, HowACallEnded) {
@@ -72,6 +73,7 @@ class CallLogTest : public ::testing::Test, public DoorFixture {
     door.state.ShortName = kGameShortName;
     RemoteAnsiCaller();
     door.caller.FullName = "John Doe";
+    door.shown = ShownCallerOf(door.caller);
   }
   std::vector<std::string> Logged() const { return testing::LinesOfFile(TempDir::Read("KNBOX.LOG"), "\n"); }
 };

@@ -21,6 +21,7 @@ void Caller(testing::DoorFixture& f, int16_t ansi) {
   f.door.caller.AnsiDetected = ansi;
   f.door.caller.DropFilePath = "DOOR.SYS";
   f.door.caller.BbsName = "Test BBS";
+  f.door.shown = ShownCallerOf(f.door.caller);
   f.door.caller.MinutesUsed = 12;
   f.door.state.Title = kGameTitle;
   f.door.state.CommandLine = "DOOR.CFG";

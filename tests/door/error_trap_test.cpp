@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "door/error_trap.h"
 #include "services/dos.h"
+#include "services/failure.h"
 #include "tests/support/door_fixture.h"
 
 namespace knbox {

@@ -115,7 +115,7 @@ const StatusCase kStatusCases[] = {
 
 TEST(StatusRows, ComposedCellByCell) {
   for (const StatusCase& c : kStatusCases) {
-    StatusRows rows = ComposeStatusRows(CallerOf(c), kTitle, "10:05");
+    StatusRows rows = ComposeStatusRows(CallerOf(c), ShownCallerOf(CallerOf(c)), kTitle, "10:05");
     EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
     EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
     for (int column = 1; column <= 80; ++column) {
@@ -212,7 +212,7 @@ TEST(StatusRows, EveryFieldStaysInItsColumns) {
   for (const auto& c : cases) {
     CallerRecord caller = CallerOf(kStatusCases[0]);
     c.change(caller);
-    StatusRows rows = ComposeStatusRows(caller, kTitle, "10:05");
+    StatusRows rows = ComposeStatusRows(caller, ShownCallerOf(caller), kTitle, "10:05");
     EXPECT_EQ(TextOf(rows.top), c.top) << "case " << c.name;
     EXPECT_EQ(TextOf(rows.bottom), c.bottom) << "case " << c.name;
   }

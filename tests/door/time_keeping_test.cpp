@@ -45,6 +45,7 @@ void MidCall(testing::DoorFixture& f) {
   f.RemoteAnsiCaller();
   f.door.caller.DropFilePath = "DOOR.SYS";
   f.door.caller.BbsName = "Test BBS";
+  f.door.shown = ShownCallerOf(f.door.caller);
   f.door.state.Title = kGameTitle;
   f.door.state.Row = 5;
   f.door.state.Column = 1;

@@ -56,6 +56,7 @@ TEST_P(FindPlayerCases, DecidesTheDayAndTheFile) {
   GameFixture f;
   // Stored upper-cased, found whatever the letter case the BBS gives.
   f.door.caller.FullName = "John Doe";
+  f.door.shown = ShownCallerOf(f.door.caller);
   if (!c.stored.empty()) TempDir::Write(kPlayerFile, Bytes(c.stored));
   f.game.state.GamesLeft = f.game.state.GamesPerDay = 10;
   f.game.state.Cash = f.game.state.StartingCash = 1000;
@@ -150,6 +151,7 @@ TEST(FindPlayer, LongNameFindsItsRecordAgain) {
   const std::string name = "Bartholomew Fitzgerald-Worthington III";
   GameFixture f;
   f.door.caller.FullName = name;
+  f.door.shown = ShownCallerOf(f.door.caller);
   TempDir::Write(kPlayerFile, EncodePlayer({UpperCase(name), kToday, 3, 250, 900}));
   f.game.FindPlayer();
   EXPECT_EQ(f.game.state.PlayerRecordNo, 1);

@@ -30,8 +30,8 @@ TEST(PlayerRecordBytes, FieldsAtTheirOffsets) {
 TEST(PlayerRecordBytes, LongNamesAreCutAtThirty) {
   PlayerRecord p{std::string(40, 'X'), "01-01-2026", 1, 1, 1};
   EXPECT_EQ(EncodePlayer(p).substr(0, 31), std::string(30, 'X') + "0");
-  EXPECT_EQ(PlayerKey("abcdefghijklmnopqrstuvwxyzabcdefgh"), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD");
-  EXPECT_EQ(PlayerKey("John Doe"), "JOHN DOE");
+  EXPECT_EQ(PlayerKey(ShownText("abcdefghijklmnopqrstuvwxyzabcdefgh")), "ABCDEFGHIJKLMNOPQRSTUVWXYZABCD");
+  EXPECT_EQ(PlayerKey(ShownText("John Doe")), "JOHN DOE");
 }
 
 // A name edited into the file, or a caller's, is filed and read back with
@@ -39,7 +39,7 @@ TEST(PlayerRecordBytes, LongNamesAreCutAtThirty) {
 TEST(PlayerRecordBytes, ControlBytesInNamesAreBlanks) {
   const PlayerRecord edited{"MAL\x1b[2JORY\x07", "12-22-2026", 1, 1, 1};
   EXPECT_EQ(TrimRight(DecodePlayer(EncodePlayer(edited)).Name), "MAL [2JORY");
-  EXPECT_EQ(PlayerKey("Eve\x1b]0;x\x07 Doe\x7f"), "EVE ]0;X  DOE");
+  EXPECT_EQ(PlayerKey(ShownText("Eve\x1b]0;x\x07 Doe\x7f")), "EVE ]0;X  DOE");
 }
 
 // A file of players "PLAYER n" (n from 1), the given records put in at

@@ -29,6 +29,7 @@ inline void SetUpRemoteAnsiCaller(Door& door, FakeLine& line) {
   door.caller.NodeNumber = 1;
   door.caller.ComPort = 2;
   door.caller.DropFileType = 3;
+  door.shown = ShownCallerOf(door.caller);
   uint16_t status = 0;
   line.CommOpen(2, status, false);
   door.state.CarrierEventEnabled = true;

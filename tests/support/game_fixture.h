@@ -33,6 +33,7 @@ struct GameFixture : DoorFixture {
     door.state.Version = kGameVersion;
     door.state.ShortName = kGameShortName;
     door.caller.BbsName = "Test BBS";
+    door.shown = ShownCallerOf(door.caller);
     // The call started at the fake clock's 10:00, with an hour allowed.
     door.state.DoorStartMinute = 600;
     door.caller.LogonMinute = 600;

@@ -11,7 +11,7 @@ namespace knbox::testing {
 
 // The game's own names, on 22 December 2026 at 10:05:07.
 inline ScoreContext Context(const std::string& name) {
-  return {name, kGameShortName, kGameTitle, {2026, 12, 22, 10, 5, 7, 0}};
+  return {ShownText(name), kGameShortName, kGameTitle, {2026, 12, 22, 10, 5, 7, 0}};
 }
 
 // The list of these entries, "NO NAME" with no score below them.
