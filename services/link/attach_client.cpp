@@ -18,7 +18,6 @@
 #include "services/link/link_peer.h"
 #include "services/link/node_socket.h"
 #include "services/signals.h"
-#include "services/text_helpers.h"
 #include "services/utf8_text.h"
 
 namespace knbox {
@@ -206,7 +205,7 @@ std::string WhoLine(const NodeAnswer& answer) {
   char node[16];
   std::snprintf(node, sizeof node, "Node %-4d ", answer.node);
   if (!answer.status) return std::string(node) + "(the door does not answer)";
-  std::string name = ControlsToBlanks(answer.status->call.name.substr(0, link::kMostNameLength));
+  std::string name = answer.status->call.name.substr(0, link::kMostNameLength);
   name.resize(link::kMostNameLength, ' ');
   char rest[64];
   std::snprintf(rest, sizeof rest, " %5d min left  %s", answer.status->call.minutes_left,

@@ -1,6 +1,7 @@
 #include "services/link/console_protocol.h"
 
 #include "services/little_endian.h"
+#include "services/shown_text.h"
 
 namespace knbox::link {
 namespace {
@@ -86,7 +87,8 @@ std::optional<NodeStatus> ParseStatus(std::string_view payload) {
   status.call.node = GetU16(payload, 0);
   status.call.minutes_left = static_cast<int16_t>(GetU16(payload, 2));
   status.console_attached = Byte(payload, 4) != 0;
-  status.call.name = std::string(payload.substr(kStatusHeader));
+  // The name came from another process: its control bytes never reach the sysop's terminal.
+  status.call.name = ShownText(payload.substr(kStatusHeader)).Text();
   return status;
 }
 

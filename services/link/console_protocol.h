@@ -98,6 +98,7 @@ struct NodeStatus {
   bool console_attached = false;
 };
 std::string StatusPayload(const NodeStatus& status);
+// The name comes out with its control bytes as blanks.
 std::optional<NodeStatus> ParseStatus(std::string_view payload);
 
 // The rows marked in rows and the cursor of screen.

@@ -11,8 +11,10 @@ namespace {
 
 using namespace std::string_literals;
 
+// The answer as a door sends it and the listing receives it.
 NodeAnswer Answer(int node, const std::string& name, int minutes_left, bool attached) {
-  return {node, link::NodeStatus{{node, name, minutes_left}, attached}};
+  const link::NodeStatus sent{{node, name, minutes_left}, attached};
+  return {node, link::ParseStatus(link::StatusPayload(sent))};
 }
 
 TEST(WhoLine, OneLineANodeWithTheNameMadeSafe) {
