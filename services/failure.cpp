@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "services/files/folder.h"
+#include "services/folder.h"
 
 namespace knbox {
 namespace {

@@ -1,6 +1,6 @@
 #include "services/utf8_text.h"
 
-#include "services/console/cp437.h"
+#include "services/cp437.h"
 
 namespace knbox {
 namespace {

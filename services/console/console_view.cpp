@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console/cp437.h"
 #include "services/console/pc_colours.h"
 #include "services/console/terminal_restore.h"
+#include "services/cp437.h"
 #include "services/environment.h"
 #include "services/file_descriptor.h"
 #include "services/sysop_notice.h"

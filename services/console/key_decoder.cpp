@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "services/console/cp437.h"
 #include "services/console/pc_keys.h"
+#include "services/cp437.h"
 
 namespace knbox {
 namespace {

@@ -8,7 +8,7 @@
 #include "services/dos.h"
 #include "services/file_descriptor.h"
 #include "services/files/dos_path.h"
-#include "services/files/folder.h"
+#include "services/folder.h"
 
 namespace knbox {
 namespace {

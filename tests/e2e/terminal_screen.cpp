@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "services/console/cp437.h"
 #include "services/console/pc_colours.h"
+#include "services/cp437.h"
 
 namespace knbox::e2e {
 namespace {

@@ -1,4 +1,4 @@
-#include "services/files/folder.h"
+#include "services/folder.h"
 
 #include <sys/stat.h>
 
