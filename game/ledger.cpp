@@ -8,12 +8,17 @@
 
 #include "game/game.h"
 #include "services/console/pc_colours.h"
+#include "services/failure.h"
+#include "services/files/dos_path.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
 constexpr const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!";
+// How many records past the ledger's end a new player may look at for one
+// whose lock is free.
+constexpr int64_t kNewRecordsTried = 16;
 
 enum class Verdict { kNew, kTomorrow, kWelcomeBack, kBroke, kNewDay };
 
@@ -21,6 +26,19 @@ Verdict VerdictOf(const PlayerRecord& stored, const std::string& today) {
   if (stored.LastDate != today) return Verdict::kNewDay;
   if (stored.GamesLeft <= 0) return Verdict::kTomorrow;
   return stored.Cash > 0 ? Verdict::kWelcomeBack : Verdict::kBroke;
+}
+
+// The lock of the first record past the ledger's end that no other node
+// holds, and its number in r. A node holds such a record only when the
+// file was cut shorter under its call (a restored backup); its save will
+// write there, so a new player takes the next record instead. The records
+// passed over stay zero until their holders save.
+std::optional<FileLock> LockNewRecord(const RecordFile& file, int64_t& r) {
+  const int64_t after = file.RecordCount();
+  for (r = after + 1; r <= after + kNewRecordsTried; ++r) {
+    if (std::optional<FileLock> lock = file.TryLock(PlayerRange(r))) return lock;
+  }
+  Fail(kPermissionDenied, 0, ResolveDosPath(kPlayerFile), "the records after its end are held by other nodes");
 }
 
 }  // namespace
@@ -33,25 +51,35 @@ void Game::FindPlayer() {
   player_lock_.Release();
   LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
   const int64_t found = FindPlayerRecord(ledger.file, key);
-  state.PlayerRecordNo = found != 0 ? found : ledger.file.RecordCount() + 1;
-  std::optional<FileLock> record = ledger.file.TryLock(PlayerRange(state.PlayerRecordNo));
+  // The record's lock stays here until its record is written: a write that
+  // fails lets it go before the failure is reported, so no other caller is
+  // turned away meanwhile.
+  std::optional<FileLock> record;
+  if (found != 0) {
+    state.PlayerRecordNo = found;
+    record = ledger.file.TryLock(PlayerRange(found));
+  } else {
+    record = LockNewRecord(ledger.file, state.PlayerRecordNo);
+  }
   if (!record) {
     ledger.lock.Release();
     SendAway(kOnAnotherNode);
   }
-  player_lock_ = std::move(*record);
   if (found != 0) player = DecodePlayer(ledger.file.Read(found));
   const Verdict verdict = found != 0 ? VerdictOf(player, today) : Verdict::kNew;
 
   switch (verdict) {
     case Verdict::kTomorrow:
       ledger.lock.Release();
+      player_lock_ = std::move(*record);
       SendAway("YOU CAN PLAY AGAIN TOMORROW..");
     case Verdict::kBroke:
       ledger.lock.Release();
+      player_lock_ = std::move(*record);
       SendAway("YOU ARE BROKE TODAY...");
     case Verdict::kWelcomeBack:
       ledger.lock.Release();
+      player_lock_ = std::move(*record);
       user_file_ = std::move(ledger.file);
       state.GamesLeft = player.GamesLeft;
       state.Cash = player.Cash;
@@ -64,6 +92,7 @@ void Game::FindPlayer() {
       [[fallthrough]];
     case Verdict::kNew:
       ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
+      player_lock_ = std::move(*record);
       user_file_ = std::move(ledger.file);
       return;
   }

@@ -19,12 +19,28 @@ bool WriteWhole(int fd, const std::string& bytes) {
   }
 }
 
+// A line a full disk cut short is taken back off the file's end, so the
+// next node's line never joins it. No other append can land behind it
+// while the disk has no room, so its bytes are the file's last.
+bool AppendWhole(int fd, const std::string& bytes) {
+  for (;;) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put == static_cast<ssize_t>(bytes.size())) return true;
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    if (put > 0 && end >= put) {
+      [[maybe_unused]] const int ignored = ftruncate(fd, end - put);
+    }
+    return false;
+  }
+}
+
 }  // namespace
 
 bool AppendLogLine(const std::string& path, std::string_view line) {
   FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
   if (log.Get() < 0) return false;
-  const bool written = WriteWhole(log.Get(), std::string(line) + "\n");
+  const bool written = AppendWhole(log.Get(), std::string(line) + "\n");
   return log.Close() && written;
 }
 

@@ -11,8 +11,9 @@
 namespace knbox {
 
 // Appends line and a line end to the file at path (created when missing)
-// in one write; false when the file cannot be opened or written. The file
-// is opened for each line, so it may be renamed or cut between lines.
+// in one write; false when the file cannot be opened or written (a line a
+// full disk cut short is taken back off again). The file is opened for each
+// line, so it may be renamed or cut between lines.
 bool AppendLogLine(const std::string& path, std::string_view line);
 
 // True when standard error is the same open file (device and inode) as one

@@ -11,7 +11,7 @@
 namespace knbox {
 namespace {
 
-[[noreturn]] void FailWithErrno() { Fail(ErrorCodeFromErrno(errno)); }
+[[noreturn]] void FailWithErrno(const std::string& path = {}) { Fail(ErrorCodeFromErrno(errno), 0, path); }
 
 }  // namespace
 
@@ -39,35 +39,42 @@ std::string ReadAll(int fd) {
   }
 }
 
-size_t ReadAt(int fd, int64_t offset, char* into, size_t size) {
+size_t ReadAt(int fd, int64_t offset, char* into, size_t size, const std::string& path) {
   size_t done = 0;
   while (done < size) {
     ssize_t got = pread(fd, into + done, size - done, offset + static_cast<int64_t>(done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) FailWithErrno();
+    if (got < 0) FailWithErrno(path);
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
   return done;
 }
 
-void WriteAt(int fd, int64_t offset, std::string_view bytes) {
+void WriteAt(int fd, int64_t offset, std::string_view bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<int64_t>(done));
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) FailWithErrno();
+    if (put < 0) FailWithErrno(path);
     done += static_cast<size_t>(put);
   }
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0) FailWithErrno();
+    if (put < 0) FailWithErrno(path);
     done += static_cast<size_t>(put);
+  }
+}
+
+void CutBackTo(int fd, int64_t length) {
+  struct stat info {};
+  if (fstat(fd, &info) == 0 && info.st_size > length) {
+    [[maybe_unused]] const int ignored = ftruncate(fd, static_cast<off_t>(length));
   }
 }
 

@@ -93,21 +93,29 @@ std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
   CheckRecordNumber(r);
   if (count < 0 || count > kLastRecord - r + 1) Fail(kBadRecordNumber);
   std::string bytes(static_cast<size_t>(count * length_), '\0');
-  size_t got = ReadAt(fd_, (r - 1) * length_, bytes.data(), bytes.size());
+  size_t got = ReadAt(fd_, (r - 1) * length_, bytes.data(), bytes.size(), path_);
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), '\0');
   return bytes;
 }
 
+// A write the disk cuts short is taken back, so the file never ends in part
+// of a record; the caller's lock on the file still covers the cut.
 void RecordFile::Write(int64_t r, std::string_view bytes) {
   CheckCanWrite();
   CheckRecordNumber(r);
-  WriteAt(fd_, (r - 1) * length_, bytes.substr(0, static_cast<size_t>(length_)));
+  const int64_t before = SizeOf(fd_);
+  try {
+    WriteAt(fd_, (r - 1) * length_, bytes.substr(0, static_cast<size_t>(length_)), path_);
+  } catch (const RuntimeFailure&) {
+    CutBackTo(fd_, before);
+    throw;
+  }
 }
 
 std::string RecordFile::Bytes() const {
   CheckCanRead();
   std::string bytes(static_cast<size_t>(SizeOf(fd_)), '\0');
-  bytes.resize(ReadAt(fd_, 0, bytes.data(), bytes.size()));
+  bytes.resize(ReadAt(fd_, 0, bytes.data(), bytes.size(), path_));
   return bytes;
 }
 

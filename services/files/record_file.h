@@ -38,7 +38,8 @@ class RecordFile {
   std::string Read(int64_t r) const;
   // count records from r in one read, zero filled past the end.
   std::string ReadBlock(int64_t r, int64_t count) const;
-  // Stores bytes (at most L) at record r.
+  // Stores bytes (at most L) at record r. A write that fails (61 for a full
+  // disk, naming the file) leaves the file as long as it was.
   void Write(int64_t r, std::string_view bytes);
   // The whole file's bytes.
   std::string Bytes() const;

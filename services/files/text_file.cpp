@@ -197,7 +197,7 @@ void TextWriter::ReplaceFile(const std::string& name) const {
 // append would reappear as text. Many nodes append to the same logs: the
 // text goes in one write at the end (O_APPEND), and the look for the mark
 // and the cut happen under the file's lock, so a cut never takes another
-// node's line with it.
+// node's line with it, nor does taking back a line the disk cut short.
 void TextWriter::AppendTo(const std::string& name) const {
   const std::string path = ResolveDosPath(name);
   FileDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND);
@@ -208,10 +208,18 @@ void TextWriter::AppendTo(const std::string& name) const {
   std::string last(static_cast<size_t>(window), '\0');
   last.resize(ReadAt(file.Get(), size - window, last.data(), last.size()));
   size_t mark = last.find(kEndOfText);
-  if (mark != std::string::npos && ftruncate(file.Get(), size - window + static_cast<int64_t>(mark)) != 0) {
-    Fail(ErrorCodeFromErrno(errno), 0, path);
+  if (mark != std::string::npos) {
+    size = size - window + static_cast<int64_t>(mark);
+    if (ftruncate(file.Get(), size) != 0) Fail(ErrorCodeFromErrno(errno), 0, path);
   }
-  WriteAll(file.Get(), text_);
+  // Lines cut short by a full disk are taken back, so the next node's line
+  // never joins a torn one.
+  try {
+    WriteAll(file.Get(), text_, path);
+  } catch (const RuntimeFailure&) {
+    CutBackTo(file.Get(), size);
+    throw;
+  }
 }
 
 std::string ReadFileBytes(const std::string& name) {

@@ -69,7 +69,8 @@ class TextWriter {
   void ReplaceFile(const std::string& name) const;
   // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
   // end, in one write; creates the file when missing. Appends of many
-  // processes never interleave.
+  // processes never interleave, and one that fails (a full disk) leaves the
+  // file as it was.
   void AppendTo(const std::string& name) const;
 
  private:

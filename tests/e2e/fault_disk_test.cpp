@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "services/files/record_file.h"
 #include "tests/e2e/fault_support.h"
 
 namespace knbox::e2e {
@@ -38,9 +40,21 @@ esac
 "$0" "$@"
 rc=$?
 rm -f .filler
+if [ -n "$FAULT_AGAIN" ]; then
+  cp -a . "$play/first/"
+  "$0" "$@"
+  rc=$?
+fi
 cp -a . "$play/out/"
 exit $rc
 )";
+
+// The door these calls run: the harness's choice (KNBOX_BINARY), else the
+// one built here.
+const char* DoorBinary() {
+  const char* chosen = std::getenv("KNBOX_BINARY");
+  return chosen ? chosen : KNBOX_BINARY_PATH;
+}
 
 const std::string kOldLog = "Portico: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n";
 
@@ -206,7 +220,7 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
 
     CallOptions options;
     options.binary = "/usr/bin/unshare";
-    options.args = {"-m", "sh", "-c", kNamespaceScript, KNBOX_BINARY_PATH, "door.cfg"};
+    options.args = {"-m", "sh", "-c", kNamespaceScript, DoorBinary(), "door.cfg"};
     options.faketime = kFast;
     options.env["FAULT_MODE"] = c.mode;
     options.env["FAULT_READ_ONLY"] = c.read_only;
@@ -254,6 +268,93 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
           << c.name << ": left behind " << entry.path().filename();
     }
   }
+}
+
+// Lines of a text file, each with its line end; a last line without one
+// is the rest of the file.
+std::vector<std::string> LinesEndingIn(const std::string& text, const std::string& end) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t found = text.find(end, at);
+    const size_t stop = found == std::string::npos ? text.size() : found + end.size();
+    lines.push_back(text.substr(at, stop - at));
+    at = stop;
+  }
+  return lines;
+}
+
+// The disk fills up in the middle of a write of each kind: a new player's
+// record, the call log's line and the error log's line each find room for
+// a part only (the last page of their file). Each file keeps whole records
+// and whole lines, the failure names USER.DAT, and once there is room
+// again the next new player is filed.
+TEST_F(DiskFault, AWriteTheDiskCutsShortIsTakenBack) {
+  PlayDir dir;
+  for (const char* sub : {"stage", "disk", "first", "out"}) fs::create_directory(dir.File(sub));
+  const std::string stage = dir.File("stage") + "/";
+  auto stage_file = [&](const std::string& name, std::string_view bytes) {
+    std::ofstream(stage + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  auto read = [&](const std::string& sub, const std::string& name) {
+    std::ifstream in(dir.File(sub) + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  dir.AddBundledScreens();
+  for (const char* name : {"INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"}) fs::rename(dir.File(name), stage + name);
+  stage_file("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+  stage_file("door.cfg", PlayDir::Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N", "NONE"}));
+  stage_file("HOF.CHK", HofCheck());
+  stage_file("JACKPOT.DAT", Int32Bytes(kSeedJackpot));
+  // 81 records: 4,050 bytes, 46 to spare in the last 4 KiB page.
+  std::string players;
+  for (int i = 1; i <= 81; ++i) {
+    std::string r = TodaysRecord();
+    r.replace(0, 30, ("PLAYER " + std::to_string(i)).append(30, ' ').substr(0, 30));
+    players += r;
+  }
+  stage_file("USER.DAT", players);
+  // 68 lines of 60 bytes, 16 to spare; a log with 10 to spare.
+  std::string errors;
+  for (int i = 0; i < 68; ++i) errors += kOldLog;
+  stage_file("PORTICO.ERR", errors);
+  const std::string log = std::string(4085, '-') + "\n";
+  stage_file("KNBOX.LOG", log);
+
+  CallOptions options;
+  options.binary = "/usr/bin/unshare";
+  options.args = {"-m", "sh", "-c", kNamespaceScript, DoorBinary(), "door.cfg"};
+  options.faketime = kFast;
+  options.env["FAULT_MODE"] = "full";
+  options.env["FAULT_AGAIN"] = "1";
+  options.stderr_to = CallOptions::Stderr::kFile;
+  Call call(dir, options);
+  ASSERT_TRUE(call.AnswerProbe()) << call.Received();
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\r");
+  EXPECT_TRUE(call.WaitConsole("Disk Full"));
+  // The same caller again, on a disk with room.
+  ASSERT_TRUE(call.AnswerProbe()) << call.SinceMark();
+  ASSERT_TRUE(call.WaitFor("Press "));
+  call.Send("\r");
+  ASSERT_TRUE(call.WaitFor("Enter Command ")) << call.SinceMark();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+
+  EXPECT_EQ(read("first", "USER.DAT"), players);
+  EXPECT_EQ(read("first", "PORTICO.ERR"), errors);
+  EXPECT_EQ(read("first", "KNBOX.LOG"), log);
+  EXPECT_NE(call.Stderr().find("USER.DAT: disk full (error 61)"), std::string::npos) << call.Stderr();
+  std::string filed = TodaysRecord();
+  PutInt16(filed, 40, 10);
+  PutInt32(filed, 42, 1000);
+  PutInt32(filed, 46, 1000);
+  EXPECT_EQ(read("out", "USER.DAT"), players + filed);
+  EXPECT_EQ(read("out", "PORTICO.ERR"), errors);
+  const std::vector<std::string> lines = LinesEndingIn(read("out", "KNBOX.LOG"), "\n");
+  ASSERT_EQ(lines.size(), 3u) << read("out", "KNBOX.LOG");
+  EXPECT_EQ(lines[0], log);
+  EXPECT_NE(lines[1].find(" node 1: call from John Doe, DOOR.SYS, "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(" node 1: call from John Doe ended: carrier lost, "), std::string::npos) << lines[2];
 }
 
 }  // namespace

@@ -373,6 +373,32 @@ TEST(SharedDirectory, ALockNeverGrantedEndsTheCallNamingTheFile) {
   EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", kToday, 4, 800, 900));
 }
 
+// A node holds the record after the ledger's end, as one does whose
+// player's record a restored, shorter USER.DAT left behind: a new player
+// takes the record after it rather than being turned away.
+TEST(SharedDirectory, ANewPlayerWhoMeetsAHeldRecordTakesTheNext) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  const std::string jane = PlayerRecord("JANE ROE", kToday, 4, 800, 900);
+  dir.Write("USER.DAT", jane);
+  const int held = open(dir.File("USER.DAT").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock second {};
+  second.l_type = F_WRLCK;
+  second.l_whence = SEEK_SET;
+  second.l_start = 50;
+  second.l_len = 50;
+  ASSERT_EQ(fcntl(held, F_OFD_SETLK, &second), 0);
+  std::unique_ptr<Call> call = StartNode(dir, 1, "John Doe", kFast);
+  ASSERT_TRUE(call->EnterGame()) << call->Received();
+  EXPECT_EQ(call->Received().find(kOnAnotherNode), std::string::npos);
+  Quit(*call);
+  close(held);
+  EXPECT_EQ(dir.Read("USER.DAT"), jane + std::string(50, '\0') + PlayerRecord("JOHN DOE", kToday, 9, 1000, 1000));
+  EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
+}
+
 TEST(SharedDirectory, ANodeKilledInItsCallHoldsNothingBack) {
   PlayDir dir;
   dir.AddBundledScreens();

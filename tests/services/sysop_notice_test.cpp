@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/file_size_limit.h"
 
 namespace knbox {
 namespace {
@@ -27,6 +28,19 @@ TEST_F(SysopNoticeTest, AppendLogLineCreatesAndAppends) {
   EXPECT_TRUE(AppendLogLine("KNBOX.LOG", "second"));
   EXPECT_EQ(TempDir::Read("KNBOX.LOG"), "first\nsecond\n");
   EXPECT_FALSE(AppendLogLine("NOFOLDER/KNBOX.LOG", "lost"));
+}
+
+// A line the disk takes only in part is taken back off again, so the next
+// node's line never joins a torn one.
+TEST_F(SysopNoticeTest, ALineCutShortIsTakenBack) {
+  ASSERT_TRUE(AppendLogLine("KNBOX.LOG", "old"));
+  EXPECT_EQ(testing::WriteWithSizeLimit(10,
+                                        [] {
+                                          if (!AppendLogLine("KNBOX.LOG", "a line longer than the room left"))
+                                            Fail(kDiskFull);
+                                        }),
+            kDiskFull);
+  EXPECT_EQ(TempDir::Read("KNBOX.LOG"), "old\n");
 }
 
 // A log renamed away between lines (as a rotation does) gets no more lines;

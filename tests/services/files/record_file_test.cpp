@@ -11,12 +11,14 @@
 #include "services/failure.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/failure_code.h"
+#include "tests/support/file_size_limit.h"
 
 namespace knbox {
 namespace {
 
 using testing::FailureCode;
 using testing::TempDir;
+using testing::WriteWithSizeLimit;
 using Access = RecordFile::Access;
 
 constexpr int kLength = 8;
@@ -27,6 +29,19 @@ class RecordFileTest : public ::testing::Test {
  protected:
   TempDir dir_;
 };
+
+// A record the disk takes only in part is taken back off again: the file
+// keeps whole records only, and the failure is the write's.
+TEST_F(RecordFileTest, AWriteCutShortLeavesTheFileAsItWas) {
+  const std::string three(3 * kLength, 'A');
+  TempDir::Write("USER.DAT", three);
+  const int code = WriteWithSizeLimit(3 * kLength + 3, [] {
+    RecordFile file("USER.DAT", kLength);
+    file.Write(4, "BBBBBBBB");
+  });
+  EXPECT_EQ(code, kDeviceIoError);
+  EXPECT_EQ(TempDir::Read("USER.DAT"), three);
+}
 
 TEST_F(RecordFileTest, OpeningCreatesAMissingFileEmpty) {
   const Access accesses[] = {Access::kReadWrite, Access::kRead, Access::kWrite};

@@ -16,12 +16,14 @@
 #include "services/number_text.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/failure_code.h"
+#include "tests/support/file_size_limit.h"
 
 namespace knbox {
 namespace {
 
 using testing::FailureCode;
 using testing::TempDir;
+using testing::WriteWithSizeLimit;
 using Texts = std::vector<std::string>;
 
 std::string Bytes(const char* text, size_t size) { return std::string(text, size); }
@@ -352,6 +354,20 @@ TEST_F(TextFileTest, AppendsOfManyProcessesNeverInterleave) {
   }
   EXPECT_EQ(lines, static_cast<size_t>(kProcesses * kLines));
   EXPECT_EQ(seen.size(), static_cast<size_t>(kProcesses * kLines));
+}
+
+// A line the disk takes only in part is taken back off again, so the next
+// node's line never joins a torn one.
+TEST_F(TextFileTest, AnAppendCutShortLeavesTheFileAsItWas) {
+  const std::string old = "Portico: ERROR #  53  in Line 0  ON 12-01-2026 AT 09:00:00\r\n";
+  TempDir::Write("PORTICO.ERR", old);
+  const int code = WriteWithSizeLimit(static_cast<int64_t>(old.size()) + 10, [] {
+    TextWriter line;
+    line.Line("Portico: ERROR #  61  in Line 0  ON 12-22-2026 AT 10:00:00");
+    line.AppendTo("PORTICO.ERR");
+  });
+  EXPECT_EQ(code, kDeviceIoError);
+  EXPECT_EQ(TempDir::Read("PORTICO.ERR"), old);
 }
 
 TEST_F(TextFileTest, AppendToAMissingFolderFails) {
