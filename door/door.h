@@ -128,11 +128,14 @@ class Door : public DropFileHost {
   // --- End of call (end_call.cpp) ---
   [[noreturn]] void EndCall(std::string mode);
   [[noreturn]] void CarrierLost();
-  // What EndCall runs once, before the drop file is written back, however
-  // the call ends: the game saves there what a call cut short has not
-  // saved. A failure inside it is logged as the end of call's pending error
-  // and the end of call goes on.
-  void AtEndOfCall(std::function<void()> save) { end_of_call_ = std::move(save); }
+  // What the end of the call runs once, however it ends: the game saves
+  // there what a call cut short has not saved. EndCall runs it before the
+  // drop file is written back, a failure inside it logged as the end of
+  // call's pending error; the error trap runs it before its report, given
+  // the file that failed, a failure inside it told to the sysop beside the
+  // first one.
+  using CallSave = std::function<void(const std::string& failed_file)>;
+  void AtEndOfCall(CallSave save) { end_of_call_ = std::move(save); }
 
   // --- The error trap (error_trap.cpp) ---
   // subject: the file or device that failed; detail: what was wrong with
@@ -197,6 +200,9 @@ class Door : public DropFileHost {
   [[noreturn]] void EndProgram(int code);
   // Bell, cleared local window and "ERROR!" in block letters (error_trap.cpp).
   void ShowErrorLetters();
+  // The end of call's save, run by the error trap for a failure in
+  // failed_file (error_trap.cpp).
+  void SaveBeforeReport(const std::string& failed_file);
   // A screen file's lines, paged every 21 lines (screen_files.cpp).
   void ShowLines(const std::vector<std::string>& lines);
   // The cleared screen (or the home position) and the lines (screen_files.cpp).
@@ -212,7 +218,7 @@ class Door : public DropFileHost {
   SendingClock sending_clock_{clock_, line_};
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
-  std::function<void()> end_of_call_;
+  CallSave end_of_call_;
   std::vector<std::string> sysop_lines_;
   bool stderr_was_line_ = false;
 };

@@ -2,7 +2,6 @@
 // BBS, the log-off with the modem hung up, a pending error logged, the line
 // released and the exit code the BBS expects. CarrierLost is the short road
 // taken when the line drops.
-#include <functional>
 #include <utility>
 
 #include "door/call_log.h"
@@ -78,10 +77,10 @@ void LogOff(Door& door) {
 
 // Taken out of the door before it runs, so an end of call reached again
 // from inside it cannot run it twice.
-void RunEndOfCall(Door& door, const std::function<void()>& save) {
+void RunEndOfCall(Door& door, const Door::CallSave& save) {
   if (!save) return;
   try {
-    save();
+    save({});
   } catch (const RuntimeFailure& failure) {
     door.state.PendingErrorCode = failure.code;
     door.state.PendingErrorLine = failure.location;

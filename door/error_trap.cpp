@@ -2,6 +2,8 @@
 // the failure in large letters on the sysop's screen, one line appended to
 // PORTICO.ERR, and the end of the program with exit code 0, the drop file
 // left as the BBS wrote it.
+#include <utility>
+
 #include "door/call_log.h"
 #include "door/door.h"
 #include "door/error_log.h"
@@ -45,6 +47,18 @@ void Door::ErrorBanner(const std::string& line) {
   Screen().WriteDevice(line);
 }
 
+// A call that fails mid-game keeps what was played, as a call cut short
+// does; the save's own failure is named to the sysop too.
+void Door::SaveBeforeReport(const std::string& failed_file) {
+  const CallSave save = std::exchange(end_of_call_, nullptr);
+  if (!save) return;
+  try {
+    save(failed_file);
+  } catch (const RuntimeFailure& failure) {
+    TellFailure(failure.code, failure.subject, failure.detail);
+  }
+}
+
 void Door::ReportError(int16_t location, int16_t code, const std::string& subject, const std::string& detail) {
   // A failure while reporting one ends the program without a second report.
   if (reporting_error_) EndProgram(0);
@@ -53,6 +67,7 @@ void Door::ReportError(int16_t location, int16_t code, const std::string& subjec
     // First the sysop's line: it names the file, and it still gets out when
     // the play directory cannot take PORTICO.ERR.
     TellFailure(code, subject, detail);
+    SaveBeforeReport(subject);
     LogCallEnd(HowCallEnded(CallEnd::kError, code, subject.empty() ? "" : AbsoluteDosPath(subject)));
     if (SwitchesToLocal(location)) {
       caller.LocalMode = 1;

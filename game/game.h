@@ -131,8 +131,9 @@ class Game {
   void SavePlayer();
   // What a call that ends without the way out of the game has not saved
   // yet, saved as leaving saves it: the player and his score. The door's
-  // end of call runs it for every other way out.
-  void SaveUnsaved();
+  // end of call and its error trap run it for every other way out; after a
+  // failure in USER.DAT itself (failed_file) nothing is saved.
+  void SaveUnsaved(const std::string& failed_file = {});
 
   // --- Rounds (rounds.cpp) ---
   void NewRound();

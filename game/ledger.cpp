@@ -125,7 +125,10 @@ void Game::SaveIntoNewLedger() {
   ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
 }
 
-void Game::SaveUnsaved() {
+// A ledger that failed is left as it stands: the save could only fail in it
+// again, and a score listed without it would not be the ledger's.
+void Game::SaveUnsaved(const std::string& failed_file) {
+  if (!failed_file.empty() && AbsoluteDosPath(failed_file) == AbsoluteDosPath(kPlayerFile)) return;
   if (!player_saved_) SavePlayer();
   if (!score_recorded_) RecordCallerScore();
 }

@@ -145,11 +145,12 @@ void Game::WinRound() {
   NewRound();
 }
 
-// The loss is settled before the pause, as the win is.
+// The loss is settled before the pause, as the win is; the jackpot takes
+// the bet first, so a bet it could not take is neither lost nor shown lost.
 void Game::LoseRound() {
+  AddToJackpot(state.Bet);
   RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
-  AddToJackpot(state.Bet);
   state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
   ShowGamesLeft();
   ShowRollsLeft();
@@ -174,14 +175,14 @@ void Game::NoGamesLeft() {
   LeaveGame();
 }
 
+// The jackpot is taken before anything else changes: a win it could not
+// pay is not settled.
 Payout Game::Payoff() {
   const Payout payout = PayoffFor(state.ComputerDice.Sum(), state.RollsChosen);
+  const int64_t won = payout.jackpot ? static_cast<int64_t>(TakeJackpot()) + state.Bet
+                                     : static_cast<int64_t>(state.Bet) * payout.multiplier;
   state.GamesLeft = AddGames(state.GamesLeft, payout.bonus_games);
-  if (payout.jackpot) {
-    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(TakeJackpot()) + state.Bet);
-  } else {
-    state.Cash = AddMoney(state.Cash, static_cast<int64_t>(state.Bet) * payout.multiplier);
-  }
+  state.Cash = AddMoney(state.Cash, won);
   return payout;
 }
 

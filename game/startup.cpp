@@ -41,7 +41,7 @@ void Game::Play() {
   CheckFameMonth();
   FindPlayer();
   // From here on every way out of the call keeps what was played.
-  door.AtEndOfCall([this] { SaveUnsaved(); });
+  door.AtEndOfCall([this](const std::string& failed_file) { SaveUnsaved(failed_file); });
   LoadJackpot();
 
   door.ClearScreen(kBlack);

@@ -231,7 +231,7 @@ TEST(EndCall, RunsTheGamesSaveOnceAndLogsItsFailure) {
     Caller(f, -1);
     int runs = 0;
     bool written_before = true;
-    f.door.AtEndOfCall([&] {
+    f.door.AtEndOfCall([&](const std::string&) {
       ++runs;
       written_before = TempDir::Exists("DOOR.SYS");
       if (c.fails) Fail(kDiskFull);

@@ -131,6 +131,34 @@ TEST_F(ErrorTrapTest, FailureWhileReportingEndsAtOnce) {
   EXPECT_EQ(f.console.bells, 0);
 }
 
+// The end of call's save runs before the report, once, told the file that
+// failed; a save that fails too is named to the sysop beside the first
+// failure, and the report goes on.
+TEST(ErrorTrap, RunsTheCallsSaveFirstAndNamesItsFailure) {
+  for (const bool save_fails : {false, true}) {
+    DoorFixture g;
+    g.RemoteAnsiCaller();
+    g.door.state.ShortName = "KNBOX";
+    int runs = 0;
+    std::string told;
+    bool reported_before = false;
+    g.door.AtEndOfCall([&](const std::string& failed_file) {
+      ++runs;
+      told = failed_file;
+      reported_before = TempDir::Exists("PORTICO.ERR");
+      if (save_fails) Fail(kDiskFull, 0, "KNBOX.BUL");
+    });
+    EXPECT_EQ(g.ExitCodeOf([&] { g.door.ReportError(0, kPermissionDenied, "JACKPOT.DAT", "locked"); }), 0);
+    EXPECT_EQ(runs, 1) << save_fails;
+    EXPECT_EQ(told, "JACKPOT.DAT") << save_fails;
+    EXPECT_FALSE(reported_before) << save_fails;
+    const std::string log = TempDir::Read("KNBOX.LOG");
+    EXPECT_NE(log.find("JACKPOT.DAT: locked (error 70)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("KNBOX.BUL: disk full (error 61)") != std::string::npos, save_fails) << log;
+    EXPECT_NE(TempDir::Read("PORTICO.ERR").find("Portico: ERROR #  70  in Line 0"), std::string::npos) << save_fails;
+  }
+}
+
 TEST_F(ErrorTrapTest, ErrorBannerWritesItsLineUnderTheLetters) {
   f.door.ErrorBanner("No Configuration file has been specified!");
   ScreenModel& screen = f.door.Screen();

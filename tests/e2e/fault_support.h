@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/support/drop_file_fixtures.h"
 
@@ -91,6 +92,40 @@ inline std::vector<StoredPlayer> Players(const PlayDir& dir) {
 }
 
 inline int32_t StoredJackpot(const PlayDir& dir) { return Int32At(dir.Read("JACKPOT.DAT"), 0); }
+
+// A stats field as shown: from its column to the panel's right frame.
+inline std::string Field(const ScreenModel& screen, int row, int column) {
+  return Trim(screen.RowText(row).substr(static_cast<size_t>(column - 1), static_cast<size_t>(75 - column)));
+}
+
+// The games and cash the caller's stats panel shows.
+struct ShownPlay {
+  std::string games, cash;
+};
+inline ShownPlay PlayShown(const Call& call) {
+  const ScreenModel screen = CallerScreen(call.Received());
+  return {Field(screen, 15, 68), Field(screen, 17, 63)};
+}
+
+// One round at the command prompt: the bet with the rolls chosen, then R
+// until the round is won or lost; false when a prompt never came. lost
+// tells which way it went.
+inline bool PlayRound(Call& call, int bet, int rolls, bool& lost) {
+  call.Send("B");
+  if (!call.WaitFor("Bet How Much? $(1 - 10000) ")) return false;
+  call.Send(std::to_string(bet) + "\r");
+  if (!call.WaitFor("How many rolls to match? (1-5) ")) return false;
+  call.Send(std::to_string(rolls) + "\r");
+  if (!call.WaitFor(CommandPrompt())) return false;
+  for (int roll = 0; roll < rolls; ++roll) {
+    const size_t from = call.Received().size();
+    call.Send("R");
+    if (!call.WaitFor(CommandPrompt())) return false;
+    lost = call.Received().find("GAME OVER...", from) != std::string::npos;
+    if (lost || call.Received().find("YOU WIN !!", from) != std::string::npos) return true;
+  }
+  return false;
+}
 
 // The settings a pseudo-terminal has after the harness made it raw.
 inline termios RawPtySettings() {

@@ -24,6 +24,7 @@
 namespace knbox::e2e {
 namespace {
 
+using fault::Field;
 using fault::Players;
 using fault::StoredJackpot;
 using fault::StoredPlayer;
@@ -280,11 +281,6 @@ TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 
-// A stats field as shown: from its column to the panel's right frame.
-std::string Field(const ScreenModel& screen, int row, int column) {
-  return Trim(screen.RowText(row).substr(column - 1, 75 - column));
-}
-
 struct CutShort {
   const char* name;
   int signal;        // 0: the caller hangs up
@@ -371,6 +367,82 @@ TEST(SharedDirectory, ALockNeverGrantedEndsTheCallNamingTheFile) {
   EXPECT_NE(log.find("USER.DAT"), std::string::npos) << log;
   EXPECT_NE(log.find("locked by another node"), std::string::npos) << log;
   EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JANE ROE", kToday, 4, 800, 900));
+}
+
+// An exclusive lock on the whole of a file in the play directory, as a
+// node that stalls while holding it keeps it.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    held_ = fd_ >= 0 && fcntl(fd_, F_OFD_SETLK, &whole) == 0;
+  }
+  ~HeldFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  int fd_;
+  bool held_ = false;
+};
+
+// A node stalls holding JACKPOT.DAT while a caller plays: the next round
+// that needs the jackpot ends his call through the error trap, which keeps
+// every round he settled, in USER.DAT and in the top ten, as a call cut
+// short does. The round that failed is neither shown settled nor saved.
+TEST(SharedDirectory, ALockHeldPastTheBoundMidGameKeepsWhatWasPlayed) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  dir.Write("JACKPOT.DAT", JackpotFile(1000));
+  std::unique_ptr<Call> call = StartNode(dir, 1, "John Doe", kFast);
+  ASSERT_TRUE(call->EnterGame()) << call->Received();
+  bool lost = false;
+  ASSERT_TRUE(fault::PlayRound(*call, 100, 5, lost)) << call->SinceMark();
+  const std::string jackpot = dir.Read("JACKPOT.DAT");
+  HeldFile stalled(dir.File("JACKPOT.DAT"));
+  ASSERT_TRUE(stalled.Held());
+
+  // One roll a round: a loss, or a win of the jackpot, needs JACKPOT.DAT;
+  // any other win is settled without it.
+  fault::ShownPlay before{};
+  size_t failing_round_from = 0;
+  for (int round = 0; round < 40 && call->Running(); ++round) {
+    before = fault::PlayShown(*call);
+    call->Send("B");
+    ASSERT_TRUE(call->WaitFor("Bet How Much? $(1 - 10000) "));
+    call->Send("100\r");
+    ASSERT_TRUE(call->WaitFor("How many rolls to match? (1-5) "));
+    call->Send("1\r");
+    ASSERT_TRUE(call->WaitFor(CommandPrompt()));
+    failing_round_from = call->Received().size();
+    call->Send("R");
+    ASSERT_TRUE(call->WaitUntil([&] { return call->SinceMark().find(CommandPrompt()) != std::string::npos; }) ||
+                !call->Running());
+    call->Mark();
+  }
+  EXPECT_EQ(call->Wait(), 0);
+  const std::string last_round = call->Received().substr(failing_round_from);
+  EXPECT_EQ(last_round.find("GAME OVER..."), std::string::npos) << "a loss shown that was never settled";
+  EXPECT_EQ(last_round.find("YOU WIN"), std::string::npos) << "a win shown that was never settled";
+  EXPECT_NE(dir.Read("PORTICO.ERR").find("Portico: ERROR #  70 "), std::string::npos) << dir.Read("PORTICO.ERR");
+  EXPECT_NE(dir.Read("KNBOX.LOG").find("JACKPOT.DAT"), std::string::npos) << dir.Read("KNBOX.LOG");
+
+  const std::vector<StoredPlayer> players = Players(dir);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(std::to_string(players[0].games), before.games);
+  EXPECT_EQ(std::to_string(players[0].cash), before.cash);
+  EXPECT_EQ(players[0].best, std::max(1000, players[0].cash));
+  const std::vector<Score> places = ListedPlaces(dir);
+  ASSERT_FALSE(places.empty());
+  EXPECT_EQ(places[0].name, "John Doe");
+  EXPECT_EQ(std::to_string(places[0].score), before.cash);
+  EXPECT_EQ(dir.Read("JACKPOT.DAT"), jackpot);
 }
 
 // A node holds the record after the ledger's end, as one does whose

@@ -193,6 +193,32 @@ TEST(SavePlayer, WritesTheDayAndRaisesOnlyAHigherBest) {
   }
 }
 
+// The error trap's save is a cut call's, unless the failure was in USER.DAT
+// itself: then the ledger is left as it stands, and no score is listed
+// that it does not hold.
+TEST(SaveUnsaved, SavesAfterAFailureElsewhereOnly) {
+  struct Case {
+    const char* name;
+    std::string failed_file;
+    bool saves;
+  } cases[] = {{"a cut call", "", true},
+               {"a failure in JACKPOT.DAT", "JACKPOT.DAT", true},
+               {"a failure in USER.DAT", "USER.DAT", false}};
+  for (const Case& c : cases) {
+    GameFixture f;
+    f.game.state.GamesPerDay = 10;
+    f.game.state.StartingCash = 1000;
+    f.game.FindPlayer();
+    f.game.state.GamesLeft = 7;
+    f.game.state.Cash = 1700;
+    f.game.SaveUnsaved(c.failed_file);
+    const PlayerRecord want =
+        c.saves ? PlayerRecord{"JOHN DOE", kToday, 7, 1700, 1700} : PlayerRecord{"JOHN DOE", kToday, 10, 1000, 1000};
+    EXPECT_EQ(TempDir::Read(kPlayerFile), EncodePlayer(want)) << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOX.BUL"), c.saves) << c.name;
+  }
+}
+
 // Another node plays John Doe's record: this node shows the ledger's
 // message and ends the call, and nothing in the file changes.
 TEST(FindPlayer, ThePlayerOnAnotherNodeIsSentAwayAndTouchesNothing) {
