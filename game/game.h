@@ -187,6 +187,10 @@ class Game {
   // The message, the pause and the end of the call.
   [[noreturn]] void SendAway(const std::string& text);
   void SaveIntoNewLedger();
+  // The settled round's games and cash written into the caller's record
+  // at once, so that a door killed outright loses at most the round in
+  // flight; the best cash grows only when the call saves.
+  void KeepRound();
 
   // --- Command loop (command_loop.cpp) ---
   // The ANSI bulletin for T, the empty list while there is none.

@@ -113,6 +113,16 @@ void Game::SavePlayer() {
   player_saved_ = true;
 }
 
+// A month's maintenance during the call leaves the round to the call's
+// save, which files the player in the new month.
+void Game::KeepRound() {
+  PlayerRecord kept = state.Player;
+  kept.GamesLeft = state.GamesLeft;
+  kept.Cash = state.Cash;
+  const FileLock gate = user_file_->Lock(kLedgerGate, door.GetClock());
+  if (user_file_->StillNamed()) user_file_->Write(state.PlayerRecordNo, EncodePlayer(kept));
+}
+
 // The month's maintenance deleted the ledger during the call: the player
 // goes into the new month's ledger by name, as a player new this month.
 void Game::SaveIntoNewLedger() {

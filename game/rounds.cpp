@@ -132,6 +132,7 @@ void Game::PlayerRoll() {
 // pause still keeps it.
 void Game::WinRound() {
   const Payout payout = Payoff();
+  KeepRound();
   RoundMessage("YOU WIN !!", kYellow, 35);
   state.PauseSeconds = 1;
   Pause();
@@ -152,6 +153,7 @@ void Game::LoseRound() {
   RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
   state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
+  KeepRound();
   ShowGamesLeft();
   ShowRollsLeft();
   state.DrawnDice = {};

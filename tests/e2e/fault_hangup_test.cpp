@@ -56,6 +56,33 @@ TEST(CallCutShort, AtEveryPromptByHangUpOrSignal) {
   }
 }
 
+// A door killed outright (a supervisor's SIGKILL, the out-of-memory killer,
+// a power cut) between rounds: every settled round is in USER.DAT, as its
+// losses are in the jackpot.
+TEST(CallCutShort, KilledOutrightBetweenRoundsKeepsEverySettledRound) {
+  PlayDir dir;
+  PrepareCall(dir);
+  Call call(dir, FaultCall());
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  int losses = 0;
+  for (int round = 0; round < 3; ++round) {
+    bool lost = false;
+    ASSERT_TRUE(PlayRound(call, 100, 5, lost)) << "round " << round + 1 << "\n" << call.SinceMark();
+    losses += lost;
+  }
+  const ShownPlay shown = PlayShown(call);
+  call.Signal(SIGKILL);
+  EXPECT_EQ(call.Wait(), 128 + SIGKILL);
+
+  const std::vector<StoredPlayer> players = Players(dir);
+  ASSERT_EQ(players.size(), 1u);
+  EXPECT_EQ(std::to_string(players[0].games), shown.games);
+  EXPECT_EQ(std::to_string(players[0].cash), shown.cash);
+  // The best cash grows when a call saves, and this one never saved.
+  EXPECT_EQ(players[0].best, kStartingCash);
+  EXPECT_EQ(StoredJackpot(dir), kSeedJackpot + 100 * losses);
+}
+
 // The sysop opens a chat and the caller hangs up inside it.
 TEST(CallCutShort, InsideTheSysopsChat) {
   PlayDir dir;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/player_record.h"
 #include "services/files/record_file.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/game_fixture.h"
@@ -141,6 +142,9 @@ TEST_P(ScriptedRound, PaysOrTakesAndStartsTheNextRound) {
   // The player's dice are gone; the new round's computer dice are drawn.
   EXPECT_EQ(RowPart(screen, 12, 27, 21), std::string(21, ' '));
   EXPECT_EQ(f.game.state.DrawnDice, (std::array<int16_t, 4>{2, 2, 0, 0}));
+  // The settled round is in the caller's record already; his best cash
+  // waits for the call's save.
+  EXPECT_EQ(TempDir::Read(kPlayerFile), EncodePlayer({"JOHN DOE", "12-22-2026", c.want_games, c.want_cash, 1000}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
