@@ -1,6 +1,9 @@
 // The monthly hall of fame: at the first start-up of a month the last
 // month's champion is crowned and the month's files start again; a game
 // left unused for more than a year deletes everything and starts anew.
+#include <algorithm>
+#include <vector>
+
 #include "bulletin/top_ten.h"
 #include "game/fame_record.h"
 #include "game/game.h"
@@ -26,12 +29,54 @@ FameMonth ReadFameMonth(const RecordFile& check) {
   return {ToInt16(GetSingle(check.Read(1), 0)), ToInt16(GetSingle(check.Read(2), 0))};
 }
 
+// Where a month's ledger waits between the maintenance that closes the
+// month and its deletion: a name no sysop's own copy would have.
+constexpr const char* kLedgerAside = ".USER.DAT.old";
+
 // The month's champion: the highest best cash, the earlier record on a tie.
 FameRecord Champion(const RecordFile& players, const FameMonth& month) {
   const int64_t r = BestCashRecord(players);
   if (r == 0) return {PeriodText(month), kNoWinner, 0};
   const PlayerRecord best = DecodePlayer(players.Read(r));
   return {PeriodText(month), best.Name, best.BestCash};
+}
+
+// How many of the months' rows, from the first, HOF.DAT already ends with:
+// those a maintenance that died part way appended.
+size_t RowsAlreadyHeld(const RecordFile& fame, const std::vector<FameMonth>& months) {
+  const int64_t count = fame.RecordCount();
+  for (size_t held = std::min(months.size(), static_cast<size_t>(count)); held > 0; --held) {
+    const int64_t first = count - static_cast<int64_t>(held) + 1;
+    bool same = true;
+    for (size_t i = 0; i < held && same; ++i) {
+      same = fame.Read(first + static_cast<int64_t>(i)).substr(0, 6) ==
+             EncodeFame({PeriodText(months[i]), "", 0}).substr(0, 6);
+    }
+    if (same) return held;
+  }
+  return 0;
+}
+
+// The last month closed: its champion and the months nobody played in
+// HOF.DAT, its ledger set aside for deletion. A rerun after a node died
+// anywhere in it finishes what was left: the rows HOF.DAT already ends with
+// are not appended again, and once the ledger is set aside a USER.DAT there
+// is the new month's (a call of the old month saved into it).
+void CloseTheMonth(const FameMonth& last, const FameMonth& now, Clock& clock) {
+  std::vector<FameMonth> months = MonthsBetween(last, now);
+  months.insert(months.begin(), last);
+  RecordFile fame(kFameFile, kFameRecordLength);
+  const size_t held = RowsAlreadyHeld(fame, months);
+  const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, clock, kLedgerGate);
+  if (held == 0) {
+    // Left over from an earlier month: this month's work has not begun.
+    DeleteFile(kLedgerAside);
+    fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
+  }
+  for (size_t i = std::max<size_t>(held, 1); i < months.size(); ++i) {
+    fame.Write(fame.RecordCount() + 1, EncodeFame({PeriodText(months[i]), kNoWinner, 0}));
+  }
+  if (FileExists(kLedgerAside) == 0) RenameFile(kPlayerFile, kLedgerAside);
 }
 
 }  // namespace
@@ -59,6 +104,7 @@ void Game::CheckFameMonth() {
       const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
       DeleteFile(kPlayerFile);
     }
+    DeleteFile(kLedgerAside);
     DeleteFile(kFameFile);
     {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
@@ -74,22 +120,17 @@ void Game::CheckFameMonth() {
   state.NewMonth = last == now ? 0 : 1;
   if (!state.NewMonth) {
     WriteFameMonth(check.file, now);
+    // A maintenance that died after its month was noted left its ledger.
+    DeleteFile(kLedgerAside);
     return;
   }
 
   door.ClearScreen(kBlack);
   door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
-  {
-    RecordFile fame(kFameFile, kFameRecordLength);
-    const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
-    fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
-    for (const FameMonth& month : MonthsBetween(last, now)) {
-      fame.Write(fame.RecordCount() + 1, EncodeFame({PeriodText(month), kNoWinner, 0}));
-    }
-    DeleteFile(kPlayerFile);
-  }
+  CloseTheMonth(last, now, door.GetClock());
   StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
   WriteFameMonth(check.file, now);
+  DeleteFile(kLedgerAside);
 }
 
 void Game::ShowHallOfFame() {

@@ -22,6 +22,9 @@ int FileExists(const std::string& name);
 // 0 on success, else a DOS error code (2 file not found, also for an empty
 // name; 3 path not found; 5 access denied; 19 and above for device faults).
 int DeleteFile(const std::string& name);
+// Gives the file name `from` the name `to`, replacing a file of that name;
+// 0 on success, else a DOS error code as DeleteFile gives.
+int RenameFile(const std::string& from, const std::string& to);
 
 struct DosVersionNumber {
   int major;

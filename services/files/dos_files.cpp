@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "services/dos.h"
@@ -67,6 +68,16 @@ int DeleteFile(const std::string& name) {
   if (dos_name.empty() || HasWildcards(dos_name)) return kDosFileNotFound;
   std::string path = ResolveDosPath(dos_name);
   if (unlink(path.c_str()) == 0) return 0;
+  return DosErrorOf(errno, path);
+}
+
+int RenameFile(const std::string& from, const std::string& to) {
+  std::string old_name = NameOf(from), new_name = NameOf(to);
+  if (old_name.empty() || new_name.empty() || HasWildcards(old_name) || HasWildcards(new_name)) {
+    return kDosFileNotFound;
+  }
+  std::string path = ResolveDosPath(old_name);
+  if (rename(path.c_str(), ResolveDosPath(new_name).c_str()) == 0) return 0;
   return DosErrorOf(errno, path);
 }
 

@@ -445,6 +445,44 @@ TEST(SharedDirectory, ALockHeldPastTheBoundMidGameKeepsWhatWasPlayed) {
   EXPECT_EQ(dir.Read("JACKPOT.DAT"), jackpot);
 }
 
+// The month's first call is killed in its maintenance, while it waits for
+// the ledger (before the champion is crowned) or for the top-ten list
+// (after the ledger was set aside); the next node finishes the month:
+// one row for it with the right champion, and a fresh ledger.
+TEST(SharedDirectory, ANodeKilledInTheMonthsMaintenanceLeavesOneRowForTheMonth) {
+  for (const char* stalled_on : {"USER.DAT", "KNBOX.BUL"}) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    dir.Write("HOF.CHK", FameCheck(11, 26));
+    dir.Write("HOF.DAT", FameRecord(10, 26, "MARY MAJOR", 2000));
+    dir.Write("USER.DAT", PlayerRecord("ANN ARBOR", "11-02-2026", 0, 300, 1500) +
+                              PlayerRecord("BOB SMITH", "11-20-2026", 4, 900, 2500));
+    dir.Write("KNBOX.BUL", TopTenList({{2500, "Bob Smith"}, {1500, "Ann Arbor"}}));
+    {
+      HeldFile stalled(dir.File(stalled_on));
+      ASSERT_TRUE(stalled.Held()) << stalled_on;
+      // Real time: the killed node waits its five seconds for the lock.
+      std::unique_ptr<Call> killed = StartNode(dir, 1, "Jane Roe", "@2026-12-01 10:00:00");
+      ASSERT_TRUE(killed->AnswerProbe()) << stalled_on;
+      ASSERT_TRUE(killed->WaitFor("Press ")) << stalled_on;
+      killed->Send("\r");
+      ASSERT_TRUE(killed->WaitFor("Performing Hall Of Fame Maintenance..")) << stalled_on;
+      killed->Signal(SIGKILL);
+      EXPECT_EQ(killed->Wait(), 128 + SIGKILL) << stalled_on;
+    }
+    std::unique_ptr<Call> next = StartNode(dir, 2, "John Doe", "@2026-12-01 10:05:00 x10");
+    ASSERT_TRUE(next->EnterGame()) << stalled_on << "\n" << next->Received();
+    Quit(*next);
+    EXPECT_EQ(dir.Read("HOF.DAT"), FameRecord(10, 26, "MARY MAJOR", 2000) + FameRecord(11, 26, "BOB SMITH", 2500))
+        << stalled_on;
+    EXPECT_EQ(dir.Read("HOF.CHK"), FameCheck(12, 26)) << stalled_on;
+    EXPECT_EQ(dir.Read("USER.DAT"), PlayerRecord("JOHN DOE", "12-01-2026", 9, 1000, 1000)) << stalled_on;
+    EXPECT_EQ(ListedPlaces(dir)[0].name, "John Doe") << stalled_on;
+    EXPECT_FALSE(dir.Exists(".USER.DAT.old")) << stalled_on;
+    EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << stalled_on << ": " << dir.Read("PORTICO.ERR");
+  }
+}
+
 // A node holds the record after the ledger's end, as one does whose
 // player's record a restored, shorter USER.DAT left behind: a new player
 // takes the record after it rather than being turned away.

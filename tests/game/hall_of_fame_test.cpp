@@ -143,6 +143,78 @@ TEST(MonthChangeOnTwoNodes, TheNodeThatWaitedFindsTheMonthDone) {
   EXPECT_FALSE(TempDir::Exists(kPlayerFile));
 }
 
+// A node died somewhere in the maintenance of March's first call (the last
+// start was in November) and left the files as that moment had them; the
+// next node finishes the work: each month's row once, November's champion
+// the right one, November's ledger gone and a new month's ledger kept.
+struct RerunCase {
+  const char* name;
+  std::vector<FameRecord> appended;  // rows the dead node appended
+  std::vector<PlayerRecord> user_dat;
+  bool user_dat_there;
+  std::vector<PlayerRecord> aside;  // the ledger set aside
+  bool aside_there;
+  std::vector<PlayerRecord> want_user_dat;
+};
+
+void PrintTo(const RerunCase& c, std::ostream* os) { *os << c.name; }
+
+class MaintenanceRerun : public ::testing::TestWithParam<RerunCase> {};
+
+const std::vector<FameRecord> kBefore = {{" 9/94", "OLD CHAMP", 5000}, {" 10/94", kNoWinner, 0}};
+const std::vector<FameRecord> kNovemberRows = {
+    {" 11/94", "BOB", 4500}, {" 12/94", kNoWinner, 0}, {" 1/95", kNoWinner, 0}, {" 2/95", kNoWinner, 0}};
+const PlayerRecord kZed{"ZED", "10-30-1994", 1, 10, 9000};
+const PlayerRecord kLateCall{"CARL", "11-30-1994", 3, 700, 1200};
+
+TEST_P(MaintenanceRerun, FinishesWhatTheDeadNodeLeft) {
+  const RerunCase& c = GetParam();
+  GameFixture f;
+  f.clock.Set(1995, 3, 10, 10, 0, 0);
+  f.game.state.Cash = 1000;
+  TempDir::Write(kFameCheckFile, CheckBytes(11, 94));
+  std::vector<FameRecord> fame = kBefore;
+  fame.insert(fame.end(), c.appended.begin(), c.appended.end());
+  TempDir::Write(kFameFile, FameBytes(fame));
+  auto players = [](const std::vector<PlayerRecord>& records) {
+    std::string bytes;
+    for (const PlayerRecord& p : records) bytes += EncodePlayer(p);
+    return bytes;
+  };
+  if (c.user_dat_there) TempDir::Write(kPlayerFile, players(c.user_dat));
+  if (c.aside_there) TempDir::Write(".USER.DAT.old", players(c.aside));
+
+  f.game.CheckFameMonth();
+
+  fame = kBefore;
+  fame.insert(fame.end(), kNovemberRows.begin(), kNovemberRows.end());
+  EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(fame)) << c.name;
+  EXPECT_EQ(TempDir::Read(kFameCheckFile), CheckBytes(3, 95)) << c.name;
+  EXPECT_EQ(TempDir::Read(kPlayerFile), players(c.want_user_dat)) << c.name;
+  EXPECT_FALSE(TempDir::Exists(".USER.DAT.old")) << c.name;
+  EXPECT_NE(TempDir::Read("KNBOX.BUL").find(" 1000 ,John Doe\r\n"), std::string::npos) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Months, MaintenanceRerun,
+    ::testing::Values(
+        RerunCase{"BeforeTheChampion", {}, {kAnn, kBob}, true, {}, false, {}},
+        RerunCase{"AfterTheChampion", {kNovemberRows[0]}, {kAnn, kBob}, true, {}, false, {}},
+        RerunCase{"AfterTwoOfTheMonthsBetween",
+                  {kNovemberRows[0], kNovemberRows[1], kNovemberRows[2]},
+                  {kAnn, kBob},
+                  true,
+                  {},
+                  false,
+                  {}},
+        RerunCase{"AfterTheLedgerWasSetAside", kNovemberRows, {}, false, {kAnn, kBob}, true, {}},
+        RerunCase{"AnOldCallSavedIntoTheNewMonth", kNovemberRows, {kLateCall}, true, {kAnn, kBob}, true, {kLateCall}},
+        // An earlier door deleted the ledger outright.
+        RerunCase{"AfterTheLedgerWasDeleted", kNovemberRows, {}, false, {}, false, {}},
+        // October's ledger, left by a node that died after noting November.
+        RerunCase{"ALeftoverOfTheMonthBefore", {}, {kAnn, kBob}, true, {kZed}, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
   struct Case {
     const char* name;

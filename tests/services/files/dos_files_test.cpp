@@ -82,6 +82,29 @@ TEST_F(DosFilesTest, DeleteFile) {
   }
 }
 
+TEST_F(DosFilesTest, RenameFile) {
+  struct Case {
+    std::string from, to;
+    int expected;
+  };
+  const Case cases[] = {
+      {"PRESENT.TXT", "RENAMED.TXT", 0}, {"present.txt", "TAKEN.TXT", 0}, {"MISSING.TXT", "RENAMED.TXT", 2},
+      {"PRES*.TXT", "RENAMED.TXT", 2},   {"PRESENT.TXT", "", 2},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove("RENAMED.TXT");
+    TempDir::Write("PRESENT.TXT", "here");
+    TempDir::Write("TAKEN.TXT", "replaced");
+    EXPECT_EQ(RenameFile(c.from, c.to), c.expected) << "case " << c.from << " to " << c.to;
+    if (c.expected == 0) {
+      EXPECT_EQ(TempDir::Read(c.to), "here") << "case " << c.from << " to " << c.to;
+      EXPECT_FALSE(TempDir::Exists("PRESENT.TXT")) << "case " << c.from << " to " << c.to;
+    } else {
+      EXPECT_EQ(TempDir::Read("PRESENT.TXT"), "here") << "case " << c.from << " to " << c.to;
+    }
+  }
+}
+
 TEST_F(DosFilesTest, DeleteFileInAReadOnlyFolderIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root may delete anywhere";
   chmod("FOLDER", 0500);
