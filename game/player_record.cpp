@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "services/failure.h"
 #include "services/files/record_file.h"
 #include "services/shown_text.h"
 #include "services/text_helpers.h"
@@ -10,8 +11,23 @@ namespace knbox {
 namespace {
 
 constexpr size_t kBestCashAt = 46;
+// A scan cut short by a shrinking file is tried this many times in all.
+constexpr int kScanTries = 3;
 
-int64_t RecordAt(size_t offset) { return static_cast<int64_t>(offset / kPlayerRecordLength) + 1; }
+// A scan of the ledger, read again from the start when the file was cut
+// shorter under it; a file that keeps shrinking (a restore still under
+// way) is refused, naming it.
+template <typename Scan>
+int64_t ScanLedger(const RecordFile& file, Scan scan) {
+  for (int tries = 1;; ++tries) {
+    RecordScan blocks(file);
+    const int64_t found = scan(blocks);
+    if (!blocks.CutShort()) return found;
+    if (tries == kScanTries) {
+      Fail(kDeviceIoError, 0, file.Path(), "was cut shorter each time it was read (is a backup being restored?)");
+    }
+  }
+}
 
 }  // namespace
 
@@ -49,31 +65,35 @@ int64_t FindPlayerRecord(const RecordFile& file, std::string_view key) {
   field.resize(kPlayerNameWidth, ' ');
   uint64_t head = 0;
   std::memcpy(&head, field.data(), sizeof head);
-  const RecordView view(file);
-  const std::string_view records = view.Bytes();
-  for (size_t at = 0; at < records.size(); at += kPlayerRecordLength) {
-    uint64_t stored = 0;
-    std::memcpy(&stored, records.data() + at, sizeof stored);
-    if (stored == head && std::memcmp(records.data() + at, field.data(), kPlayerNameWidth) == 0) {
-      return RecordAt(at);
+  return ScanLedger(file, [&](RecordScan& blocks) -> int64_t {
+    for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
+      for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
+        uint64_t stored = 0;
+        std::memcpy(&stored, block.data() + at, sizeof stored);
+        if (stored == head && std::memcmp(block.data() + at, field.data(), kPlayerNameWidth) == 0) {
+          return blocks.First() + static_cast<int64_t>(at / kPlayerRecordLength);
+        }
+      }
     }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 int64_t BestCashRecord(const RecordFile& file) {
-  int64_t best_record = 0;
-  int32_t best_cash = 0;
-  const RecordView view(file);
-  const std::string_view records = view.Bytes();
-  for (size_t at = 0; at < records.size(); at += kPlayerRecordLength) {
-    const int32_t cash = GetInt32(records, at + kBestCashAt);
-    if (cash > best_cash) {
-      best_cash = cash;
-      best_record = RecordAt(at);
+  return ScanLedger(file, [](RecordScan& blocks) {
+    int64_t best_record = 0;
+    int32_t best_cash = 0;
+    for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
+      for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
+        const int32_t cash = GetInt32(block, at + kBestCashAt);
+        if (cash > best_cash) {
+          best_cash = cash;
+          best_record = blocks.First() + static_cast<int64_t>(at / kPlayerRecordLength);
+        }
+      }
     }
-  }
-  return best_record;
+    return best_record;
+  });
 }
 
 }  // namespace knbox

@@ -53,8 +53,10 @@ constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
 // The bytes of record r.
 ByteRange PlayerRange(int64_t r);
 
-// Scans of the whole file that look at each record's bytes where they lie
-// in the page cache (RecordView), decoding none of them.
+// Scans of the whole file in blocks (RecordScan) that look at each record's
+// bytes in place, decoding none of them. A file cut shorter under a scan is
+// scanned again, and one that keeps shrinking is error 57 naming it; a
+// sparse one is error 13.
 // The first record (from 1) filed under key (a PlayerKey), 0 when none is.
 int64_t FindPlayerRecord(const RecordFile& file, std::string_view key);
 // The first record with the highest best cash above 0; 0 when none is

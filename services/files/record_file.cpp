@@ -1,8 +1,9 @@
 #include "services/files/record_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <limits>
@@ -19,6 +20,8 @@ namespace {
 // Record numbers are 32-bit, as in the files' own tools; this also keeps
 // every offset far inside the range of a file position.
 constexpr int64_t kLastRecord = std::numeric_limits<int32_t>::max();
+// A scan reads about this much at a time: few reads, and little held.
+constexpr int64_t kScanBlockBytes = int64_t{1} << 20;
 
 int FlagsFor(RecordFile::Access access) {
   switch (access) {
@@ -131,22 +134,30 @@ std::optional<FileLock> RecordFile::TryLock(ByteRange range) const {
 
 bool RecordFile::StillNamed() const { return fd_ >= 0 && knbox::StillNamed(fd_, path_); }
 
-// The kernel is asked to read the whole mapping ahead at once, rather than
-// page by page as the scan reaches it.
-RecordView::RecordView(const RecordFile& file) {
-  file.CheckCanRead();
-  const int64_t whole = file.RecordCount() * file.RecordLength();
-  if (whole == 0) return;
-  mapped_ = static_cast<size_t>(whole);
-  void* at = mmap(nullptr, mapped_, PROT_READ, MAP_SHARED, file.fd_, 0);
-  if (at == MAP_FAILED) Fail(ErrorCodeFromErrno(errno), 0, file.path_);
-  madvise(at, mapped_, MADV_WILLNEED);
-  data_ = static_cast<const char*>(at);
-  size_ = mapped_;
+bool RecordFile::HasHoles() const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  const int64_t size = SizeOf(fd_);
+  const off_t hole = lseek(fd_, 0, SEEK_HOLE);
+  return hole >= 0 && hole < size;
 }
 
-RecordView::~RecordView() {
-  if (mapped_ > 0) munmap(const_cast<char*>(data_), mapped_);
+RecordScan::RecordScan(const RecordFile& file, int64_t first, int64_t last) : file_(file), next_(first) {
+  file.CheckCanRead();
+  if (file.HasHoles())
+    Fail(kTypeMismatch, 0, file.path_, "has holes in it (a sparse file), so it is not one the door wrote");
+  last_ = last > 0 ? last : file.RecordCount();
+}
+
+std::string_view RecordScan::Next() {
+  if (cut_short_ || next_ > last_) return {};
+  const int64_t count = std::min(last_ - next_ + 1, std::max<int64_t>(1, kScanBlockBytes / file_.length_));
+  block_.resize(static_cast<size_t>(count * file_.length_));
+  const size_t got = ReadAt(file_.fd_, (next_ - 1) * file_.length_, block_.data(), block_.size(), file_.path_);
+  const int64_t whole = static_cast<int64_t>(got) / file_.length_;
+  cut_short_ = whole < count;
+  block_first_ = next_;
+  next_ += whole;
+  return std::string_view(block_).substr(0, static_cast<size_t>(whole * file_.length_));
 }
 
 // Each round waits at most kLockWaitMs, and so do the rounds together: a

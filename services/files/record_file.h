@@ -30,6 +30,8 @@ class RecordFile {
   RecordFile& operator=(RecordFile&& other) noexcept;
 
   int RecordLength() const { return length_; }
+  // The file's name as opened, for failures that name it.
+  const std::string& Path() const { return path_; }
   int64_t FileLength() const;
   int64_t RecordCount() const { return FileLength() / length_; }
   // Record r, L bytes; r below 1 is error 63. Reading a file opened for
@@ -52,6 +54,8 @@ class RecordFile {
   std::optional<FileLock> TryLock(ByteRange range) const;
   // True while the file's name still stands for this open file.
   bool StillNamed() const;
+  // True when some of the file was never written (a hole of a sparse file).
+  bool HasHoles() const;
 
  private:
   void CheckCanRead() const;
@@ -61,27 +65,35 @@ class RecordFile {
   int length_ = 128;
   Access access_ = Access::kReadWrite;
   std::string path_;
-  friend class RecordView;
+  friend class RecordScan;
 };
 
-// A file's whole records where they lie in the page cache, mapped
-// read-only, so that a scan looks at every record in place without a copy.
-// The view is the file as it was when mapped, and the file must not be cut
-// shorter while it lives: it serves files that are only ever written or
-// added to, under the lock the scan holds.
-class RecordView {
+// A file's whole records read in blocks, never mapped: a file cut shorter
+// while it is read (a sysop restoring a backup with cp, which empties the
+// file first) ends the scan early and says so, instead of ending the
+// program with SIGBUS. A file with holes (a sparse one, such as a ledger
+// stretched by truncate) is refused at the start (error 13 naming it): no
+// record file the door writes has any, and reading gigabytes of nothing
+// would hold up every call.
+class RecordScan {
  public:
-  explicit RecordView(const RecordFile& file);
-  ~RecordView();
-  RecordView(const RecordView&) = delete;
-  RecordView& operator=(const RecordView&) = delete;
+  // Records first to last (last 0: the file's last whole record now).
+  explicit RecordScan(const RecordFile& file, int64_t first = 1, int64_t last = 0);
 
-  std::string_view Bytes() const { return {data_, size_}; }
+  // The next block of whole records, empty at the end; First() is the
+  // number of its first record.
+  std::string_view Next();
+  int64_t First() const { return block_first_; }
+  // The file ended before the records the scan set out to read.
+  bool CutShort() const { return cut_short_; }
 
  private:
-  const char* data_ = nullptr;
-  size_t size_ = 0;
-  size_t mapped_ = 0;
+  const RecordFile& file_;
+  int64_t next_ = 1;
+  int64_t last_ = 0;
+  int64_t block_first_ = 0;
+  bool cut_short_ = false;
+  std::string block_;
 };
 
 // A shared file opened for reading and writing with a range locked. A file

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,73 @@ TEST_F(RecordFileTest, BlocksCoverEveryRecordOnce) {
     }
   }
   EXPECT_EQ(expected, kRecords + 1);
+}
+
+// Records numbered from 1, each holding its number, and a partial record.
+std::string NumberedRecords(int64_t count) {
+  std::string bytes;
+  for (int64_t r = 1; r <= count; ++r) {
+    std::string record = Zeros(kLength);
+    PutInt32(record, 2, static_cast<int32_t>(r));
+    bytes += record;
+  }
+  return bytes + "PART";
+}
+
+// The records a scan hands over, by their numbers, checked against where
+// the scan says each block starts.
+std::vector<int64_t> Scanned(RecordScan& scan, std::function<void()> after_first_block = {}) {
+  std::vector<int64_t> numbers;
+  for (std::string_view block = scan.Next(); !block.empty(); block = scan.Next()) {
+    for (size_t at = 0; at < block.size(); at += kLength) {
+      EXPECT_EQ(GetInt32(block.substr(at, kLength), 2), scan.First() + static_cast<int64_t>(at / kLength));
+      numbers.push_back(GetInt32(block.substr(at, kLength), 2));
+    }
+    if (after_first_block) std::exchange(after_first_block, {})();
+  }
+  return numbers;
+}
+
+TEST_F(RecordFileTest, ScansHandEveryWholeRecordOverOnce) {
+  constexpr int64_t kRecords = 300'000;  // a few blocks
+  TempDir::Write("BIG.DAT", NumberedRecords(kRecords));
+  RecordFile file("BIG.DAT", kLength);
+  const struct {
+    int64_t first, last, want_first, want_last;
+  } ranges[] = {{1, 0, 1, kRecords}, {7, 0, 7, kRecords}, {250'000, 260'000, 250'000, 260'000}, {5, 4, 5, 4}};
+  for (const auto& range : ranges) {
+    RecordScan scan(file, range.first, range.last);
+    const std::vector<int64_t> numbers = Scanned(scan);
+    ASSERT_EQ(static_cast<int64_t>(numbers.size()), range.want_last - range.want_first + 1) << range.first;
+    if (!numbers.empty()) {
+      EXPECT_EQ(numbers.front(), range.want_first) << range.first;
+    }
+    EXPECT_FALSE(scan.CutShort()) << range.first;
+  }
+}
+
+// A sysop restores a backup with cp while a node scans: the file is cut
+// shorter under the scan, which says so and ends, rather than the program
+// (a mapped file cut shorter raises SIGBUS).
+TEST_F(RecordFileTest, AScanOfAFileCutShorterUnderItEndsAndSaysSo) {
+  constexpr int64_t kRecords = 300'000;
+  TempDir::Write("BIG.DAT", NumberedRecords(kRecords));
+  RecordFile file("BIG.DAT", kLength);
+  RecordScan scan(file);
+  const std::vector<int64_t> numbers = Scanned(scan, [] { std::filesystem::resize_file("BIG.DAT", 10); });
+  EXPECT_TRUE(scan.CutShort());
+  EXPECT_LT(static_cast<int64_t>(numbers.size()), kRecords);
+  EXPECT_TRUE(scan.Next().empty());
+}
+
+TEST_F(RecordFileTest, AScanRefusesASparseFile) {
+  TempDir::Write("USER.DAT", "AAAAAAAA");
+  std::filesystem::resize_file("USER.DAT", int64_t{1} << 30);
+  RecordFile file("USER.DAT", kLength);
+  EXPECT_TRUE(file.HasHoles());
+  EXPECT_EQ(FailureCode([&] { RecordScan scan(file); }), kTypeMismatch);
+  TempDir::Write("DENSE.DAT", NumberedRecords(1000));
+  EXPECT_FALSE(RecordFile("DENSE.DAT", kLength).HasHoles());
 }
 
 TEST_F(RecordFileTest, ClosedAndMovedFiles) {
