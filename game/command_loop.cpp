@@ -77,6 +77,8 @@ void Game::LeaveGame() {
   player_lock_.Release();
   user_file_.reset();
   door.Display("       UPDATING HIGH SCORES...", kLightCyan, kBlack, {.row = 21, .column = 20});
+  // The caller reads this while the list is written, not after it.
+  door.FlushLine();
   RecordCallerScore();
   score_recorded_ = true;
   state.PauseSeconds = 5;

@@ -100,6 +100,7 @@ void Game::CheckFameMonth() {
     door.ClearScreen(kBlack);
     door.Display("My files are severely outdated..", kLightGreen, kBlack, {.row = 12, .centre = true});
     door.Display("Deleting old files.. please run me again.", kLightGreen, kBlack, {.row = 13, .centre = true});
+    door.FlushLine();
     {
       const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
       DeleteFile(kPlayerFile);
@@ -127,6 +128,8 @@ void Game::CheckFameMonth() {
 
   door.ClearScreen(kBlack);
   door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
+  // The caller reads this while the work is done, not after it.
+  door.FlushLine();
   CloseTheMonth(last, now, door.GetClock());
   StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
   WriteFameMonth(check.file, now);

@@ -2,12 +2,13 @@
 // with Feed, everything the door sends is collected in sent (at once, as if
 // unbuffered), and the carrier can be dropped. Records the kit calls made;
 // flushes counts the flushes that had bytes to send, the writes a real line
-// would make.
+// would make, and on_flush sees each of them.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,7 @@ class FakeLine : public SerialLine {
     if (unflushed == 0) return;
     flushes++;
     unflushed = 0;
+    if (on_flush) on_flush();
   }
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
@@ -83,6 +85,8 @@ class FakeLine : public SerialLine {
   int writes = 0;
   int flushes = 0;
   size_t unflushed = 0;
+  // Runs at each flush that sends bytes, as the caller gets them.
+  std::function<void()> on_flush;
   std::vector<std::string> calls;
   bool open = false;
   bool carrier = true;

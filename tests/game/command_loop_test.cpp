@@ -91,6 +91,24 @@ TEST(WholeCall, ExitFileShownWhenConfigured) {
   }
 }
 
+// What the caller is told before slow work reaches him before the work
+// starts: "UPDATING HIGH SCORES..." before the top-ten list is written.
+TEST(WholeCall, TheHighScoresNoticeGoesOutBeforeTheListIsWritten) {
+  GameFixture f;
+  f.StartPlay(10, 1000);
+  bool noticed = false, list_written_first = false;
+  f.line.on_flush = [&] {
+    if (noticed || f.line.sent.find("UPDATING HIGH SCORES...") == std::string::npos) return;
+    noticed = true;
+    list_written_first = TempDir::Exists("KNBOX.BUL");
+  };
+  f.Type({"\r", "\r", "\r", "\r"});
+  f.Run([&] { f.game.LeaveGame(); });
+  EXPECT_TRUE(noticed);
+  EXPECT_FALSE(list_written_first);
+  EXPECT_TRUE(TempDir::Exists("KNBOX.BUL"));
+}
+
 TEST(CommandPrompt, HotKeysOffNeedsEnter) {
   struct Case {
     const char* name;

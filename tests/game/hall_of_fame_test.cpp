@@ -118,6 +118,31 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The maintenance's notice reaches the caller before its work starts, so
+// he is not left looking at the intro while a large ledger is crowned.
+TEST(MonthChangeNotice, GoesOutBeforeTheWork) {
+  GameFixture f;
+  f.clock.Set(1995, 4, 10, 10, 0, 0);
+  f.game.state.Cash = 1000;
+  TempDir::Write(kFameCheckFile, CheckBytes(3, 95));
+  TempDir::Write(kFameFile, FameBytes(kEarlier));
+  TempDir::Write(kPlayerFile, EncodePlayer(kBob));
+  bool noticed = false;
+  std::string fame_then;
+  bool ledger_then = false;
+  f.line.on_flush = [&] {
+    if (noticed || f.line.sent.find("Performing Hall Of Fame Maintenance..") == std::string::npos) return;
+    noticed = true;
+    fame_then = TempDir::Read(kFameFile);
+    ledger_then = TempDir::Exists(kPlayerFile);
+  };
+  f.game.CheckFameMonth();
+  EXPECT_TRUE(noticed);
+  EXPECT_EQ(fame_then, FameBytes(kEarlier)) << "no champion crowned yet";
+  EXPECT_TRUE(ledger_then) << "the month's ledger still there";
+  EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(kEarlier) + EncodeFame({" 3/95", "BOB", 4500}));
+}
+
 // Another node holds HOF.CHK through its maintenance of the new month:
 // this node waits, then finds the month done and crowns nobody again.
 TEST(MonthChangeOnTwoNodes, TheNodeThatWaitedFindsTheMonthDone) {
