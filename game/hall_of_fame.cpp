@@ -7,6 +7,7 @@
 #include "bulletin/top_ten.h"
 #include "game/fame_record.h"
 #include "game/game.h"
+#include "game/player_index.h"
 #include "services/console/pc_colours.h"
 #include "services/dos.h"
 #include "services/number_text.h"
@@ -29,16 +30,22 @@ FameMonth ReadFameMonth(const RecordFile& check) {
   return {ToInt16(GetSingle(check.Read(1), 0)), ToInt16(GetSingle(check.Read(2), 0))};
 }
 
-// Where a month's ledger waits between the maintenance that closes the
-// month and its deletion: a name no sysop's own copy would have.
+// Where a month's ledger and its index wait between the maintenance that
+// closes the month and their deletion: names no sysop's own copy would have.
 constexpr const char* kLedgerAside = ".USER.DAT.old";
+constexpr const char* kIndexAside = ".USER.IDX.old";
 
 // The month's champion: the highest best cash, the earlier record on a tie.
 FameRecord Champion(const RecordFile& players, const FameMonth& month) {
-  const int64_t r = BestCashRecord(players);
+  const int64_t r = ChampionOfLedger(players);
   if (r == 0) return {PeriodText(month), kNoWinner, 0};
   const PlayerRecord best = DecodePlayer(players.Read(r));
   return {PeriodText(month), best.Name, best.BestCash};
+}
+
+void DeleteAside() {
+  DeleteFile(kLedgerAside);
+  DeleteFile(kIndexAside);
 }
 
 // How many of the months' rows, from the first, HOF.DAT already ends with:
@@ -70,13 +77,16 @@ void CloseTheMonth(const FameMonth& last, const FameMonth& now, Clock& clock) {
   const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, clock, kLedgerGate);
   if (held == 0) {
     // Left over from an earlier month: this month's work has not begun.
-    DeleteFile(kLedgerAside);
+    DeleteAside();
     fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
   }
   for (size_t i = std::max<size_t>(held, 1); i < months.size(); ++i) {
     fame.Write(fame.RecordCount() + 1, EncodeFame({PeriodText(months[i]), kNoWinner, 0}));
   }
-  if (FileExists(kLedgerAside) == 0) RenameFile(kPlayerFile, kLedgerAside);
+  if (FileExists(kLedgerAside) == 0) {
+    RenameFile(kPlayerFile, kLedgerAside);
+    RenameFile(kPlayerIndexFile, kIndexAside);
+  }
 }
 
 }  // namespace
@@ -103,9 +113,9 @@ void Game::CheckFameMonth() {
     door.FlushLine();
     {
       const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
-      DeleteFile(kPlayerFile);
+      for (const char* name : {kPlayerFile, kPlayerIndexFile, kStagedIndexFile}) DeleteFile(name);
     }
-    DeleteFile(kLedgerAside);
+    DeleteAside();
     DeleteFile(kFameFile);
     {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
@@ -122,7 +132,7 @@ void Game::CheckFameMonth() {
   if (!state.NewMonth) {
     WriteFameMonth(check.file, now);
     // A maintenance that died after its month was noted left its ledger.
-    DeleteFile(kLedgerAside);
+    DeleteAside();
     return;
   }
 
@@ -133,7 +143,7 @@ void Game::CheckFameMonth() {
   CloseTheMonth(last, now, door.GetClock());
   StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
   WriteFameMonth(check.file, now);
-  DeleteFile(kLedgerAside);
+  DeleteAside();
 }
 
 void Game::ShowHallOfFame() {

@@ -1,12 +1,14 @@
 // The player ledger: finding the caller in USER.DAT at start-up, with the
 // daily allowance, and writing the day's results back when he leaves. Other
 // nodes use the file at the same time: looking up, adding and saving happen
-// under the ledger's gate, and the caller's record stays locked for the call
-// so that he cannot play on two nodes at once (player_record.h).
+// under the ledger's gate, through its index (player_index.h), and the
+// caller's record stays locked for the call so that he cannot play on two
+// nodes at once (player_record.h).
 #include <algorithm>
 #include <utility>
 
 #include "game/game.h"
+#include "game/player_index.h"
 #include "services/console/pc_colours.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
@@ -50,7 +52,7 @@ void Game::FindPlayer() {
   player = {key, today, state.GamesPerDay, state.StartingCash, state.StartingCash};
   player_lock_.Release();
   LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
-  const int64_t found = FindPlayerRecord(ledger.file, key);
+  const int64_t found = FindInLedger(ledger, key, door.GetClock());
   // The record's lock stays here until its record is written: a write that
   // fails lets it go before the failure is reported, so no other caller is
   // turned away meanwhile.
@@ -91,7 +93,7 @@ void Game::FindPlayer() {
       player.LastDate = today;
       [[fallthrough]];
     case Verdict::kNew:
-      ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
+      WriteToLedger(ledger.file, state.PlayerRecordNo, EncodePlayer(player));
       player_lock_ = std::move(*record);
       user_file_ = std::move(ledger.file);
       return;
@@ -105,7 +107,7 @@ void Game::SavePlayer() {
   if (state.Cash > player.BestCash) player.BestCash = state.Cash;
   FileLock gate = user_file_->Lock(kLedgerGate, door.GetClock());
   if (user_file_->StillNamed()) {
-    user_file_->Write(state.PlayerRecordNo, EncodePlayer(player));
+    WriteToLedger(*user_file_, state.PlayerRecordNo, EncodePlayer(player));
   } else {
     gate.Release();
     SaveIntoNewLedger();
@@ -120,7 +122,7 @@ void Game::KeepRound() {
   kept.GamesLeft = state.GamesLeft;
   kept.Cash = state.Cash;
   const FileLock gate = user_file_->Lock(kLedgerGate, door.GetClock());
-  if (user_file_->StillNamed()) user_file_->Write(state.PlayerRecordNo, EncodePlayer(kept));
+  if (user_file_->StillNamed()) WriteToLedger(*user_file_, state.PlayerRecordNo, EncodePlayer(kept));
 }
 
 // The month's maintenance deleted the ledger during the call: the player
@@ -128,11 +130,11 @@ void Game::KeepRound() {
 void Game::SaveIntoNewLedger() {
   LockedFile ledger = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
   PlayerRecord player = state.Player;
-  const int64_t found = FindPlayerRecord(ledger.file, PlayerKey(door.shown.FullName));
+  const int64_t found = FindInLedger(ledger, PlayerKey(door.shown.FullName), door.GetClock());
   const int32_t best = found != 0 ? DecodePlayer(ledger.file.Read(found)).BestCash : state.StartingCash;
   player.BestCash = std::max(best, player.Cash);
   state.PlayerRecordNo = found != 0 ? found : ledger.file.RecordCount() + 1;
-  ledger.file.Write(state.PlayerRecordNo, EncodePlayer(player));
+  WriteToLedger(ledger.file, state.PlayerRecordNo, EncodePlayer(player));
 }
 
 // A ledger that failed is left as it stands: the save could only fail in it

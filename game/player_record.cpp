@@ -10,7 +10,6 @@
 namespace knbox {
 namespace {
 
-constexpr size_t kBestCashAt = 46;
 // A scan cut short by a shrinking file is tried this many times in all.
 constexpr int kScanTries = 3;
 
@@ -37,7 +36,7 @@ std::string EncodePlayer(const PlayerRecord& player) {
   PutText(bytes, 30, 10, player.LastDate);
   PutInt16(bytes, 40, player.GamesLeft);
   PutInt32(bytes, 42, player.Cash);
-  PutInt32(bytes, kBestCashAt, player.BestCash);
+  PutInt32(bytes, kBestCashField, player.BestCash);
   return bytes;
 }
 
@@ -47,12 +46,18 @@ PlayerRecord DecodePlayer(std::string_view bytes) {
   player.LastDate = GetText(bytes, 30, 10);
   player.GamesLeft = GetInt16(bytes, 40);
   player.Cash = GetInt32(bytes, 42);
-  player.BestCash = GetInt32(bytes, kBestCashAt);
+  player.BestCash = GetInt32(bytes, kBestCashField);
   return player;
 }
 
 std::string PlayerKey(const ShownText& full_name) {
   return TrimRight(Left(UpperCase(full_name.Text()), static_cast<long>(kPlayerNameWidth)));
+}
+
+std::string NameField(std::string_view key) {
+  std::string field(key.substr(0, kPlayerNameWidth));
+  field.resize(kPlayerNameWidth, ' ');
+  return field;
 }
 
 ByteRange PlayerRange(int64_t r) { return {(r - 1) * kPlayerRecordLength, kPlayerRecordLength}; }
@@ -61,8 +66,7 @@ ByteRange PlayerRange(int64_t r) { return {(r - 1) * kPlayerRecordLength, kPlaye
 // the name field is the key padded with blanks; the first 8 bytes, compared
 // as one word, rule out nearly every other record.
 int64_t FindPlayerRecord(const RecordFile& file, std::string_view key) {
-  std::string field(key.substr(0, kPlayerNameWidth));
-  field.resize(kPlayerNameWidth, ' ');
+  const std::string field = NameField(key);
   uint64_t head = 0;
   std::memcpy(&head, field.data(), sizeof head);
   return ScanLedger(file, [&](RecordScan& blocks) -> int64_t {
@@ -85,7 +89,7 @@ int64_t BestCashRecord(const RecordFile& file) {
     int32_t best_cash = 0;
     for (std::string_view block = blocks.Next(); !block.empty(); block = blocks.Next()) {
       for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
-        const int32_t cash = GetInt32(block, at + kBestCashAt);
+        const int32_t cash = GetInt32(block, at + kBestCashField);
         if (cash > best_cash) {
           best_cash = cash;
           best_record = blocks.First() + static_cast<int64_t>(at / kPlayerRecordLength);

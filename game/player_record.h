@@ -37,6 +37,7 @@ struct PlayerRecord {
 
 constexpr int kPlayerRecordLength = 50;
 constexpr size_t kPlayerNameWidth = 30;
+constexpr size_t kBestCashField = 46;
 constexpr const char* kPlayerFile = "USER.DAT";
 
 std::string EncodePlayer(const PlayerRecord& player);
@@ -48,6 +49,8 @@ PlayerRecord DecodePlayer(std::string_view bytes);
 // the field's 30 characters, so a longer name still finds its own record
 // again.
 std::string PlayerKey(const ShownText& full_name);
+// The 30 bytes of the name field a record filed under key holds.
+std::string NameField(std::string_view key);
 
 constexpr ByteRange kLedgerGate{int64_t{1} << 40, 1};
 // The bytes of record r.

@@ -1,6 +1,7 @@
 #include "services/files/record_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,12 +104,14 @@ std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
 
 // A write the disk cuts short is taken back, so the file never ends in part
 // of a record; the caller's lock on the file still covers the cut.
-void RecordFile::Write(int64_t r, std::string_view bytes) {
+void RecordFile::Write(int64_t r, std::string_view bytes) { WriteBlock(r, bytes.substr(0, static_cast<size_t>(length_))); }
+
+void RecordFile::WriteBlock(int64_t r, std::string_view bytes) {
   CheckCanWrite();
   CheckRecordNumber(r);
   const int64_t before = SizeOf(fd_);
   try {
-    WriteAt(fd_, (r - 1) * length_, bytes.substr(0, static_cast<size_t>(length_)), path_);
+    WriteAt(fd_, (r - 1) * length_, bytes, path_);
   } catch (const RuntimeFailure&) {
     CutBackTo(fd_, before);
     throw;
@@ -141,11 +144,25 @@ bool RecordFile::HasHoles() const {
   return hole >= 0 && hole < size;
 }
 
-RecordScan::RecordScan(const RecordFile& file, int64_t first, int64_t last) : file_(file), next_(first) {
+FileStamp RecordFile::Stamp() const {
+  if (fd_ < 0) Fail(kBadFileNumber);
+  struct stat info {};
+  if (fstat(fd_, &info) != 0) Fail(ErrorCodeFromErrno(errno), 0, path_);
+  constexpr int64_t kNs = 1'000'000'000;
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), info.st_size,
+          info.st_ctim.tv_sec * kNs + info.st_ctim.tv_nsec, info.st_mtim.tv_sec * kNs + info.st_mtim.tv_nsec};
+}
+
+void RecordFile::SetLength(int64_t length) {
+  CheckCanWrite();
+  if (ftruncate(fd_, static_cast<off_t>(length)) != 0) Fail(ErrorCodeFromErrno(errno), 0, path_);
+}
+
+RecordScan::RecordScan(const RecordFile& file) : RecordScan(file, 1, file.RecordCount()) {}
+
+RecordScan::RecordScan(const RecordFile& file, int64_t first, int64_t last) : file_(file), next_(first), last_(last) {
   file.CheckCanRead();
-  if (file.HasHoles())
-    Fail(kTypeMismatch, 0, file.path_, "has holes in it (a sparse file), so it is not one the door wrote");
-  last_ = last > 0 ? last : file.RecordCount();
+  if (file.HasHoles()) Fail(kTypeMismatch, 0, file.path_, "has holes in it (a sparse file), so it is not one the door wrote");
 }
 
 std::string_view RecordScan::Next() {

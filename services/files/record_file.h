@@ -17,6 +17,18 @@
 
 namespace knbox {
 
+// What tells one state of a file from another: which file it is, its
+// length and when it was last changed. Any write changes it (at the
+// change time's resolution, a clock tick of the kernel).
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t changed_ns = 0;
+  int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 class RecordFile {
  public:
   enum class Access { kReadWrite, kRead, kWrite };
@@ -43,6 +55,8 @@ class RecordFile {
   // Stores bytes (at most L) at record r. A write that fails (61 for a full
   // disk, naming the file) leaves the file as long as it was.
   void Write(int64_t r, std::string_view bytes);
+  // Stores bytes, any number of records' worth, from record r on, the same way.
+  void WriteBlock(int64_t r, std::string_view bytes);
   // The whole file's bytes.
   std::string Bytes() const;
   void Close();
@@ -56,6 +70,9 @@ class RecordFile {
   bool StillNamed() const;
   // True when some of the file was never written (a hole of a sparse file).
   bool HasHoles() const;
+  FileStamp Stamp() const;
+  // Cuts the file to length bytes (or lengthens it with zeros).
+  void SetLength(int64_t length);
 
  private:
   void CheckCanRead() const;
@@ -77,8 +94,10 @@ class RecordFile {
 // would hold up every call.
 class RecordScan {
  public:
-  // Records first to last (last 0: the file's last whole record now).
-  explicit RecordScan(const RecordFile& file, int64_t first = 1, int64_t last = 0);
+  // Every whole record the file has now.
+  explicit RecordScan(const RecordFile& file);
+  // Records first to last (none when last is below first).
+  RecordScan(const RecordFile& file, int64_t first, int64_t last);
 
   // The next block of whole records, empty at the end; First() is the
   // number of its first record.

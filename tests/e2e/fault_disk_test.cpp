@@ -258,11 +258,12 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
     } else {
       EXPECT_TRUE(log.empty() || log == kOldLog) << c.name << ": " << log;
     }
-    // Whole records only, and no half-written file left under another name.
+    // Whole records only, and no half-written file left under another name
+    // (USER.IDX is the door's own index, whatever state it is in).
     EXPECT_EQ(read_out("USER.DAT").size() % 50, 0u) << c.name;
     std::set<std::string> expected = {"INTRO.SCR",   "INSTRUCT.REG", "PAYOFF.SCR",  "DOOR.SYS", "door.cfg",
                                       "PORTICO.ERR", "USER.DAT",     "JACKPOT.DAT", "HOF.CHK",  "HOF.DAT",
-                                      "KNBOX.BUL",   "KNBOX.BLT",    "KNBOXG.BLT",  "KNBOX.LOG"};
+                                      "KNBOX.BUL",   "KNBOX.BLT",    "KNBOXG.BLT",  "KNBOX.LOG", "USER.IDX"};
     for (const auto& entry : fs::directory_iterator(out)) {
       EXPECT_TRUE(expected.count(entry.path().filename().string()))
           << c.name << ": left behind " << entry.path().filename();

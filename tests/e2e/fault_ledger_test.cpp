@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -80,6 +81,37 @@ TEST(LedgerUnderTheDoor, RestoredWhileCallsStartNoCallDies) {
     EXPECT_EQ(call->Wait(), 0) << "call " << i;
   }
   EXPECT_GT(restorer.Restores(), 0);
+}
+
+// A node killed while it makes the index from a scan of a large ledger
+// (USER.IDX missing): the next node makes it again and finds its caller
+// where he is, filed once.
+TEST(LedgerUnderTheDoor, ANodeKilledWhileItMakesTheIndex) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("HOF.CHK", FameCheck(12, 26));
+  constexpr int kPlayers = 1'000'000;
+  const std::string ledger = Ledger(kPlayers) + PlayerRecord("JOHN DOE", "12-21-2026", 0, 0, 4000);
+  dir.Write("USER.DAT", ledger);
+  std::unique_ptr<Call> killed = StartNode(dir, 1, "John Doe", kFast);
+  ASSERT_TRUE(killed->AnswerProbe());
+  ASSERT_TRUE(killed->WaitFor("Press "));
+  killed->Send("\r");
+  killed->WaitUntil(
+      [&] { return dir.Exists("USER.IDX.new") || killed->SinceMark().find(CommandPrompt()) != std::string::npos; });
+  killed->Signal(SIGKILL);
+  killed->Wait();
+
+  std::unique_ptr<Call> next = StartNode(dir, 2, "John Doe", kFast);
+  ASSERT_TRUE(next->EnterGame()) << next->Received();
+  EXPECT_EQ(next->Received().find("ALREADY PLAYING"), std::string::npos);
+  next->HangUp();
+  EXPECT_EQ(next->Wait(), 0);
+  const std::string after = dir.Read("USER.DAT");
+  ASSERT_EQ(after.size(), ledger.size());
+  EXPECT_EQ(after.substr(after.size() - 50), PlayerRecord("JOHN DOE", "12-22-2026", 10, 1000, 4000));
+  EXPECT_TRUE(dir.Exists("USER.IDX"));
+  EXPECT_FALSE(dir.Exists("USER.IDX.new"));
 }
 
 // The first bytes of a file.

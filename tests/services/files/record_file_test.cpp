@@ -177,7 +177,8 @@ TEST_F(RecordFileTest, ScansHandEveryWholeRecordOverOnce) {
   RecordFile file("BIG.DAT", kLength);
   const struct {
     int64_t first, last, want_first, want_last;
-  } ranges[] = {{1, 0, 1, kRecords}, {7, 0, 7, kRecords}, {250'000, 260'000, 250'000, 260'000}, {5, 4, 5, 4}};
+  } ranges[] = {{1, kRecords, 1, kRecords}, {7, kRecords, 7, kRecords}, {250'000, 260'000, 250'000, 260'000},
+                {5, 4, 5, 4}, {kRecords, kRecords + 9, kRecords, kRecords}};
   for (const auto& range : ranges) {
     RecordScan scan(file, range.first, range.last);
     const std::vector<int64_t> numbers = Scanned(scan);
@@ -185,7 +186,7 @@ TEST_F(RecordFileTest, ScansHandEveryWholeRecordOverOnce) {
     if (!numbers.empty()) {
       EXPECT_EQ(numbers.front(), range.want_first) << range.first;
     }
-    EXPECT_FALSE(scan.CutShort()) << range.first;
+    EXPECT_EQ(scan.CutShort(), range.last > kRecords) << range.first;
   }
 }
 
