@@ -182,6 +182,10 @@ class Door : public DropFileHost {
   void DelayOrKey(unsigned n);
   // Waits for caller or sysop input for at most ms (keeps the view drawn).
   void WaitForInput(int64_t ms);
+  // Work the caller need not wait for: run once, the next time the door
+  // waits for his input, once what he was sent has gone out. A call that
+  // ends before then leaves it undone.
+  void WhenCallerWaits(std::function<void()> work) { when_caller_waits_.push_back(std::move(work)); }
   void SetExitCode(int code) { state.ExitCode = code; }
 
   // --- DropFileHost (door.cpp) ---
@@ -219,6 +223,7 @@ class Door : public DropFileHost {
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   CallSave end_of_call_;
+  std::vector<std::function<void()>> when_caller_waits_;
   std::vector<std::string> sysop_lines_;
   bool stderr_was_line_ = false;
 };

@@ -4,6 +4,8 @@
 // program's end.
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 
 #include "door/door.h"
 #include "services/dos.h"
@@ -65,6 +67,7 @@ void Door::DelayOrKey(unsigned n) {
 
 void Door::WaitForInput(int64_t ms) {
   FlushLine();
+  for (const std::function<void()>& work : std::exchange(when_caller_waits_, {})) work();
   console_.Refresh();
   const std::array<int, 2> fds = {line_.PollFd(), console_.PollFd()};
   clock_.WaitReadable(fds, ms);

@@ -10,6 +10,7 @@
 #include "game/player_index.h"
 #include "services/console/pc_colours.h"
 #include "services/dos.h"
+#include "services/files/background_delete.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -46,6 +47,13 @@ FameRecord Champion(const RecordFile& players, const FameMonth& month) {
 void DeleteAside() {
   DeleteFile(kLedgerAside);
   DeleteFile(kIndexAside);
+}
+
+// Deleting a month's ledger is the kernel freeing all of it, which the
+// caller does not wait for: it runs once he has his prompt, in the
+// background.
+void DeleteAsideLater(Door& door) {
+  door.WhenCallerWaits([] { DeleteInBackground({kLedgerAside, kIndexAside}); });
 }
 
 // How many of the months' rows, from the first, HOF.DAT already ends with:
@@ -132,7 +140,7 @@ void Game::CheckFameMonth() {
   if (!state.NewMonth) {
     WriteFameMonth(check.file, now);
     // A maintenance that died after its month was noted left its ledger.
-    DeleteAside();
+    if (FileExists(kLedgerAside) != 0 || FileExists(kIndexAside) != 0) DeleteAsideLater(door);
     return;
   }
 
@@ -143,7 +151,7 @@ void Game::CheckFameMonth() {
   CloseTheMonth(last, now, door.GetClock());
   StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
   WriteFameMonth(check.file, now);
-  DeleteAside();
+  DeleteAsideLater(door);
 }
 
 void Game::ShowHallOfFame() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/dos.h"
 #include "services/files/file_lock.h"
@@ -104,6 +105,22 @@ TEST(LineOutput, WhatWasSentGoesOutAtTheNextWait) {
     c.wait(g.door);
     EXPECT_EQ(g.line.flushes, 1) << "case " << c.name << ": nothing more to send";
   }
+}
+
+// Work the caller need not wait for runs at his next wait for input, once
+// what he was sent has gone out, and only once.
+TEST(LineOutput, WorkForWhenTheCallerWaitsRunsAfterHisScreenWentOut) {
+  DoorFixture g;
+  g.RemoteAnsiCaller();
+  std::vector<int> flushed_when_run;
+  g.door.WhenCallerWaits([&] { flushed_when_run.push_back(g.line.flushes); });
+  g.door.Display("the prompt", kWhite, 0);
+  g.door.Delay(1);
+  EXPECT_TRUE(flushed_when_run.empty()) << "a pause is no wait for input";
+  g.door.Display("the prompt again", kWhite, 0);
+  g.door.WaitForInput(10);
+  g.door.WaitForInput(10);
+  EXPECT_EQ(flushed_when_run, std::vector<int>{2});
 }
 
 // A lock another node holds is waited for outside the door's own waits;

@@ -3,9 +3,12 @@
 // out-of-date game deletes, and the paged list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/fame_record.h"
@@ -32,6 +35,16 @@ std::string FameBytes(const std::vector<FameRecord>& records) {
 }
 
 const std::vector<std::string> kMonthFiles = {"USER.DAT", "KNBOX.BLT", "KNBOXG.BLT", "KNBOX.BUL"};
+
+// Waits, with a generous deadline, for something done in the background.
+bool Eventually(const std::function<bool()>& done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 struct MonthCase {
   const char* name;
@@ -72,6 +85,11 @@ TEST_P(MonthChange, CrownsTheChampionAndStartsTheMonthAfresh) {
   EXPECT_TRUE(TempDir::Exists(kJackpotFile)) << c.name;
   if (c.maintenance) {
     EXPECT_FALSE(TempDir::Exists(kPlayerFile)) << c.name;
+    // Set aside, and deleted only once the caller has his prompt, so that
+    // he does not wait for the kernel to free it.
+    EXPECT_EQ(TempDir::Read(".USER.DAT.old"), players) << c.name;
+    f.door.WaitForInput(0);
+    EXPECT_TRUE(Eventually([] { return !TempDir::Exists(".USER.DAT.old"); })) << c.name;
     EXPECT_NE(RowPart(f.CallerScreen(), 12, 1, 80).find("Performing Hall Of Fame Maintenance.."), std::string::npos)
         << c.name;
     // The caller starts the new top-ten list.
@@ -210,13 +228,15 @@ TEST_P(MaintenanceRerun, FinishesWhatTheDeadNodeLeft) {
   if (c.aside_there) TempDir::Write(".USER.DAT.old", players(c.aside));
 
   f.game.CheckFameMonth();
+  EXPECT_EQ(TempDir::Read(kPlayerFile), players(c.want_user_dat)) << c.name;
+  // Last month's ledger goes once the caller has his prompt.
+  f.door.WaitForInput(0);
+  EXPECT_TRUE(Eventually([] { return !TempDir::Exists(".USER.DAT.old"); })) << c.name;
 
   fame = kBefore;
   fame.insert(fame.end(), kNovemberRows.begin(), kNovemberRows.end());
   EXPECT_EQ(TempDir::Read(kFameFile), FameBytes(fame)) << c.name;
   EXPECT_EQ(TempDir::Read(kFameCheckFile), CheckBytes(3, 95)) << c.name;
-  EXPECT_EQ(TempDir::Read(kPlayerFile), players(c.want_user_dat)) << c.name;
-  EXPECT_FALSE(TempDir::Exists(".USER.DAT.old")) << c.name;
   EXPECT_NE(TempDir::Read("KNBOX.BUL").find(" 1000 ,John Doe\r\n"), std::string::npos) << c.name;
 }
 
