@@ -165,8 +165,8 @@ Look Verify(const Slot& slot, std::string_view field, const RecordFile& ledger, 
   return Tag(IndexHash(seed, stored)) == slot.tag ? Look::kNone : Look::kDamaged;
 }
 
-// The names of one bucket: the first record of name hash in slots, found
-// as the index finds them.
+// The record of the name (of hash) in a bucket's slots: the first of them
+// that holds it, the slots being in the order of their records.
 Look FindIn(const std::vector<Slot>& slots, uint64_t hash, std::string_view field, const RecordFile& ledger,
             uint64_t seed, int64_t& found) {
   for (const Slot& slot : slots) {
@@ -192,17 +192,19 @@ class IndexFile {
     if (!header || file.FileLength() < int64_t{header->pages} * kPage) return std::nullopt;
     return IndexFile(std::move(file), std::move(*lock), *header);
   }
-  // The file under name emptied and made as long as the header's pages,
-  // all zero, with the header; nothing when another open holds it
-  // (another node writing one).
+  // The file under name made as long as the header's pages, with the
+  // header and, after it, the directory's first page zero; whatever else
+  // it held is for the caller to write over. Nothing when another open
+  // holds it (another node writing one). It is never cut to nothing first:
+  // ext4 then writes a file to the disk when it is closed.
   static std::optional<IndexFile> Start(const std::string& name, const Header& header) {
     RecordFile file(name, kPage);
     std::optional<FileLock> lock = file.TryLock({});
     if (!lock) return std::nullopt;
-    file.SetLength(0);
     file.SetLength(int64_t{header.pages} * kPage);
     IndexFile index(std::move(file), std::move(*lock), header);
     index.WriteHeader();
+    index.WritePages(header.directory, std::string(kPage, '\0'));
     return index;
   }
 
@@ -321,51 +323,47 @@ class IndexFile {
   FileLock lock_;
 };
 
-// The index as a scan of USER.DAT makes it, in memory: every name's first
-// record in the bucket of its hash's top depth bits, and the champion.
+// The index as a scan of USER.DAT makes it, in memory: each record in the
+// bucket of its name's hash's top depth bits, in the order of the records,
+// and the champion.
+// The first record with the highest best cash above 0 of those crowned in
+// the order of their records.
+struct Champion {
+  uint32_t record = 0;
+  int32_t best = 0;
+  void Crown(uint32_t r, int32_t cash) {
+    if (cash > best) {
+      record = r;
+      best = cash;
+    }
+  }
+};
+
 struct Made {
   uint64_t seed = 0;
   uint32_t depth = 0;
   std::vector<std::vector<Slot>> buckets;
-  uint32_t champion = 0;
-  int32_t champion_best = 0;
+  Champion champion;
 
   void Add(uint64_t hash, uint32_t record) { buckets[TopBits(hash, depth)].push_back({Tag(hash), record}); }
-
-  void Crown(uint32_t record, int32_t best) {
-    if (best > champion_best) {
-      champion = record;
-      champion_best = best;
-    }
-  }
 
   Look Find(std::string_view field, const RecordFile& ledger, int64_t& found) const {
     const uint64_t hash = IndexHash(seed, field);
     return FindIn(buckets[TopBits(hash, depth)], hash, field, ledger, seed, found);
   }
 
-  // Each name once, at its first record: a later record under a name
-  // already filed (the same tag, the same bytes) is dropped.
-  void KeepFirsts(const RecordFile& ledger) {
-    for (std::vector<Slot>& slots : buckets) {
-      std::sort(slots.begin(), slots.end(),
-                [](const Slot& a, const Slot& b) { return a.tag != b.tag ? a.tag < b.tag : a.record < b.record; });
-      std::vector<Slot> kept;
-      for (size_t i = 0; i < slots.size(); ++i) {
-        bool again = false;
-        for (size_t j = kept.size(); j-- > 0 && kept[j].tag == slots[i].tag && !again;) {
-          again = NameAt(ledger, kept[j].record) == NameAt(ledger, slots[i].record);
-        }
-        if (!again) kept.push_back(slots[i]);
-      }
-      slots = std::move(kept);
-    }
-  }
-
-  // Deeper until every bucket fits a page; false past the deepest.
-  bool Fit() {
+  // Deeper until every bucket fits a page; false past the deepest. A
+  // bucket too full is first rid of the records of names it already holds
+  // (a ledger with a name many times over); otherwise those stay, after
+  // the first record of their name, which a look finds first.
+  bool Fit(const RecordFile& ledger) {
     for (;;) {
-      if (std::all_of(buckets.begin(), buckets.end(), [](const auto& b) { return b.size() <= kSlots; })) return true;
+      bool fits = true;
+      for (std::vector<Slot>& slots : buckets) {
+        if (slots.size() > kSlots) DropRepeatedNames(slots, ledger);
+        fits = fits && slots.size() <= kSlots;
+      }
+      if (fits) return true;
       if (depth >= kDeepest) return false;
       std::vector<std::vector<Slot>> deeper(buckets.size() * 2);
       for (size_t i = 0; i < buckets.size(); ++i) {
@@ -374,6 +372,18 @@ struct Made {
       buckets = std::move(deeper);
       ++depth;
     }
+  }
+
+  // Slots in the order of their records.
+  static void DropRepeatedNames(std::vector<Slot>& slots, const RecordFile& ledger) {
+    std::vector<Slot> kept;
+    for (const Slot& slot : slots) {
+      const bool again = std::any_of(kept.begin(), kept.end(), [&](const Slot& earlier) {
+        return earlier.tag == slot.tag && NameAt(ledger, earlier.record) == NameAt(ledger, slot.record);
+      });
+      if (!again) kept.push_back(slot);
+    }
+    slots = std::move(kept);
   }
 };
 
@@ -390,16 +400,16 @@ std::optional<Made> ScanNames(const RecordFile& ledger, int64_t count, uint64_t 
   made.seed = seed;
   made.depth = DepthFor(count);
   made.buckets.resize(size_t{1} << made.depth);
+  for (std::vector<Slot>& slots : made.buckets) slots.reserve(static_cast<size_t>(count >> made.depth) + 32);
   RecordScan scan(ledger, 1, count);  // refuses a sparse ledger
   for (std::string_view block = scan.Next(); !block.empty(); block = scan.Next()) {
     for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
       const uint32_t record = static_cast<uint32_t>(scan.First() + static_cast<int64_t>(at / kPlayerRecordLength));
       made.Add(IndexHash(seed, block.substr(at, kPlayerNameWidth)), record);
-      made.Crown(record, GetInt32(block, at + kBestCashField));
+      made.champion.Crown(record, GetInt32(block, at + kBestCashField));
     }
   }
   if (scan.CutShort()) return std::nullopt;
-  made.KeepFirsts(ledger);
   return made;
 }
 
@@ -448,17 +458,28 @@ struct Rewrites {
   bool operator==(const Rewrites&) const = default;
 };
 
-// The index file's count, a fresh header started when it has none that
-// reads, so that writes meanwhile are counted.
-std::optional<Rewrites> CountRewrites() {
+// Before a scan, under the gate: the index that stands (stale, damaged or
+// none) set aside, and a new header in its place for the door's writes
+// during the scan to be counted in. The old one goes after the gate is let
+// go: freeing a large file takes the kernel a while.
+std::optional<Rewrites> StartCounting() {
+  try {
+    RenameFile(kPlayerIndexFile, kStaleIndexFile);
+    std::optional<IndexFile> index = IndexFile::Start(kPlayerIndexFile, Header{});
+    if (index) return Rewrites{index->Inode(), index->header.rewrites};
+  } catch (const RuntimeFailure&) {
+  }
+  return std::nullopt;
+}
+
+// The count now, under the gate again.
+std::optional<Rewrites> CountedRewrites() {
   try {
     std::optional<IndexFile> index = IndexFile::Open(kPlayerIndexFile);
-    if (!index) index = IndexFile::Start(kPlayerIndexFile, Header{});
-    if (!index) return std::nullopt;
-    return Rewrites{index->Inode(), index->header.rewrites};
+    if (index) return Rewrites{index->Inode(), index->header.rewrites};
   } catch (const RuntimeFailure&) {
-    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 // Through the index, when it is kept with USER.DAT as it stands and sound:
@@ -483,12 +504,21 @@ std::optional<int64_t> FindThroughIndex(const RecordFile& ledger, std::string_vi
 bool MakeIndex(LockedFile& ledger, std::string_view field, Clock& clock, int64_t& found) {
   const int64_t before = ledger.file.RecordCount();
   const FileStamp stamp = ledger.file.Stamp();
-  const std::optional<Rewrites> rewrites = CountRewrites();
+  const std::optional<Rewrites> rewrites = StartCounting();
   const uint64_t seed = Mix(static_cast<uint64_t>(stamp.changed_ns) ^ (stamp.inode << 24) ^
                             static_cast<uint64_t>(clock.MonotonicMs()) ^ static_cast<uint64_t>(before));
   ledger.lock.Release();
+  DeleteFile(kStaleIndexFile);
   std::optional<Made> made = ScanNames(ledger.file, before, seed);
-  std::optional<IndexFile> staged = made && made->Fit() ? Stage(*made) : std::nullopt;
+  Champion champion;
+  std::optional<IndexFile> staged;
+  if (made) {
+    champion = made->champion;
+    if (made->Fit(ledger.file)) staged = Stage(*made);
+    // Once written, the index is looked at in its file: the memory goes
+    // back before the gate is taken again, for that takes the kernel a while.
+    if (staged) made.reset();
+  }
   ledger.lock = ledger.file.Lock(kLedgerGate, clock);
   if (!ledger.file.StillNamed()) {
     ledger.lock.Release();
@@ -496,7 +526,10 @@ bool MakeIndex(LockedFile& ledger, std::string_view field, Clock& clock, int64_t
     return false;
   }
   const int64_t after = ledger.file.RecordCount();
-  if (!made || after < before) return false;
+  if ((!made && !staged) || after < before) return false;
+  auto find = [&](std::string_view name, int64_t& first) {
+    return staged ? staged->Find(name, ledger.file, first) : made->Find(name, ledger.file, first);
+  };
 
   // The records added while the gate was let go.
   RecordScan tail(ledger.file, before + 1, after);
@@ -504,24 +537,26 @@ bool MakeIndex(LockedFile& ledger, std::string_view field, Clock& clock, int64_t
     for (size_t at = 0; at < block.size(); at += kPlayerRecordLength) {
       const uint32_t record = static_cast<uint32_t>(tail.First() + static_cast<int64_t>(at / kPlayerRecordLength));
       const std::string_view name = block.substr(at, kPlayerNameWidth);
-      const uint64_t hash = IndexHash(seed, name);
       int64_t first = 0;
-      made->Find(name, ledger.file, first);
+      find(name, first);
       if (first != 0) continue;
-      made->Add(hash, record);
-      if (staged && !staged->Insert(hash, record)) staged.reset();
-      made->Crown(record, GetInt32(block, at + kBestCashField));
+      if (staged && !staged->Insert(IndexHash(seed, name), record)) return false;
+      if (!staged) made->Add(IndexHash(seed, name), record);
+      champion.Crown(record, GetInt32(block, at + kBestCashField));
     }
   }
-  if (tail.CutShort() || made->Find(field, ledger.file, found) == Look::kDamaged) return false;
+  if (tail.CutShort() || find(field, found) == Look::kDamaged) return false;
 
   if (!staged) return true;
   try {
-    const bool sure = rewrites && CountRewrites() == rewrites;
-    staged->header.champion = sure ? made->champion : kNotKnown;
-    staged->header.champion_best = sure ? made->champion_best : 0;
+    const bool sure = rewrites && CountedRewrites() == rewrites;
+    staged->header.champion = sure ? champion.record : kNotKnown;
+    staged->header.champion_best = sure ? champion.best : 0;
     staged->header.ledger = ledger.file.Stamp();
     staged->WriteHeader();
+    // The header that counted goes first: a rename over a file makes some
+    // file systems (ext4) write the new one to the disk at once.
+    DeleteFile(kPlayerIndexFile);
     if (RenameFile(kStagedIndexFile, kPlayerIndexFile) != 0) DeleteFile(kStagedIndexFile);
   } catch (const RuntimeFailure&) {
     DeleteFile(kStagedIndexFile);

@@ -47,8 +47,10 @@
 //     8    2  k, its depth (at most d)
 //     10   2  n, its slots (at most 510)
 //     12   4  zeros
-//     16 8×n  the slots: a name's hash's top 32 bits, and the number of the
-//             first record that holds the name
+//     16 8×n  the slots, in the order of their records: a name's hash's
+//             top 32 bits and the number of a record that holds the name;
+//             the name's first record is the first of its slots (a name
+//             USER.DAT holds more than once may have more)
 #pragma once
 
 #include <cstdint>
@@ -60,8 +62,10 @@
 namespace knbox {
 
 constexpr const char* kPlayerIndexFile = "USER.IDX";
-// The index a scan makes, written here and then renamed over USER.IDX.
+// The index a scan makes, written here and then renamed to USER.IDX; and
+// the index it replaces, set aside while the scan is made, then deleted.
 constexpr const char* kStagedIndexFile = "USER.IDX.new";
+constexpr const char* kStaleIndexFile = ".USER.IDX.stale";
 
 // The hash of the format: of bytes, under seed.
 uint64_t IndexHash(uint64_t seed, std::string_view bytes);
