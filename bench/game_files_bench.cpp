@@ -1,7 +1,7 @@
 // The game's files at the sizes a busy board reaches: a month's USER.DAT of
-// 1,000,000 players searched for the caller at start-up and crowned at the
-// month's end, the top-ten list rewritten when a caller leaves, and a
-// HOF.DAT of 10,000 months listed page by page.
+// 1,000,000 players searched for the caller at start-up (through USER.IDX,
+// and with the scan that makes it) and crowned at the month's end, the top-ten list rewritten when a caller leaves, and
+// a HOF.DAT of 10,000 months listed page by page.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include "bulletin/top_ten.h"
 #include "game/fame_record.h"
 #include "game/game.h"
+#include "game/player_index.h"
 #include "game/player_record.h"
 #include "services/files/file_lock.h"
 #include "services/files/record_file.h"
@@ -90,20 +91,39 @@ struct GameBench : DoorFixture {
   }
 };
 
+// USER.IDX in place, as a first call left it.
 void BM_FindPlayerLastOfMillion(benchmark::State& state) {
   GameBench b;
   BigFiles::Get().LinkInto("USER.DAT", knbox::kPlayerFile);
+  b.game.FindPlayer();
   for (auto _ : state) {
     RewindClock(b);
     b.game.FindPlayer();
   }
   if (b.game.state.PlayerRecordNo != kPlayers) state.SkipWithError("the caller was not found last");
-  state.SetItemsProcessed(state.iterations() * kPlayers);
 }
 BENCHMARK(BM_FindPlayerLastOfMillion)->Unit(benchmark::kMillisecond);
 
+// No USER.IDX: the call makes it from one scan of the 1,000,000 players.
+void BM_MakeIndexOfMillion(benchmark::State& state) {
+  GameBench b;
+  BigFiles::Get().LinkInto("USER.DAT", knbox::kPlayerFile);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(knbox::kPlayerIndexFile);
+    RewindClock(b);
+    state.ResumeTiming();
+    b.game.FindPlayer();
+  }
+  if (b.game.state.PlayerRecordNo != kPlayers) state.SkipWithError("the caller was not found last");
+  state.SetItemsProcessed(state.iterations() * kPlayers);
+}
+BENCHMARK(BM_MakeIndexOfMillion)->Unit(benchmark::kMillisecond);
+
 // The first start-up of a month: last month's champion among 1,000,000
-// players into HOF.DAT, and the month's files started again.
+// players into HOF.DAT, and the month's files started again. USER.DAT is
+// linked in anew for each, so no USER.IDX names it and the champion is
+// found by a scan.
 void BM_MonthlyMaintenanceOfMillion(benchmark::State& state) {
   GameBench b;
   for (auto _ : state) {
@@ -128,7 +148,8 @@ BENCHMARK(BM_MonthlyMaintenanceOfMillion)->Unit(benchmark::kMillisecond);
 void BM_RecordScore(benchmark::State& state) {
   GameBench b;
   BigFiles::Get().LinkInto("HOF.DAT", knbox::kFameFile);
-  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle, b.clock.Now()};
+  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle,
+                                    b.clock.Now()};
   int32_t score = 1000;
   for (auto _ : state) knbox::RecordScore(score++, context, b.clock);
 }

@@ -9,9 +9,12 @@ output (/FD), and the screen-file figure attaches a pseudo-terminal console
 (TERM=xterm). Each figure is taken in the same run for reference_poller,
 which waits for the caller the way a DOS door does under an emulator, and
 for cat on the same kind of line, the floor of a program that only moves
-bytes. The Google Benchmark figures (files at scale, RedrawPlay, Display)
-come from knbox_bench. Prints one table; --update-doc rewrites the table in
-docs/PERFORMANCE.md.
+bytes. The ledger at scale (FindPlayer, a new player and the month's
+maintenance on USER.DATs of 1,000 to 10,000,000 players, grown one record at
+a time and written in one piece) is the wall time the caller waits, from his
+Enter to his prompt. The Google Benchmark figures (files at scale,
+RedrawPlay, Display) come from knbox_bench. Prints the tables;
+--update-doc rewrites them in docs/PERFORMANCE.md.
 
 Python 3 standard library only (and strace for the writes per screen). Run
 time is the scheduler's exact figure, se.sum_exec_runtime in
@@ -20,6 +23,7 @@ peak memory is VmHWM.
 """
 
 import argparse
+import fcntl
 import json
 import os
 import platform
@@ -47,7 +51,6 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 # A caller silent for 50 seconds gets the line reset; an idle window ends
 # before that, and each starts with a key that makes the door count again.
 IDLE_WINDOW = 40.0
-CALLER_KEY = "JOHN DOE"  # the DOOR.SYS caller's name as USER.DAT files it
 PLAYER = struct.Struct("<30s10shii")  # one USER.DAT record
 
 CONFIG = ["DOOR.SYS", "Bench BBS", "Sam", "Sysop", "0", "N", "10", "1000", "N", "NONE"]
@@ -178,8 +181,7 @@ class TcpLine(SocketLine):
 
 # --- the play directory ------------------------------------------------------
 
-def make_play_dir(root, name, screens, instructions=None, port="COM2:", players=None):
-    """players: USER.DAT's records as (name, date) pairs, else none."""
+def make_play_dir(root, name, screens, instructions=None, port="COM2:"):
     path = os.path.join(root, name)
     os.makedirs(path)
     for screen in ("INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"):
@@ -191,9 +193,6 @@ def make_play_dir(root, name, screens, instructions=None, port="COM2:", players=
         f.write(door_sys(port=port))
     with open(os.path.join(path, "KNBOX.CFG"), "wb") as f:
         f.write(crlf(CONFIG))
-    if players is not None:
-        with open(os.path.join(path, "USER.DAT"), "wb") as f:
-            f.write(b"".join(player_record(n, d) for n, d in players))
     return path
 
 
@@ -202,13 +201,16 @@ def player_record(name, date):
     return PLAYER.pack(name.encode().ljust(30), date.encode(), 4, 2500, 3000)
 
 
-def ledger(count):
-    """A month's players, the caller last and already seen today, so that
-    finding him changes nothing in the file."""
-    today = time.strftime("%m-%d-%Y")
-    for i in range(1, count):
-        yield f"PLAYER NUMBER {i:07d}", "12-01-2026"
-    yield CALLER_KEY, today
+def month_player(i):
+    """Player i of the month, last seen yesterday, so that his call today
+    finds his record and writes it back with the day's allowance."""
+    yesterday = time.strftime("%m-%d-%Y", time.localtime(time.time() - 86400))
+    return player_record(f"PLAYER NUMBER {i:08d}", yesterday)
+
+
+def existing_player(i):
+    """The name on DOOR.SYS of player i of the month."""
+    return f"Player Number {i:08d}"
 
 
 def ansi_screen(lines):
@@ -229,7 +231,8 @@ class Bench:
         self.screens = os.path.join(args.source, "screens")
         self.results = {"idle_seconds": args.idle_seconds, "many_seconds": args.many_seconds,
                         "startup_runs": args.startup_runs, "paste_bytes": args.paste_bytes,
-                        "flood_bytes": args.flood_bytes}
+                        "flood_bytes": args.flood_bytes, "find_runs": args.find_runs,
+                        "maintenance_runs": args.maintenance_runs}
         self.plays = 0
 
     def env(self, line=None, console=None):
@@ -472,99 +475,143 @@ class Bench:
             program.kill()
             program.line.close()
 
-    def find_player(self):
-        """FindPlayer in a real call: the door's run time from the intro's
-        Enter to the resting command prompt with 1,000,000 players in
-        USER.DAT, less the same with the caller alone there. The file is
-        written in one piece; as the door grows it, one record at a time,
-        the page cache holds it in 4 KiB pages, which cost the kernel more
-        to map, so that figure is taken too."""
-        r = self.results
-        grown = self.play_dir()
-        self.grow(os.path.join(grown, "USER.DAT"), ledger(self.args.players))
-        for name, count, play in (("find_one_ms", 1, None), ("find_million_ms", self.args.players, None),
-                                  ("find_grown_ms", self.args.players, grown)):
-            play = play or self.play_dir(players=ledger(count))
-            r[name] = statistics.median(self.intro_to_prompt_ms(play) for _ in range(self.args.find_runs))
-        r["find_player_ms"] = r["find_million_ms"] - r["find_one_ms"]
-        r["find_grown_player_ms"] = r["find_grown_ms"] - r["find_one_ms"]
+    # --- the ledger at scale ---
 
-    def intro_to_prompt_ms(self, play):
-        """A call's run time from the Enter at the intro's pause to the
-        command prompt at rest: where the month is checked and the caller
-        looked up in USER.DAT."""
+    def ledger_at_scale(self):
+        """FindPlayer, a new player and the month's maintenance as the
+        caller waits for them: the wall time from his Enter at the intro's
+        pause to his command prompt, on USER.DATs of each size, grown one
+        record at a time as the door grows it and written in one piece,
+        with USER.IDX in place (made by a call before). Beside them the
+        call that makes USER.IDX again from a scan, and how long another
+        node's call start waits for the ledger's gate meanwhile. The floor
+        of each is the same call with the caller alone in the ledger."""
+        r = self.results
+        r["ledger"] = {}
+        r["ledger_floor"] = self.ledger_figures(FLOOR_PLAYERS, "piece", runs=self.args.find_runs,
+                                                maintenance_runs=self.args.maintenance_runs)
+        for count in self.args.ledger_sizes:
+            for kind in ("grown", "piece"):
+                print(f"...   {count:,} players, {kind}", file=sys.stderr, flush=True)
+                r["ledger"][f"{count}/{kind}"] = self.ledger_figures(count, kind, runs=self.args.find_runs,
+                                                                     maintenance_runs=self.args.maintenance_runs)
+
+    def ledger_figures(self, count, kind, runs, maintenance_runs):
+        play = self.play_dir()
+        users = os.path.join(play, "USER.DAT")
+        self.write_ledger(users, count, kind)
+        figures = {}
+        # The first call makes USER.IDX from a scan, while the script takes
+        # and lets go the ledger's gate as another node's call start does.
+        figures["make_index_ms"], figures["gate_wait_max_ms"], figures["gate_waits"] = \
+            self.call_with_gate_probe(play, existing_player(count))
+        figures["found_ms"] = statistics.median(
+            self.enter_to_prompt_ms(play, existing_player(count - i * (count // (runs + 1)))) for i in range(1, runs + 1))
+        figures["new_ms"] = statistics.median(
+            self.enter_to_prompt_ms(play, f"New Caller {i:03d}") for i in range(runs))
+        times = []
+        for i in range(maintenance_runs):
+            month = self.play_dir()
+            ledger_path = os.path.join(month, "USER.DAT")
+            if kind == "grown":
+                # The grown file itself, under a second name: growing it
+                # again for each run would take minutes at ten million.
+                os.link(users, ledger_path)
+            else:
+                self.write_ledger(ledger_path, count, kind)
+            # A call of this month makes the index, then the month turns.
+            self.enter_to_prompt_ms(month, existing_player(count))
+            self.write_fame_check(month, last_month=True)
+            times.append(self.enter_to_prompt_ms(month, f"First Caller {i:03d}"))
+            if os.path.exists(ledger_path) and os.path.getsize(ledger_path) != PLAYER.size:
+                raise DriverError("the month's maintenance did not start USER.DAT again")
+            shutil.rmtree(month, ignore_errors=True)
+        figures["maintenance_ms"] = statistics.median(times)
+        shutil.rmtree(play, ignore_errors=True)
+        return figures
+
+    def write_ledger(self, path, count, kind):
+        """USER.DAT of count players last seen yesterday, grown one record
+        at a time or written in one piece, and on the disk."""
+        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+        try:
+            if kind == "grown":
+                for i in range(count):
+                    os.pwrite(fd, month_player(i + 1), i * PLAYER.size)
+            else:
+                block = 100000
+                for first in range(0, count, block):
+                    os.write(fd, b"".join(month_player(i + 1) for i in range(first, min(count, first + block))))
+            os.fsync(fd)
+        finally:
+            os.close(fd)
+
+    @staticmethod
+    def write_fame_check(play, last_month):
+        today = time.localtime()
+        month, year = today.tm_mon, today.tm_year % 100
+        if last_month:
+            month, year = (month - 2) % 12 + 1, (today.tm_year - (today.tm_mon == 1)) % 100
+        with open(os.path.join(play, "HOF.CHK"), "wb") as f:
+            f.write(struct.pack("<f", month).ljust(128, b"\0") + struct.pack("<f", year))
+
+    def caller_at_intro(self, play, name):
+        """A call of the named caller led to the intro's pause, at rest."""
+        with open(os.path.join(play, "DOOR.SYS"), "wb") as f:
+            f.write(door_sys(name=name))
         door = self.door(play)
         door.wait_for(PROBE)
         door.send(PROBE_ANSWER)
         door.wait_for(PRESS_ENTER)
         door.settle()
-        ran = exec_ms(door.pid)
+        return door
+
+    def enter_to_prompt_ms(self, play, name):
+        """Wall time from the caller's Enter at the intro's pause to his
+        command prompt."""
+        door = self.caller_at_intro(play, name)
+        begun = time.perf_counter()
         door.send(b"\r")
         door.wait_for(PROMPT)
-        door.settle()
-        took = exec_ms(door.pid) - ran
+        took = (time.perf_counter() - begun) * 1000
         door.kill()
         door.line.close()
         return took
 
-    @staticmethod
-    def grow(path, players):
-        """USER.DAT written one record at a time, as the door adds players."""
-        fd = os.open(path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+    def call_with_gate_probe(self, play, name):
+        """The call that makes USER.IDX again (none there), its wall time
+        from Enter to prompt, and the longest wait for the ledger's gate
+        that a node starting its call meanwhile would have: the script
+        takes the gate (one byte at 2^40 of USER.DAT, F_OFD_SETLKW) and lets
+        it go again and again while the door works."""
+        index = os.path.join(play, "USER.IDX")
+        if os.path.exists(index):
+            os.remove(index)
+        door = self.caller_at_intro(play, name)
+        gate = os.open(os.path.join(play, "USER.DAT"), os.O_RDWR)
+        lock = struct.pack("hh4xqqi4x", fcntl.F_WRLCK, os.SEEK_SET, 1 << 40, 1, 0)
+        unlock = struct.pack("hh4xqqi4x", fcntl.F_UNLCK, os.SEEK_SET, 1 << 40, 1, 0)
+        waits = []
         try:
-            for i, (name, date) in enumerate(players):
-                os.pwrite(fd, player_record(name, date), i * PLAYER.size)
-            os.fsync(fd)
+            begun = time.perf_counter()
+            door.send(b"\r")
+            while door.received.find(PROMPT, door.mark) < 0:
+                asked = time.perf_counter()
+                fcntl.fcntl(gate, fcntl.F_OFD_SETLKW, lock)
+                waits.append(time.perf_counter() - asked)
+                fcntl.fcntl(gate, fcntl.F_OFD_SETLK, unlock)
+                door.pump(0.0002)
+                if time.perf_counter() - begun > DEADLINE:
+                    raise DriverError("the call that makes the index never came to its prompt")
+            took = (time.perf_counter() - begun) * 1000
         finally:
-            os.close(fd)
-
-    def maintenance(self):
-        """The month's maintenance in a real call: the door's run time from
-        the intro's Enter to the command prompt on a month's first call, with
-        1,000,000 players in last month's USER.DAT, less the same call with
-        the caller alone there in the same month (FindPlayer's figure). The
-        least any maintenance costs stands beside it: this script reading
-        the same file once through and deleting it."""
-        players = os.path.join(self.play_dir(players=ledger(self.args.players)), "USER.DAT")
-        with open(players, "rb") as f:
-            ledger_bytes = f.read()
-        today = time.localtime()
-        last = (today.tm_mon - 2) % 12 + 1, (today.tm_year - (today.tm_mon == 1)) % 100
-        times, floors = [], []
-        for _ in range(self.args.find_runs):
-            play = self.play_dir()
-            users = os.path.join(play, "USER.DAT")
-            self.write_out(users, ledger_bytes)
-            self.write_out(os.path.join(play, "HOF.CHK"),
-                           struct.pack("<f", last[0]).ljust(128, b"\0") + struct.pack("<f", last[1]))
-            times.append(self.intro_to_prompt_ms(play))
-            if os.path.getsize(users) != PLAYER.size:
-                raise DriverError("the month's maintenance did not start USER.DAT again")
-            self.write_out(users, ledger_bytes)
-            floors.append(self.read_and_delete_ms(users))
-            shutil.rmtree(play)
-        self.results["maintenance_ms"] = statistics.median(times) - self.results["find_one_ms"]
-        self.results["maintenance_floor_ms"] = statistics.median(floors)
-
-    @staticmethod
-    def write_out(path, data):
-        """The file written in one piece and on the disk, as a month's
-        USER.DAT has long been."""
-        with open(path, "wb") as f:
-            f.write(data)
-            os.fsync(f.fileno())
-
-    @staticmethod
-    def read_and_delete_ms(path):
-        """This script's run time for reading the file through once and
-        deleting it."""
-        block = bytearray(1 << 20)
-        ran = exec_ms(os.getpid())
-        with open(path, "rb", buffering=0) as f:
-            while f.readinto(block):
-                pass
-            os.unlink(path)
-        return exec_ms(os.getpid()) - ran
+            os.close(gate)
+        door.mark = door.received.find(PROMPT, door.mark) + len(PROMPT)
+        door.kill()
+        door.line.close()
+        if not os.path.exists(index):
+            raise DriverError("the call made no USER.IDX")
+        return took, max(waits) * 1000, len(waits)
 
     def screen_file(self):
         """CPU time of the door to show a 5,000-line ANSI screen file with a
@@ -660,8 +707,7 @@ class Bench:
                  ("the reference poller and cat: idle and echo", self.references),
                  ("echo on a TCP connection", self.socket_echo),
                  ("a paste and a NUL flood", self.bursts),
-                 ("FindPlayer in a real call", self.find_player),
-                 ("the month's maintenance in a real call", self.maintenance),
+                 ("the ledger at scale: FindPlayer, a new player, the month's maintenance", self.ledger_at_scale),
                  ("a 5,000-line ANSI screen with a console", self.screen_file),
                  (f"{self.args.doors} doors waiting at once", lambda: self.many(self.args.doors, self.args.many_seconds))]
         try:
@@ -697,6 +743,7 @@ def one_write(traced):
 def rows(r, doors):
     """Figure, knbox, reference poller, cat, goal, met."""
     find_micro = google_ms(r, "BM_FindPlayerLastOfMillion")
+    make_micro = google_ms(r, "BM_MakeIndexOfMillion")
     maintenance = google_ms(r, "BM_MonthlyMaintenanceOfMillion", "cpu_time"), \
         google_ms(r, "BM_MonthlyMaintenanceOfMillion")
     if None in maintenance:
@@ -737,18 +784,14 @@ def rows(r, doors):
          f"the floor (knbox {answer_ratio:.2f} x it)", None),
         (f"{r['flood_bytes'] / 2**20:.0f} MiB of NUL from the line, run time", ms(r["flood_ms"], 1), "-",
          ms(r["cat_flood_ms"], 1), "< 50 ms", r["flood_ms"] < 50),
-        (f"FindPlayer in a real call, {r.get('players', 1000000):,} players", ms(r["find_player_ms"], 1), "-",
-         "-", "< 5 ms", r["find_player_ms"] < 5),
-        (f"FindPlayer in a real call, {r.get('players', 1000000):,} players added one at a time",
-         ms(r["find_grown_player_ms"], 1), "-", "-", "-", None),
-        ("FindPlayer, last of 1,000,000 players (knbox_bench)", ms(find_micro, 1), "-", "-", "< 5 ms",
-         None if find_micro is None else find_micro < 5),
-        (f"Monthly maintenance in a real call, {r.get('players', 1000000):,} players", ms(r["maintenance_ms"], 1),
-         "-", "-", "< 5 ms", r["maintenance_ms"] < 5),
-        ("The same USER.DAT read once through and deleted, run time", ms(r["maintenance_floor_ms"], 1), "-", "-",
-         f"the floor (knbox {r['maintenance_ms'] / r['maintenance_floor_ms']:.2f} x it)", None),
-        ("Monthly maintenance over 1,000,000 players (knbox_bench), CPU / wall with the disk flushes",
+        ("FindPlayer, last of 1,000,000 players, USER.IDX in place (knbox_bench)", ms(find_micro, 3), "-", "-",
+         "-", None),
+        ("The same with no USER.IDX: the scan that makes it (knbox_bench)", ms(make_micro, 1), "-", "-", "-",
+         None),
+        ("Monthly maintenance over 1,000,000 players, no USER.IDX to name the champion (knbox_bench), "
+         "CPU / wall with the disk flushes",
          "-" if maintenance is None else f"{maintenance[0]:.1f} / {maintenance[1]:.1f} ms", "-", "-", "-", None),
+    ] + ledger_goal_rows(r) + [
         (f"Start-up, exec to the ANSI probe (median of {r['startup_runs']})", ms(r["startup"]),
          ms(r["poller_startup"]), "-", "<= 5 ms", r["startup"] <= 5),
         ("Peak resident memory of a whole call", f"{r['max_rss']:.1f} MiB", f"{r['poller_max_rss']:.1f} MiB",
@@ -762,6 +805,58 @@ def rows(r, doors):
     ]
 
 
+# The ledger of the floor: a few players, one for each call that finds
+# one (each finds another, for the first call of his day writes his record).
+FLOOR_PLAYERS = 10
+
+LEDGER_GOALS = (
+    # (players, what, figure, goal in ms)
+    (1000000, "FindPlayer", "found_ms", 1), (1000000, "A new player", "new_ms", 1),
+    (10000000, "FindPlayer", "found_ms", 2), (10000000, "A new player", "new_ms", 2),
+    (1000000, "The month's maintenance", "maintenance_ms", 10),
+    (10000000, "The month's maintenance", "maintenance_ms", 50),
+)
+
+
+def ledger_goal_rows(r):
+    """The ledger's goals, on grown ledgers, the floor beside each."""
+    out = []
+    floor = r["ledger_floor"]
+    for players, what, figure, goal in LEDGER_GOALS:
+        got = r["ledger"].get(f"{players}/grown")
+        if got is None:
+            continue
+        out.append((f"{what}, {players:,} players grown one at a time, Enter to prompt (floor, "
+                    f"{FLOOR_PLAYERS} players: {floor[figure]:.2f} ms)", ms(got[figure], 2), "-", "-", f"< {goal} ms",
+                    got[figure] < goal))
+    worst = max(f["gate_wait_max_ms"] for f in r["ledger"].values()) if r["ledger"] else None
+    if worst is not None:
+        out.append(("Another node's call start, its wait for the ledger's gate while one node scans USER.DAT "
+                    "(the longest of every size)", ms(worst, 3), "-", "-", "<= 1 ms", worst <= 1))
+    return out
+
+
+def ledger_table(r, runs, maintenance_runs):
+    lines = [f"The ledger at scale, as the caller waits: wall time from his Enter at the intro's pause to his "
+             f"command prompt, USER.IDX in place (medians of {runs} calls, the maintenance of "
+             f"{maintenance_runs}); then the call that finds no USER.IDX and makes it from a scan, and the "
+             "longest that another node's call start waited for the ledger's gate meanwhile. The first row, "
+             f"a ledger of {FLOOR_PLAYERS} players, is the floor.", "",
+             "| Players | USER.DAT | FindPlayer | a new player | the month's maintenance "
+             "| no USER.IDX: made from a scan | gate wait meanwhile |",
+             "|---|---|---|---|---|---|---|"]
+
+    def row(players, kind, f):
+        return (f"| {players} | {kind} | {f['found_ms']:.2f} ms | {f['new_ms']:.2f} ms | "
+                f"{f['maintenance_ms']:.2f} ms | {f['make_index_ms']:.1f} ms | "
+                f"{f['gate_wait_max_ms']:.3f} ms ({f['gate_waits']:,} looks) |")
+    lines.append(row(f"{FLOOR_PLAYERS} (floor)", "in one piece", r["ledger_floor"]))
+    for key, f in r["ledger"].items():
+        players, kind = key.split("/")
+        lines.append(row(f"{int(players):,}", "grown one record at a time" if kind == "grown" else "in one piece", f))
+    return "\n".join(lines)
+
+
 def table(r, doors, info):
     lines = [f"Machine: {info['model']}, {info['cores']} cores, {info['memory_gib']} GiB, "
              f"Linux {info['kernel']}", "",
@@ -770,6 +865,7 @@ def table(r, doors, info):
     for figure, ours, poller, cat, goal, met in rows(r, doors):
         mark = "-" if met is None else ("yes" if met else "NO")
         lines.append(f"| {figure} | {ours} | {poller} | {cat} | {goal} | {mark} |")
+    lines += ["", ledger_table(r, r["find_runs"], r["maintenance_runs"])]
     lines += ["", "Google Benchmark (knbox_bench):", "",
               "| Benchmark | time | CPU | counters |", "|---|---|---|---|"]
     for name, run in r["google"].items():
@@ -814,8 +910,10 @@ def main():
     parser.add_argument("--many-seconds", type=float, default=40)
     parser.add_argument("--paste-bytes", type=int, default=100 * 1024)
     parser.add_argument("--flood-bytes", type=int, default=1 << 20)
-    parser.add_argument("--players", type=int, default=1000000)
+    parser.add_argument("--ledger-sizes", default="1000,100000,1000000,10000000",
+                        help="USER.DAT sizes, players, comma-separated")
     parser.add_argument("--find-runs", type=int, default=5)
+    parser.add_argument("--maintenance-runs", type=int, default=3)
     parser.add_argument("--screen-lines", type=int, default=5000)
     parser.add_argument("--screen-runs", type=int, default=5)
     parser.add_argument("--console-idle-seconds", type=float, default=20)
@@ -823,6 +921,7 @@ def main():
     parser.add_argument("--update-doc", help="rewrite the table in this Markdown file")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    args.ledger_sizes = [int(size) for size in args.ledger_sizes.split(",")]
     args.knbox = os.path.join(args.build, "knbox")
     args.bench = os.path.join(args.build, "bench", "knbox_bench")
     args.poller = os.path.join(args.build, "bench", "reference_poller")
@@ -832,7 +931,6 @@ def main():
             sys.exit(f"run_bench: {program} is missing; build it first (make bench)")
 
     bench = Bench(args)
-    bench.results["players"] = args.players
     try:
         bench.run()
     except DriverError as e:
