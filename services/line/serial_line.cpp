@@ -53,7 +53,7 @@ bool IsSocket(int fd) {
 
 // What a descriptor the BBS says it left open must be to be taken over.
 bool Carries(int fd, InheritedLine kind) {
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
+  if (!DescriptorIsOpen(fd)) return false;
   return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
 }
 
@@ -165,6 +165,7 @@ class SerialKit : public SerialLine {
   LineOpenFailure LastOpenFailure() const override { return open_failure_; }
   bool CarrierLostEventRaised() const override { return event_ || HangupSignalled(); }
   int PollFd() const override { return connection_ ? connection_->InFd() : -1; }
+  CallerTerminal Terminal() const override { return telnet_ ? telnet_->Terminal() : CallerTerminal{}; }
 
  private:
   // What a dead line would have taken is lost with it.

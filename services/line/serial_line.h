@@ -17,8 +17,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "services/terminal_charset.h"
 
 namespace knbox {
 
@@ -31,6 +34,14 @@ enum class InheritedLine { kTelnetSocket, kSerialDevice };
 struct LineOpenFailure {
   std::string device;
   std::string reason;
+};
+
+// What the caller's client has said of its terminal in the line's own
+// protocol (telnet's NAWS and CHARSET); 0 and nothing for what it has not.
+struct CallerTerminal {
+  int columns = 0;
+  int rows = 0;
+  std::optional<Charset> charset;
 };
 
 class SerialLine {
@@ -71,6 +82,8 @@ class SerialLine {
   virtual bool CarrierLostEventRaised() const = 0;
   // Descriptor to wait on for input; -1 when none.
   virtual int PollFd() const = 0;
+  // Only a telnet socket's client says anything.
+  virtual CallerTerminal Terminal() const { return {}; }
 };
 
 // FOSSIL mode takes the connection on fossil_in and fossil_out (for the

@@ -46,7 +46,7 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
     EXPECT_EQ(o.Node, c.node) << c.name;
     EXPECT_EQ(o.Handle, c.handle) << c.name;
     EXPECT_EQ(o.Local, c.local) << c.name;
-    EXPECT_EQ(o.Utf8, c.utf8) << c.name;
+    EXPECT_EQ(o.CallerCharset == Charset::kUtf8, c.utf8) << c.name;
   }
 }
 
