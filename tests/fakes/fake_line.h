@@ -74,6 +74,7 @@ class FakeLine : public SerialLine {
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
   int PollFd() const override { return -1; }
+  CallerTerminal Terminal() const override { return terminal; }
 
   std::deque<char> input;
   // At most this many fed bytes show as waiting at once: with 1, each byte
@@ -91,6 +92,8 @@ class FakeLine : public SerialLine {
   uint16_t fossil_status = kFossilSignature;
   // Whether an inherited descriptor turns out usable.
   bool inheritable = true;
+  // What the caller's client has said of its terminal, as telnet would.
+  CallerTerminal terminal;
 };
 
 }  // namespace knbox::testing
