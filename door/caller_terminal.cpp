@@ -5,6 +5,7 @@
 // (BBSDEV.DRP's line 12), the telnet client's CHARSET choice, the UTF-8
 // probe; otherwise CP437. A set the drop file names that the door does not
 // speak is said in the call log and played as CP437.
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -2,8 +2,6 @@
 // file fill the caller record; then the node's socket is served, the
 // status line is drawn and, for a remote call, the serial line opened.
 // DetectTerminal then asks the caller's terminal whether it speaks ANSI.
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -133,13 +131,13 @@ void ShowConfigurationError(Door& door) {
 // The names the door knows a drop file by, for the sysop's line.
 constexpr const char* kKnownDropFiles =
     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
-    "TRIBBS.SYS or DOOR32.SYS";
+    "TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP";
 
 void RefuseNoConfiguration(Door& door) {
   door.ErrorBanner("No Configuration file has been specified!");
   door.TellSysop(FailureText(0, "command line", "",
                              "no configuration file named (knbox CONFIG-FILE, "
-                             "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
+                             "knbox -D DROP-FILE, a BBSDEV.DRP in BBSDEV_DRP, or knbox LOCAL; --help for more)",
                              0));
   door.Delay(kStartupNoticeDelay);
 }
