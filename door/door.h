@@ -66,7 +66,7 @@ class Door : public DropFileHost {
 
   // --- Start-up (startup.cpp) ---
   void DoorStartup(const std::string& command_tail);
-  // The ANSI probe; it also notes whether the terminal answers at all.
+  // The ANSI probe; it also notes how soon the terminal answered.
   void DetectTerminal();
   // The configuration file left open after start-up (null for LOCAL).
   TextReader* ConfigStream() { return config_.get(); }
