@@ -312,7 +312,8 @@ TEST(TelnetCall, TheClientsCharsetAndWindowSize) {
   ASSERT_TRUE(call.WaitFor("\xFF\xFD\x2A")) << "and takes the offer to choose a set";
   call.Send("\xFF\xFA\x2A\x01;UTF-8;ISO-8859-1\xFF\xF0");
   ASSERT_TRUE(call.WaitFor("\xFF\xFA\x2A\x02UTF-8\xFF\xF0")) << call.Received();
-  EXPECT_TRUE(Has(call.Received(), "\x1b[6n"));
+  // The ANSI probe goes out before the choice is answered or after it.
+  ASSERT_TRUE(Has(call.Received(), "\x1b[6n") || call.WaitFor("\x1b[6n"));
   call.Send("\x1b[1;1R");
   ASSERT_TRUE(call.WaitFor("Your screen is 40 columns by 20 rows.")) << call.Received();
   ASSERT_TRUE(call.WaitFor("Press ENTER to go on."));
