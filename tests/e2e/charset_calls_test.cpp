@@ -57,14 +57,14 @@ CallOptions BbsDevOptions(const PlayDir& dir, std::vector<std::string> lines, Ca
 }
 
 // A DOOR.SYS call without a configuration file: nothing tells the
-// caller's character set but what the door finds.
+// caller's character set but what the door finds. In real time, so that the
+// probe's wait is the door's own second, not a tenth of it.
 CallOptions DoorSysCall(const PlayDir& dir, std::vector<std::string> extra_args = {}) {
   dir.AddBundledScreens();
   dir.Write("DOOR.SYS", PlayDir::Lines(testing::DoorSysLines("COM2:")));
   CallOptions options;
   options.args = {"-D", "DOOR.SYS"};
   options.args.insert(options.args.end(), extra_args.begin(), extra_args.end());
-  options.faketime = kFast;
   return options;
 }
 
@@ -221,9 +221,7 @@ TEST(ProbedCall, AnAnswerHalfASecondLateIsWaitedFor) {
   } cases[] = {{"only the UTF-8 answer late", false}, {"both answers late", true}};
   for (const auto& c : cases) {
     PlayDir dir;
-    CallOptions options = DoorSysCall(dir);
-    options.faketime.clear();
-    Call call(dir, options);
+    Call call(dir, DoorSysCall(dir));
     const auto half_a_second_after = [&call](SteadyClock::time_point seen) {
       const auto due = seen + std::chrono::milliseconds(500);
       return call.WaitUntil([due] { return SteadyClock::now() >= due; });
