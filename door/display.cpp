@@ -50,10 +50,15 @@ void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
 
 // What the caller is sent for the text at row, column: ANSI callers get the
 // place first and the colour reset after.
+// Built in one buffer: it is made for every echoed key.
 std::string CallerBytes(const Copies& copies, const CallerRecord& caller, int row, int column) {
   if (caller.AnsiDetected != -1) return copies.plain;
-  return "\x1b[" + PlainDigits(row) + ";" + PlainDigits(column) + "f" +
-         (caller.AnsiGraphics == -1 ? copies.coloured : copies.plain) + "\x1b[0m";
+  const std::string& text = caller.AnsiGraphics == -1 ? copies.coloured : copies.plain;
+  std::string bytes;
+  bytes.reserve(text.size() + 16);
+  bytes.append("\x1b[").append(PlainDigits(row)).append(";").append(PlainDigits(column)).append("f");
+  bytes.append(text).append("\x1b[0m");
+  return bytes;
 }
 
 // Bells repeated for a burst go out in pieces of about this size.
