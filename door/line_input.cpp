@@ -20,9 +20,9 @@ namespace {
 
 // A character typed at this column or later starts a new line.
 constexpr int kWrapColumn = 79;
-constexpr size_t kMaxWrappedLines = 20;
+constexpr size_t kMostWrappedLines = 20;
 // Twenty full lines and one more bound what one input can hold.
-constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenColumns;
+constexpr size_t kMostInputLength = kMostWrappedLines * kScreenColumns + kScreenColumns;
 // A waiting input reads the clock again at least this often, even with no
 // check due: a clock set while it sleeps (by the sysop, by time
 // synchronisation) is then followed within this many seconds.
@@ -211,9 +211,9 @@ class LineEditor {
   bool Full() const {
     if (request_.max_length > 0 && !request_.auto_return && Length() >= static_cast<size_t>(request_.max_length))
       return true;
-    if (Length() >= kMaxInputLength) return true;
+    if (Length() >= kMostInputLength) return true;
     // A 21st wrapped line is refused: the last line may not reach the wrap column.
-    return request_.echo && wrapped_.size() == kMaxWrappedLines && state_.Column >= kWrapColumn;
+    return request_.echo && wrapped_.size() == kMostWrappedLines && state_.Column >= kWrapColumn;
   }
 
   void Wrap() {
