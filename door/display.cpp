@@ -49,8 +49,8 @@ void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
 }
 
 // What the caller is sent for the text at row, column: ANSI callers get the
-// place first and the colour reset after.
-// Built in one buffer: it is made for every echoed key.
+// place first and the colour reset after. Built in one buffer, as it is
+// made for every echoed key.
 std::string CallerBytes(const Copies& copies, const CallerRecord& caller, int row, int column) {
   if (caller.AnsiDetected != -1) return copies.plain;
   const std::string& text = caller.AnsiGraphics == -1 ? copies.coloured : copies.plain;
