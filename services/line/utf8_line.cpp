@@ -1,5 +1,6 @@
 #include "services/line/utf8_line.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace knbox {
@@ -48,6 +49,19 @@ int Utf8Line::CommReadByte() {
   if (!utf8_) return line_.CommReadByte();
   if (next_ == typed_.size() && CommBytesWaiting() == 0) return 0;
   return static_cast<unsigned char>(typed_[next_++]);
+}
+
+std::string_view Utf8Line::CommPeekWaiting() {
+  if (!utf8_) return line_.CommPeekWaiting();
+  return std::string_view(typed_).substr(next_);
+}
+
+void Utf8Line::CommSkipWaiting(size_t count) {
+  if (!utf8_) {
+    line_.CommSkipWaiting(count);
+    return;
+  }
+  next_ += std::min(count, typed_.size() - next_);
 }
 
 void Utf8Line::CommSendText(std::string_view bytes) {

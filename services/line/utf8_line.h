@@ -28,6 +28,8 @@ class Utf8Line : public SerialLine {
   void CommPurgeInput() override;
   int CommBytesWaiting() override;
   int CommReadByte() override;
+  std::string_view CommPeekWaiting() override;
+  void CommSkipWaiting(size_t count) override;
   bool CommCarrierLost() override { return line_.CommCarrierLost(); }
   void CommSetDtr(bool raised) override { line_.CommSetDtr(raised); }
   void CommSendText(std::string_view bytes) override;

@@ -45,6 +45,19 @@ TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
   EXPECT_EQ(line_->CommReadByte(), 0);
 }
 
+TEST_F(Utf8LineTest, PeekShowsTheCharactersDecoded) {
+  fake_->Feed(
+      "\u2550\u00E9"
+      "a");
+  ASSERT_EQ(line_->CommBytesWaiting(), 3);
+  EXPECT_EQ(line_->CommPeekWaiting(),
+            "\xCD\x82"
+            "a");
+  line_->CommSkipWaiting(2);
+  EXPECT_EQ(ReadAll(), "a");
+  EXPECT_EQ(line_->CommPeekWaiting(), "");
+}
+
 TEST_F(Utf8LineTest, AHalfCharacterWaitsForTheRest) {
   fake_->Feed("\xE2\x95");
   EXPECT_EQ(line_->CommBytesWaiting(), 0);
@@ -78,9 +91,11 @@ TEST_F(Utf8LineTest, ACp437CallerGetsEveryByteAsItIs) {
   utf8_line_.SpeakUtf8(false);
   line_->CommSendText("\x1B[2J\xC9\xCD\xBB");
   EXPECT_EQ(fake_->sent, "\x1B[2J\xC9\xCD\xBB");
-  fake_->Feed("\xC3\xA9x");
-  EXPECT_EQ(line_->CommBytesWaiting(), 3);
-  EXPECT_EQ(ReadAll(), "\xC3\xA9x");
+  fake_->Feed("\xC3\xA9xy");
+  EXPECT_EQ(line_->CommBytesWaiting(), 4);
+  EXPECT_EQ(line_->CommPeekWaiting(), "\xC3\xA9xy");
+  line_->CommSkipWaiting(1);
+  EXPECT_EQ(ReadAll(), "\xA9xy");
 }
 
 TEST_F(Utf8LineTest, SwitchingForgetsAHalfCharacter) {
