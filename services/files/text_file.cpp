@@ -109,7 +109,7 @@ std::string TextReader::TakeUntil(std::string_view stops) {
   size_t length = std::min(rest.find_first_of(stops), rest.size());
   std::string taken;
   for (char c : rest.substr(0, length)) {
-    if (c != '\0' && taken.size() < kMaxLine) taken += c;
+    if (c != '\0' && taken.size() < kMostLine) taken += c;
   }
   pos_ += length;
   return taken;

@@ -16,12 +16,12 @@ namespace knbox {
 class TextReader {
  public:
   // Opens for reading; a missing file is error 53 (76 when its directory is
-  // missing). Lines longer than kMaxLine are cut, so a binary file cannot
+  // missing). Lines longer than kMostLine are cut, so a binary file cannot
   // make the door hold more than that per line.
   static TextReader Open(const std::string& name);
   static TextReader FromBytes(std::string bytes);
 
-  static constexpr size_t kMaxLine = 64 * 1024;
+  static constexpr size_t kMostLine = 64 * 1024;
 
   // True at the end of the bytes or at a Ctrl-Z.
   bool AtEnd() const;
@@ -42,7 +42,7 @@ class TextReader {
   TextReader(std::string bytes, std::string path);
   void ConsumeLineEnd();
   void SkipSpaces();
-  // The bytes up to the first of stops (NULs dropped, at most kMaxLine kept).
+  // The bytes up to the first of stops (NULs dropped, at most kMostLine kept).
   std::string TakeUntil(std::string_view stops);
   // After an item: spaces, then a comma or a line end.
   void FinishItem();
