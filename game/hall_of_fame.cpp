@@ -121,7 +121,7 @@ void Game::CheckFameMonth() {
     door.FlushLine();
     {
       const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
-      for (const char* name : {kPlayerFile, kPlayerIndexFile, kStagedIndexFile}) DeleteFile(name);
+      for (const char* name : {kPlayerFile, kPlayerIndexFile, kStagedIndexFile, kStaleIndexFile}) DeleteFile(name);
     }
     DeleteAside();
     DeleteFile(kFameFile);

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!";
 // How many records past the ledger's end a new player may look at for one
 // whose lock is free.
-constexpr int64_t kNewRecordsTried = 16;
+constexpr int64_t kMostNewRecordsTried = 16;
 
 enum class Verdict { kNew, kTomorrow, kWelcomeBack, kBroke, kNewDay };
 
@@ -37,7 +37,7 @@ Verdict VerdictOf(const PlayerRecord& stored, const std::string& today) {
 // passed over stay zero until their holders save.
 std::optional<FileLock> LockNewRecord(const RecordFile& file, int64_t& r) {
   const int64_t after = file.RecordCount();
-  for (r = after + 1; r <= after + kNewRecordsTried; ++r) {
+  for (r = after + 1; r <= after + kMostNewRecordsTried; ++r) {
     if (std::optional<FileLock> lock = file.TryLock(PlayerRange(r))) return lock;
   }
   Fail(kPermissionDenied, 0, ResolveDosPath(kPlayerFile), "the records after its end are held by other nodes");

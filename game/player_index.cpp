@@ -19,17 +19,17 @@ constexpr std::string_view kMagic = "KNBOXIX1";
 constexpr size_t kHeaderEnd = 128;
 constexpr size_t kSlotsAt = 16;
 constexpr size_t kSlotBytes = 8;
-constexpr size_t kSlots = (kPage - kSlotsAt) / kSlotBytes;
+constexpr size_t kMostSlots = (kPage - kSlotsAt) / kSlotBytes;
 constexpr uint32_t kEntriesPerPage = kPage / 4;
 constexpr uint32_t kNotKnown = 0xFFFFFFFF;
 // Deeper than this the directory would pass 64 MiB: names that crowd one
 // bucket so far are no fair hash's, and the ledger is then scanned.
-constexpr uint32_t kDeepest = 24;
+constexpr uint32_t kMostDepth = 24;
 // A bucket is made with about this many names, room to grow before it splits.
 constexpr int64_t kNamesMadeABucket = 400;
 // Scans of a USER.DAT that keeps changing under them are given up after
 // this many, for one under the gate.
-constexpr int kScanTries = 3;
+constexpr int kMostIndexTries = 3;
 
 uint64_t Mix(uint64_t x) {
   x ^= x >> 33;
@@ -104,7 +104,7 @@ std::optional<Header> DecodeHeader(std::string_view page) {
   h.depth = Get32(page, 80);
   h.directory = Get32(page, 84);
   const uint64_t directory_pages = ((uint64_t{1} << std::min(h.depth, 32U)) + kEntriesPerPage - 1) / kEntriesPerPage;
-  if (h.depth > kDeepest || h.directory == 0 || h.directory + directory_pages > h.pages) return std::nullopt;
+  if (h.depth > kMostDepth || h.directory == 0 || h.directory + directory_pages > h.pages) return std::nullopt;
   return h;
 }
 
@@ -142,7 +142,7 @@ std::optional<Bucket> DecodeBucket(std::string_view page, uint64_t seed, uint32_
   b.prefix = Get32(page, 4);
   b.depth = static_cast<uint16_t>(GetInt16(page, 8));
   const size_t count = static_cast<uint16_t>(GetInt16(page, 10));
-  if (count > kSlots || b.depth > 32 || Get32(page, 0) != BucketChecksum(page, seed, number, count)) {
+  if (count > kMostSlots || b.depth > 32 || Get32(page, 0) != BucketChecksum(page, seed, number, count)) {
     return std::nullopt;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -227,12 +227,12 @@ class IndexFile {
       const uint32_t page = Entry(TopBits(hash, header.depth));
       std::optional<Bucket> bucket = ReadBucket(page);
       if (!Fits(bucket, hash)) return false;
-      if (bucket->slots.size() < kSlots) {
+      if (bucket->slots.size() < kMostSlots) {
         bucket->slots.push_back({Tag(hash), record});
         WriteBucket(page, *bucket);
         return true;
       }
-      if (bucket->depth >= kDeepest || (bucket->depth == header.depth && !DeepenDirectory())) return false;
+      if (bucket->depth >= kMostDepth || (bucket->depth == header.depth && !DeepenDirectory())) return false;
       Split(page, *bucket);
     }
   }
@@ -287,7 +287,7 @@ class IndexFile {
   }
 
   bool DeepenDirectory() {
-    if (header.depth >= kDeepest) return false;
+    if (header.depth >= kMostDepth) return false;
     const std::vector<uint32_t> old = ReadDirectory();
     std::vector<uint32_t> deeper(old.size() * 2);
     for (size_t i = 0; i < deeper.size(); ++i) deeper[i] = old[i / 2];
@@ -360,11 +360,11 @@ struct Made {
     for (;;) {
       bool fits = true;
       for (std::vector<Slot>& slots : buckets) {
-        if (slots.size() > kSlots) DropRepeatedNames(slots, ledger);
-        fits = fits && slots.size() <= kSlots;
+        if (slots.size() > kMostSlots) DropRepeatedNames(slots, ledger);
+        fits = fits && slots.size() <= kMostSlots;
       }
       if (fits) return true;
-      if (depth >= kDeepest) return false;
+      if (depth >= kMostDepth) return false;
       std::vector<std::vector<Slot>> deeper(buckets.size() * 2);
       for (size_t i = 0; i < buckets.size(); ++i) {
         for (const Slot& slot : buckets[i]) deeper[i * 2 + ((slot.tag >> (31 - depth)) & 1)].push_back(slot);
@@ -389,7 +389,7 @@ struct Made {
 
 uint32_t DepthFor(int64_t names) {
   uint32_t depth = 0;
-  while (depth < kDeepest && (names >> depth) > kNamesMadeABucket) ++depth;
+  while (depth < kMostDepth && (names >> depth) > kNamesMadeABucket) ++depth;
   return depth;
 }
 
@@ -577,7 +577,7 @@ uint64_t IndexHash(uint64_t seed, std::string_view bytes) {
 
 int64_t FindInLedger(LockedFile& ledger, std::string_view key, Clock& clock) {
   const std::string field = NameField(key);
-  for (int tries = 0; tries < kScanTries; ++tries) {
+  for (int tries = 0; tries < kMostIndexTries; ++tries) {
     if (const std::optional<int64_t> found = FindThroughIndex(ledger.file, field)) return *found;
     int64_t found = 0;
     if (MakeIndex(ledger, field, clock, found)) return found;

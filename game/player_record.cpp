@@ -11,7 +11,7 @@ namespace knbox {
 namespace {
 
 // A scan cut short by a shrinking file is tried this many times in all.
-constexpr int kScanTries = 3;
+constexpr int kMostScanTries = 3;
 
 // A scan of the ledger, read again from the start when the file was cut
 // shorter under it; a file that keeps shrinking (a restore still under
@@ -22,7 +22,7 @@ int64_t ScanLedger(const RecordFile& file, Scan scan) {
     RecordScan blocks(file);
     const int64_t found = scan(blocks);
     if (!blocks.CutShort()) return found;
-    if (tries == kScanTries) {
+    if (tries == kMostScanTries) {
       Fail(kDeviceIoError, 0, file.Path(), "was cut shorter each time it was read (is a backup being restored?)");
     }
   }

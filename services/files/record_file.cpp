@@ -22,7 +22,7 @@ namespace {
 // every offset far inside the range of a file position.
 constexpr int64_t kLastRecord = std::numeric_limits<int32_t>::max();
 // A scan reads about this much at a time: few reads, and little held.
-constexpr int64_t kScanBlockBytes = int64_t{1} << 20;
+constexpr int64_t kMostScanBytes = int64_t{1} << 20;
 
 int FlagsFor(RecordFile::Access access) {
   switch (access) {
@@ -104,7 +104,9 @@ std::string RecordFile::ReadBlock(int64_t r, int64_t count) const {
 
 // A write the disk cuts short is taken back, so the file never ends in part
 // of a record; the caller's lock on the file still covers the cut.
-void RecordFile::Write(int64_t r, std::string_view bytes) { WriteBlock(r, bytes.substr(0, static_cast<size_t>(length_))); }
+void RecordFile::Write(int64_t r, std::string_view bytes) {
+  WriteBlock(r, bytes.substr(0, static_cast<size_t>(length_)));
+}
 
 void RecordFile::WriteBlock(int64_t r, std::string_view bytes) {
   CheckCanWrite();
@@ -162,12 +164,13 @@ RecordScan::RecordScan(const RecordFile& file) : RecordScan(file, 1, file.Record
 
 RecordScan::RecordScan(const RecordFile& file, int64_t first, int64_t last) : file_(file), next_(first), last_(last) {
   file.CheckCanRead();
-  if (file.HasHoles()) Fail(kTypeMismatch, 0, file.path_, "has holes in it (a sparse file), so it is not one the door wrote");
+  if (file.HasHoles())
+    Fail(kTypeMismatch, 0, file.path_, "has holes in it (a sparse file), so it is not one the door wrote");
 }
 
 std::string_view RecordScan::Next() {
   if (cut_short_ || next_ > last_) return {};
-  const int64_t count = std::min(last_ - next_ + 1, std::max<int64_t>(1, kScanBlockBytes / file_.length_));
+  const int64_t count = std::min(last_ - next_ + 1, std::max<int64_t>(1, kMostScanBytes / file_.length_));
   block_.resize(static_cast<size_t>(count * file_.length_));
   const size_t got = ReadAt(file_.fd_, (next_ - 1) * file_.length_, block_.data(), block_.size(), file_.path_);
   const int64_t whole = static_cast<int64_t>(got) / file_.length_;
