@@ -534,7 +534,7 @@ class Bench:
         figures = {}
         # The first call makes USER.IDX from a scan, while the script takes
         # and lets go the ledger's gate as another node's call start does.
-        figures["make_index_ms"], figures["gate_wait_max_ms"], figures["gate_waits"] = \
+        figures["make_index_ms"], figures["gate_wait_max_ms"], figures["gate_looks"], figures["gate_held"] = \
             self.call_with_gate_probe(play, existing_player(count))
         figures["found_ms"] = statistics.median(
             self.enter_to_prompt_ms(play, existing_player(count - i * (count // (runs + 1)))) for i in range(1, runs + 1))
@@ -613,8 +613,10 @@ class Bench:
         """The call that makes USER.IDX again (none there), its wall time
         from Enter to prompt, and the longest wait for the ledger's gate
         that a node starting its call meanwhile would have: the script
-        takes the gate (one byte at 2^40 of USER.DAT, F_OFD_SETLKW) and lets
-        it go again and again while the door works."""
+        takes the gate (one byte at 2^40 of USER.DAT) and lets it go again
+        and again while the door works. A look that finds the gate free
+        waited for nothing, however long the script itself was kept from
+        running; one that finds it held waits for it (F_OFD_SETLKW)."""
         index = os.path.join(play, "USER.IDX")
         if os.path.exists(index):
             os.remove(index)
@@ -627,9 +629,13 @@ class Bench:
             begun = time.perf_counter()
             door.send(b"\r")
             while door.received.find(PROMPT, door.mark) < 0:
-                asked = time.perf_counter()
-                fcntl.fcntl(gate, fcntl.F_OFD_SETLKW, lock)
-                waits.append(time.perf_counter() - asked)
+                try:
+                    fcntl.fcntl(gate, fcntl.F_OFD_SETLK, lock)
+                    waits.append(0.0)
+                except OSError:
+                    asked = time.perf_counter()
+                    fcntl.fcntl(gate, fcntl.F_OFD_SETLKW, lock)
+                    waits.append(time.perf_counter() - asked)
                 fcntl.fcntl(gate, fcntl.F_OFD_SETLK, unlock)
                 door.pump(0.0002)
                 if time.perf_counter() - begun > DEADLINE:
@@ -642,7 +648,7 @@ class Bench:
         door.line.close()
         if not os.path.exists(index):
             raise DriverError("the call made no USER.IDX")
-        return took, max(waits) * 1000, len(waits)
+        return took, max(waits) * 1000, len(waits), sum(1 for w in waits if w > 0)
 
     def screen_file(self):
         """CPU time of the door to show a 5,000-line ANSI screen file with a
@@ -909,7 +915,7 @@ def ledger_table(r, runs, maintenance_runs):
     def row(players, kind, f):
         return (f"| {players} | {kind} | {f['found_ms']:.2f} ms | {f['new_ms']:.2f} ms | "
                 f"{f['maintenance_ms']:.2f} ms | {f['make_index_ms']:.1f} ms | "
-                f"{f['gate_wait_max_ms']:.3f} ms ({f['gate_waits']:,} looks) |")
+                f"{f['gate_wait_max_ms']:.3f} ms (held at {f['gate_held']} of {f['gate_looks']:,} looks) |")
     lines.append(row(f"{FLOOR_PLAYERS} (floor)", "in one piece", r["ledger_floor"]))
     for key, f in r["ledger"].items():
         players, kind = key.split("/")
