@@ -128,9 +128,10 @@ BENCHMARK(BM_MonthlyMaintenanceOfMillion)->Unit(benchmark::kMillisecond);
 void BM_RecordScore(benchmark::State& state) {
   GameBench b;
   BigFiles::Get().LinkInto("HOF.DAT", knbox::kFameFile);
-  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle, b.clock.Now()};
+  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle,
+                                    b.clock.Now()};
   int32_t score = 1000;
-  for (auto _ : state) knbox::RecordScore(score++, context, b.clock);
+  for (auto _ : state) benchmark::DoNotOptimize(knbox::RecordScore(score++, context, b.clock));
 }
 BENCHMARK(BM_RecordScore)->Unit(benchmark::kMicrosecond);
 

@@ -68,6 +68,7 @@ constexpr Switch kSwitches[] = {
     {"-U", &CommandOptions::Utf8},
     {"--utf8", &CommandOptions::Utf8},
     {"-L", &CommandOptions::Local},
+    {"--boards", &CommandOptions::Boards},
 };
 
 // Options followed by a value, and what the value must be.
@@ -168,6 +169,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
+  if (arg == "--web-dir") {
+    if (k + 1 >= args.size() || args[k + 1].empty()) {
+      Refuse(options, "--web-dir needs the folder to write the web files into");
+      return false;
+    }
+    options.WebDir = args[++k];
+    return true;
+  }
   for (const Switch& s : kSwitches) {
     if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
@@ -257,6 +266,12 @@ std::string UsageText(const std::string& program) {
          "  -B NAME        the BBS's name\n"
          "  -S NAME        the sysop's name\n"
          "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
+         "  --boards       standings by board for a door server: a name starting with\n"
+         "                 a tag such as [ABC] plays for board ABC, which gets its own\n"
+         "                 top ten (KNBOX-ABC.BLT, KNBOXG-ABC.BLT) and a line in the\n"
+         "                 table of boards (KNBOX_BOARDS.BLT, KNBOXG_BOARDS.BLT)\n"
+         "  --web-dir DIR  the scores for a web site written into DIR as KNBOX.json,\n"
+         "                 KNBOX.inc.html and KNBOX.html\n"
          "  --attach NODE  this terminal becomes the sysop's console of the door\n"
          "                 running on NODE (Ctrl-] detaches)\n"
          "  --who          the nodes playing: caller, minutes left, console attached\n"

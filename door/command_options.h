@@ -1,6 +1,7 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
-// name>, -S <sysop name>, -U (or --utf8), --help and --version; and the
+// name>, -S <sysop name>, -U (or --utf8), --help and --version; the
+// game's --boards and --web-dir <folder>; and the
 // sysop's own commands beside a running door: --attach <node>, --who and
 // --dir <play directory>. The words
 // that are not options make up the original command line and keep their
@@ -53,6 +54,8 @@ struct CommandOptions {
   std::optional<std::string> BbsName;    // -B
   std::optional<std::string> SysopName;  // -S
   bool Utf8 = false;                     // -U, --utf8: the caller's terminal speaks UTF-8
+  bool Boards = false;                   // --boards: standings by board (a door server)
+  std::string WebDir;                    // --web-dir: where the scores for the web go
   int16_t AttachNode = 0;                // --attach: the node whose console to take
   std::string PlayDirectory;             // --dir: where --attach and --who look
 };

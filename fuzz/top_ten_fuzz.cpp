@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile(TopTenFileName(kGameShortName), parts[0]);
   int32_t score = 0;
   std::memcpy(&score, data, sizeof score);
-  ScoreContext context{ShownText(parts[1].empty() ? "JOHN DOE" : parts[1].substr(0, 40)), kGameShortName, kGameTitle, {2026, 12, 22, 10, 0, 0, 0}};
+  ScoreContext context{ShownText(parts[1].empty() ? "JOHN DOE" : parts[1].substr(0, 40)),
+                       kGameShortName,
+                       kGameTitle,
+                       {2026, 12, 22, 10, 0, 0, 0}};
   static const std::unique_ptr<Clock> clock = MakeSystemClock();
-  fuzz::Expected([&] { RecordScore(score, context, *clock); });
+  fuzz::Expected([&] { (void)RecordScore(score, context, *clock); });
   return 0;
 }

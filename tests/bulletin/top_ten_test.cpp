@@ -42,7 +42,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     FakeClock clock;
     if (c.exists) TempDir::Write("KNBOX.BUL", c.bytes);
     // A score of 0 enters nothing: the fresh list is written back.
-    RecordScore(0, Context("JOHN DOE"), clock);
+    EXPECT_FALSE(RecordScore(0, Context("JOHN DOE"), clock));
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
     TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
@@ -160,7 +160,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
   FakeClock clock;
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
   TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 28), "KNBOX.BLT\r\n 1000 ,John Doe\r\n");
@@ -170,7 +170,7 @@ TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   // A score that changes nothing still rewrites the date line.
   ScoreContext later = Context("JOHN DOE");
   later.now.hour = 11;
-  RecordScore(10, later, clock);
+  EXPECT_FALSE(RecordScore(10, later, clock));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_NE(TempDir::Read("KNBOX.BLT").find("at 11:05"), std::string::npos);
 }
@@ -189,7 +189,7 @@ TEST(Bulletins, RecordScoreWaitsForTheListAndEntersIntoTheNewOne) {
     WriteTopTen(ListOf({{900, "Ann"}}), Context("ANN"));
     held.reset();
   };
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
   EXPECT_GT(clock.MonotonicMs(), 0) << "waited for the other node";
   const TopTenList want = ListOf({{1000, "John Doe"}, {900, "Ann"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
@@ -205,7 +205,7 @@ TEST(Bulletins, ANewMonthsListHoldsTheCallerAlone) {
   TempDir::Write("KNBOX.BUL", old);
   TempDir::Write("KNBOX.BLT", "old plain");
   TempDir::Write("KNBOXG.BLT", "old ansi");
-  StartTopTenAfresh(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(StartTopTenAfresh(1000, Context("JOHN DOE"), clock));
   const TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BLT"), PlainBulletinText(want, Context("JOHN DOE")));
@@ -220,7 +220,7 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   list.replace(0, 9, "gen/TOPSCORE.BLT");
   TempDir::Write("KNBOX.BUL", list);
   FakeClock clock;
-  RecordScore(700, Context("ANN"), clock);
+  EXPECT_FALSE(RecordScore(700, Context("ANN"), clock));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 18), "gen/TOPSCORE.BLT\r\n");
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
