@@ -44,10 +44,11 @@ struct TopTenList {
   std::array<ScoreEntry, 10> Entries;
 };
 
-// A month of the hall of fame as the web files show it.
+// A month of the hall of fame as HOF.DAT holds it, for the web files,
+// which show its texts without their padding.
 struct FameEntry {
-  std::string Period;  // " 3/95"
-  std::string Name;
+  std::string Period;  // " 3/95 "
+  std::string Name;    // blank padded
   int32_t Cash = 0;
 };
 

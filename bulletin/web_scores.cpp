@@ -90,8 +90,8 @@ std::string FameTable(const WebScores& scores) {
                      "class=\"knbox-period\">Month</th><th class=\"knbox-name\">Name</th><th "
                      "class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
   for (const FameEntry& entry : scores.facts.hall_of_fame) {
-    html += "<tr>" + Cell("knbox-period", HtmlText(Trim(entry.Period))) + Cell("knbox-name", HtmlText(entry.Name)) +
-            Cell("knbox-cash", Digits(entry.Cash)) + "</tr>\n";
+    html += "<tr>" + Cell("knbox-period", HtmlText(Trim(entry.Period))) +
+            Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", Digits(entry.Cash)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -135,7 +135,7 @@ std::string ScoresJson(const WebScores& scores) {
   const std::vector<FameEntry>& fame = scores.facts.hall_of_fame;
   for (size_t i = 0; i < fame.size(); ++i) {
     json += std::string(i == 0 ? "\n" : ",\n") + "    {\"period\": " + JsonString(Trim(fame[i].Period)) +
-            ", \"name\": " + JsonString(fame[i].Name) + ", \"cash\": " + Digits(fame[i].Cash) + "}";
+            ", \"name\": " + JsonString(TrimRight(fame[i].Name)) + ", \"cash\": " + Digits(fame[i].Cash) + "}";
   }
   json += std::string(fame.empty() ? "" : "\n  ") + "],\n  \"jackpot\": " + Digits(scores.facts.jackpot) + "\n}\n";
   return json;
