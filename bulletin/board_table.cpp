@@ -185,7 +185,8 @@ std::string AnsiBoardTableText(const std::vector<BoardStanding>& table, const Sc
   return text.Text();
 }
 
-void WriteBoards(const BoardPlayers& players, std::string_view board, const ScoreContext& context) {
+void WriteBoards(const BoardPlayers& players, const std::vector<BoardStanding>& table, std::string_view board,
+                 const ScoreContext& context) {
   const std::string& short_name = context.short_name;
   if (!board.empty()) {
     const TopTenList list = BoardTopTen(players, board, short_name);
@@ -196,7 +197,6 @@ void WriteBoards(const BoardPlayers& players, std::string_view board, const Scor
     plain.ReplaceFile(BoardBulletinPath(short_name, board));
     ansi.ReplaceFile(BoardAnsiBulletinPath(short_name, board));
   }
-  const std::vector<BoardStanding> table = BoardStandings(players);
   TextWriter plain, ansi, file;
   plain.Raw(PlainBoardTableText(table, context));
   ansi.Raw(AnsiBoardTableText(table, context));

@@ -81,8 +81,9 @@ std::string PlainBoardTableText(const std::vector<BoardStanding>& table, const S
 std::string AnsiBoardTableText(const std::vector<BoardStanding>& table, const ScoreContext& context);
 
 // The caller's board's bulletins, the table's and the players' file,
-// written from players.
-void WriteBoards(const BoardPlayers& players, std::string_view board, const ScoreContext& context);
+// written from players and their table.
+void WriteBoards(const BoardPlayers& players, const std::vector<BoardStanding>& table, std::string_view board,
+                 const ScoreContext& context);
 // Every board's bulletins, the table's and the players' file deleted: a
 // new month starts without them.
 void DeleteBoardFiles(const BoardPlayers& players, std::string_view short_name);

@@ -90,25 +90,28 @@ BoardPlayers StoredBoardPlayers(const std::string& short_name) {
   return FileExists(name) != 0 ? ReadBoardPlayers(ReadFileBytes(name)) : BoardPlayers{};
 }
 
+// The month's players of every board and their table, with the boards on.
+struct Boards {
+  BoardPlayers players;
+  std::vector<BoardStanding> table;
+};
+
 // The web files of the whole list and of the caller's board; their failure
 // is handed back rather than thrown.
-std::optional<RuntimeFailure> PublishScores(const TopTenList& list, const BoardPlayers* players,
-                                            const ScoreContext& context) {
+std::optional<RuntimeFailure> PublishScores(const TopTenList& list, const Boards* boards, const ScoreContext& context) {
   if (context.web.web_dir.empty()) return std::nullopt;
   try {
     WebScores scores{context.title, "", context.now, list, {}, context.web};
-    if (players) scores.boards = BoardStandings(*players);
+    if (boards) scores.boards = boards->table;
     WriteWebScores(scores, context.short_name);
     const std::string board = BoardOf(context.full_name);
-    if (players && !board.empty()) {
-      const std::vector<BoardStanding> table = BoardStandings(*players);
-      WebScores own{context.title, board, context.now, BoardTopTen(*players, board, context.short_name), {},
-                    context.web};
-      for (const BoardStanding& row : table) {
-        if (row.Board == board) own.boards.push_back(row);
-      }
-      WriteWebScores(own, context.short_name);
+    if (!boards || board.empty()) return std::nullopt;
+    WebScores own{context.title, board, context.now, BoardTopTen(boards->players, board, context.short_name), {},
+                  context.web};
+    for (const BoardStanding& row : boards->table) {
+      if (row.Board == board) own.boards.push_back(row);
     }
+    WriteWebScores(own, context.short_name);
   } catch (const RuntimeFailure& failure) {
     return failure;
   }
@@ -119,11 +122,14 @@ std::optional<RuntimeFailure> PublishScores(const TopTenList& list, const BoardP
 // lock: the board files and the web files first, the list file last.
 std::optional<RuntimeFailure> WriteStandings(const TopTenList& list, BoardPlayers players, int32_t score,
                                              const ScoreContext& context) {
+  std::optional<Boards> boards;
   if (context.boards) {
     EnterBoardPlayer(players, context.full_name, context.games, score);
-    WriteBoards(players, BoardOf(context.full_name), context);
+    boards = Boards{std::move(players), {}};
+    boards->table = BoardStandings(boards->players);
+    WriteBoards(boards->players, boards->table, BoardOf(context.full_name), context);
   }
-  std::optional<RuntimeFailure> failure = PublishScores(list, context.boards ? &players : nullptr, context);
+  std::optional<RuntimeFailure> failure = PublishScores(list, boards ? &*boards : nullptr, context);
   WriteTopTen(list, context);
   return failure;
 }

@@ -171,8 +171,9 @@ void WriteWebScores(const WebScores& scores, std::string_view short_name) {
   TextWriter json("\n"), fragment("\n"), page("\n");
   json.Raw(ScoresJson(scores));
   fragment.Raw(ScoresFragment(scores));
-  page.Raw(ScoresPage(scores, SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores)),
-                      SysopPart(PageFooterFileName(short_name), DefaultPageFooter())));
+  page.Raw(SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores)));
+  page.Raw(fragment.Text());
+  page.Raw(SysopPart(PageFooterFileName(short_name), DefaultPageFooter()));
   json.ReplaceFile(stem + ".json");
   fragment.ReplaceFile(stem + ".inc.html");
   page.ReplaceFile(stem + ".html");

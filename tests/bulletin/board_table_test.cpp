@@ -128,7 +128,7 @@ TEST(BoardBulletins, TheTableLaidOutLikeTheTopTen) {
 TEST(BoardBulletins, ABoardsTopTenIsTheTopTensBulletinUnderItsOwnHeading) {
   TempDir dir;
   const BoardPlayers players = {{"ABC", 1, 1500, "[Abc] Ann"}, {"", 1, 1800, "Carol"}, {"ABC", 1, 2500, "[Abc]bob"}};
-  WriteBoards(players, "ABC", Context("[ABC] ANN"));
+  WriteBoards(players, BoardStandings(players), "ABC", Context("[ABC] ANN"));
   const TopTenList want = ListOf({{2500, "[Abc]bob"}, {1500, "[Abc] Ann"}});
   const std::string heading = "KNUCKLEBOX Top Ten Scores [ABC]";
   EXPECT_EQ(TempDir::Read("KNBOX-ABC.BLT"), PlainBulletinText(want, heading, Context("").now));
@@ -138,7 +138,7 @@ TEST(BoardBulletins, ABoardsTopTenIsTheTopTensBulletinUnderItsOwnHeading) {
   EXPECT_EQ(TempDir::Read("KNBOX_BOARDS.BLT"), PlainBoardTableText(BoardStandings(players), Context("")));
   EXPECT_EQ(TempDir::Read("KNBOXG_BOARDS.BLT"), AnsiBoardTableText(BoardStandings(players), Context("")));
   // The home board has no bulletin of its own.
-  WriteBoards(players, "", Context("CAROL"));
+  WriteBoards(players, BoardStandings(players), "", Context("CAROL"));
   EXPECT_FALSE(TempDir::Exists("KNBOX-.BLT"));
 
   DeleteBoardFiles(players, "KNBOX");
