@@ -53,16 +53,25 @@ class SerialLine {
   virtual int CommBytesWaiting() = 0;
   // The next byte, or 0 at once when none is waiting.
   virtual int CommReadByte() = 0;
+  // The bytes CommBytesWaiting counted that are still unread, in order,
+  // without taking them or looking at the line; a burst is scanned in one
+  // go instead of one call a byte.
+  virtual std::string_view CommPeekWaiting() = 0;
+  // Takes count of those bytes (at most all), as count CommReadByte calls would.
+  virtual void CommSkipWaiting(size_t count) = 0;
   // Nonzero when the carrier is gone; 0 when no line is open.
   virtual bool CommCarrierLost() = 0;
   virtual void CommSetDtr(bool raised) = 0;
   // Sends the bytes in order: they collect in the kit and go out at the
-  // next CommFlush (or once a large block has collected). A line already
-  // found dead takes nothing and raises the event.
+  // next CommFlush (or once a large block has collected, waiting for the
+  // line while it is busy). A line already found dead takes nothing and
+  // raises the event.
   virtual void CommSendText(std::string_view bytes) = 0;
-  // Sends what has collected, in as few writes as the line takes; raises
-  // the event when the carrier is gone (the bytes are lost with the line).
-  // CommClose and a DTR change flush first.
+  // Sends what has collected, in as few writes as the line takes, waiting
+  // while it is busy (a hang-up, a hang-up signal or a line that takes
+  // nothing for a minute end the wait); raises the event when the carrier
+  // is gone (the bytes are lost with the line). CommClose and a DTR change
+  // flush first.
   virtual void CommFlush() = 0;
 
   virtual bool IsOpen() const = 0;

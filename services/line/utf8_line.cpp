@@ -1,5 +1,6 @@
 #include "services/line/utf8_line.h"
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <utility>
@@ -48,6 +49,9 @@ class Utf8Line : public SerialLine {
     if (next_ == typed_.size() && CommBytesWaiting() == 0) return 0;
     return static_cast<unsigned char>(typed_[next_++]);
   }
+
+  std::string_view CommPeekWaiting() override { return std::string_view(typed_).substr(next_); }
+  void CommSkipWaiting(size_t count) override { next_ += std::min(count, typed_.size() - next_); }
 
   bool CommCarrierLost() override { return line_->CommCarrierLost(); }
   void CommSetDtr(bool raised) override { line_->CommSetDtr(raised); }

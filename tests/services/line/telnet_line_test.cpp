@@ -117,6 +117,25 @@ TEST_F(TelnetLineTest, TheDoorReadsOnlyKeysAndTheClientGetsItsAnswers) {
   EXPECT_EQ(ReadFromPeer(pair_.caller, 3), "\xFF\xFE\x1F") << "window size refused";
 }
 
+// A peek shows the caller's bytes as the door reads them, the telnet
+// commands taken out.
+TEST_F(TelnetLineTest, PeekShowsTheKeysDecoded) {
+  WriteToPeer(pair_.caller,
+              "a\xFF\xFF"
+              "b\xFF\xF1"
+              "c");
+  for (int slice = 0; line_->CommBytesWaiting() < 4 && slice < kDeadlineSlices; ++slice) {
+    pollfd in{line_->PollFd(), POLLIN, 0};
+    poll(&in, 1, kPollSliceMs);
+  }
+  EXPECT_EQ(line_->CommPeekWaiting(),
+            "a\xFF"
+            "bc");
+  line_->CommSkipWaiting(2);
+  EXPECT_EQ(line_->CommReadByte(), 'b');
+  EXPECT_EQ(line_->CommPeekWaiting(), "c");
+}
+
 TEST_F(TelnetLineTest, SendsIacDoubledAndEverythingElseAsIs) {
   line_->CommSendText("\xCD\xFF\r\n\x1B[0m");
   line_->CommFlush();

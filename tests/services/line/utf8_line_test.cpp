@@ -46,6 +46,19 @@ TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
   EXPECT_EQ(line_->CommReadByte(), 0);
 }
 
+TEST_F(Utf8LineTest, PeekShowsTheCharactersDecoded) {
+  fake_->Feed(
+      "\u2550\u00E9"
+      "a");
+  ASSERT_EQ(line_->CommBytesWaiting(), 3);
+  EXPECT_EQ(line_->CommPeekWaiting(),
+            "\xCD\x82"
+            "a");
+  line_->CommSkipWaiting(2);
+  EXPECT_EQ(ReadAll(), "a");
+  EXPECT_EQ(line_->CommPeekWaiting(), "");
+}
+
 TEST_F(Utf8LineTest, AHalfCharacterWaitsForTheRest) {
   fake_->Feed("\xE2\x95");
   EXPECT_EQ(line_->CommBytesWaiting(), 0);
