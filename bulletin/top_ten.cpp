@@ -1,5 +1,8 @@
 #include "bulletin/top_ten.h"
 
+#include "bulletin/board_table.h"
+#include "bulletin/board_tag.h"
+#include "bulletin/web_scores.h"
 #include "services/dos.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
@@ -79,21 +82,84 @@ void WriteTopTen(const TopTenList& list, const ScoreContext& context) {
   top_ten.ReplaceFile(TopTenFileName(context.short_name));
 }
 
-void RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {
+namespace {
+
+// The month's players of every board, as the players' file holds them.
+BoardPlayers StoredBoardPlayers(const std::string& short_name) {
+  const std::string name = BoardPlayersFileName(short_name);
+  return FileExists(name) != 0 ? ReadBoardPlayers(ReadFileBytes(name)) : BoardPlayers{};
+}
+
+// The month's players of every board and their table, with the boards on.
+struct Boards {
+  BoardPlayers players;
+  std::vector<BoardStanding> table;
+};
+
+// The web files of the whole list and of the caller's board; their failure
+// is handed back rather than thrown.
+std::optional<RuntimeFailure> PublishScores(const TopTenList& list, const Boards* boards, const ScoreContext& context) {
+  if (context.web.web_dir.empty()) return std::nullopt;
+  try {
+    WebScores scores{context.title, "", context.now, list, {}, context.web};
+    if (boards) scores.boards = boards->table;
+    WriteWebScores(scores, context.short_name);
+    const std::string board = BoardOf(context.full_name);
+    if (!boards || board.empty()) return std::nullopt;
+    WebScores own{context.title, board, context.now, BoardTopTen(boards->players, board, context.short_name), {},
+                  context.web};
+    for (const BoardStanding& row : boards->table) {
+      if (row.Board == board) own.boards.push_back(row);
+    }
+    WriteWebScores(own, context.short_name);
+  } catch (const RuntimeFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+// The list entered, and everything kept beside it, written under the list's
+// lock: the board files and the web files first, the list file last.
+std::optional<RuntimeFailure> WriteStandings(const TopTenList& list, BoardPlayers players, int32_t score,
+                                             const ScoreContext& context) {
+  std::optional<Boards> boards;
+  if (context.boards) {
+    EnterBoardPlayer(players, context.full_name, context.games, score);
+    boards = Boards{std::move(players), {}};
+    boards->table = BoardStandings(boards->players);
+    WriteBoards(boards->players, boards->table, BoardOf(context.full_name), context);
+  }
+  std::optional<RuntimeFailure> failure = PublishScores(list, boards ? &*boards : nullptr, context);
+  WriteTopTen(list, context);
+  return failure;
+}
+
+}  // namespace
+
+std::optional<RuntimeFailure> RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {
   const LockedFile locked = OpenLocked(TopTenFileName(context.short_name), 1, clock);
   TopTenList list = ReadTopTen(locked.file.Bytes(), context.short_name);
   EnterScore(list, score, context.full_name);
-  WriteTopTen(list, context);
+  return WriteStandings(list, context.boards ? StoredBoardPlayers(context.short_name) : BoardPlayers{}, score, context);
 }
 
-void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock) {
+// The boards' files of the old month go whether the boards are on or not,
+// so none is left behind when the sysop turned them off during the month.
+std::optional<RuntimeFailure> StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock) {
   const std::string list_name = TopTenFileName(context.short_name);
   const LockedFile locked = OpenLocked(list_name, 1, clock);
   const std::string bulletin = FreshBulletinPath(context.short_name);
   for (const std::string& name : {bulletin, AnsiBulletinPath(bulletin), list_name}) DeleteFile(name);
+  const BoardPlayers old_month = StoredBoardPlayers(context.short_name);
+  DeleteBoardFiles(old_month, context.short_name);
+  if (!context.web.web_dir.empty()) {
+    for (const std::string& board : BoardsOf(old_month)) {
+      if (!board.empty()) DeleteWebScores(context.web.web_dir, context.short_name, board);
+    }
+  }
   TopTenList list = ReadTopTen("", context.short_name);
   EnterScore(list, score, context.full_name);
-  WriteTopTen(list, context);
+  return WriteStandings(list, {}, score, context);
 }
 
 }  // namespace knbox

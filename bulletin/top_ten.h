@@ -13,14 +13,22 @@
 // under the lock of the list file (file_lock.h). The list file is renamed
 // last, so the lock, which stays with the old file, covers every write; a
 // node waiting for it finds the file replaced and locks the new one.
+//
+// Beside the list, when asked for, the same step keeps the standings by
+// board (board_table.h) and writes the scores for the web (web_scores.h),
+// all before the list file is renamed, so under the same lock. Without
+// them the list and its bulletins are exactly what they are with them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/clock.h"
+#include "services/failure.h"
 #include "services/shown_text.h"
 
 namespace knbox {
@@ -36,12 +44,32 @@ struct TopTenList {
   std::array<ScoreEntry, 10> Entries;
 };
 
+// A month of the hall of fame as HOF.DAT holds it, for the web files,
+// which show its texts without their padding.
+struct FameEntry {
+  std::string Period;  // " 3/95 "
+  std::string Name;    // blank padded
+  int32_t Cash = 0;
+};
+
+// What the web files show beside the lists, and where they go.
+struct WebFacts {
+  std::string web_dir;  // the folder they are written into; empty: none are
+  int32_t jackpot = 0;
+  std::vector<FameEntry> hall_of_fame;
+};
+
 // Who scores, and what the bulletins are headed with.
 struct ScoreContext {
   ShownText full_name;     // the caller's shown name
   std::string short_name;  // the program's short name, e.g. "KNBOX"
   std::string title;       // the program's title, e.g. "KNUCKLEBOX"
   ClockReading now;
+  // The standings by board are kept (board_table.h).
+  bool boards = false;
+  // The rounds the caller played to their end in this call, for them.
+  int32_t games = 0;
+  WebFacts web{};
 };
 
 // "KNBOX.BUL", "KNBOX.BLT": the list file and the fresh list's bulletin.
@@ -49,12 +77,17 @@ std::string TopTenFileName(std::string_view short_name);
 std::string FreshBulletinPath(std::string_view short_name);
 
 // Enters the caller with the score and rewrites the list and both bulletins,
-// whether the list changed or not. Lock waits run on clock.
-void RecordScore(int32_t score, const ScoreContext& context, Clock& clock);
+// whether the list changed or not, with the standings by board and the web
+// files beside them when the context asks for them. Lock waits run on
+// clock. The web folder is the sysop's to keep writable: when a web file
+// cannot be written, everything else is, and that failure is returned for
+// the sysop; any other failure is thrown.
+[[nodiscard]] std::optional<RuntimeFailure> RecordScore(int32_t score, const ScoreContext& context, Clock& clock);
 // A new month's list: the plain and ANSI bulletins of a fresh list and the
-// list file are deleted, then the caller is entered into a fresh list, all
-// under the list's lock, so no score of the old month lands in the new one.
-void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock);
+// list file are deleted, with every board's files, then the caller is
+// entered into a fresh list, all under the list's lock, so no score of the
+// old month lands in the new one. Failures as RecordScore's.
+[[nodiscard]] std::optional<RuntimeFailure> StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock);
 
 // The list in a list file's bytes; a missing or nearly empty (under 10
 // bytes) file is a fresh list. A list of fewer than 11 lines is error 62.
@@ -70,6 +103,13 @@ void WriteTopTen(const TopTenList& list, const ScoreContext& context);
 std::string TopTenText(const TopTenList& list);
 std::string PlainBulletinText(const TopTenList& list, const ScoreContext& context);
 std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context);
+// The same bulletins under another heading (a board's top ten).
+std::string PlainBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now);
+std::string AnsiBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now);
+// "KNUCKLEBOX Top Ten Scores" for the title "KNUCKLEBOX"; "Last updated on
+// 12-22-2026 at 10:05".
+std::string TopTenHeading(std::string_view title);
+std::string UpdatedText(const ClockReading& now);
 
 // The ANSI bulletin beside the plain one: a "G" at the end of the file name
 // before its extension, the name held to 8 characters.

@@ -1,7 +1,7 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
 // name>, -S <sysop name>, --charset cp437|utf-8 (-U or --utf8 for UTF-8),
-// --help and --version; and the
+// --help and --version; the game's --boards and --web-dir <folder>; and the
 // sysop's own commands beside a running door: --attach <node>, --who and
 // --dir <play directory>. The words
 // that are not options make up the original command line and keep their
@@ -60,6 +60,8 @@ struct CommandOptions {
   std::optional<Charset> CallerCharset;
   int16_t AttachNode = 0;     // --attach: the node whose console to take
   std::string PlayDirectory;  // --dir: where --attach and --who look
+  bool Boards = false;        // --boards: standings by board (a door server)
+  std::string WebDir;         // --web-dir: where the scores for the web go
 };
 
 // args: the program's arguments after its name.

@@ -64,7 +64,7 @@ void Game::CheckFameMonth() {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
       DeleteFile(kJackpotFile);
     }
-    StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+    TellWebFailure(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
     DeleteFile(kFameCheckFile);
     check.lock.Release();
     check.file.Close();
@@ -88,8 +88,20 @@ void Game::CheckFameMonth() {
     }
     DeleteFile(kPlayerFile);
   }
-  StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+  TellWebFailure(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
   WriteFameMonth(check.file, now);
+}
+
+std::vector<FameEntry> Game::FameEntries() {
+  std::vector<FameEntry> entries;
+  if (FileExists(kFameFile) == 0) return entries;
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kRead);
+  const int64_t count = fame.RecordCount();
+  for (int64_t r = 1; r <= count; ++r) {
+    const FameRecord record = DecodeFame(fame.Read(r));
+    entries.push_back({record.Period, record.Name, record.Cash});
+  }
+  return entries;
 }
 
 void Game::ShowHallOfFame() {

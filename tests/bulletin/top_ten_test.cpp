@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bulletin/board_table.h"
+#include "bulletin/web_scores.h"
 #include "game/game.h"
 #include "services/failure.h"
 #include "services/files/file_lock.h"
@@ -42,7 +45,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     FakeClock clock;
     if (c.exists) TempDir::Write("KNBOX.BUL", c.bytes);
     // A score of 0 enters nothing: the fresh list is written back.
-    RecordScore(0, Context("JOHN DOE"), clock);
+    EXPECT_FALSE(RecordScore(0, Context("JOHN DOE"), clock));
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
     TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
@@ -160,7 +163,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
   FakeClock clock;
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
   TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 28), "KNBOX.BLT\r\n 1000 ,John Doe\r\n");
@@ -170,7 +173,7 @@ TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   // A score that changes nothing still rewrites the date line.
   ScoreContext later = Context("JOHN DOE");
   later.now.hour = 11;
-  RecordScore(10, later, clock);
+  EXPECT_FALSE(RecordScore(10, later, clock));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_NE(TempDir::Read("KNBOX.BLT").find("at 11:05"), std::string::npos);
 }
@@ -189,7 +192,7 @@ TEST(Bulletins, RecordScoreWaitsForTheListAndEntersIntoTheNewOne) {
     WriteTopTen(ListOf({{900, "Ann"}}), Context("ANN"));
     held.reset();
   };
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
   EXPECT_GT(clock.MonotonicMs(), 0) << "waited for the other node";
   const TopTenList want = ListOf({{1000, "John Doe"}, {900, "Ann"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
@@ -205,7 +208,7 @@ TEST(Bulletins, ANewMonthsListHoldsTheCallerAlone) {
   TempDir::Write("KNBOX.BUL", old);
   TempDir::Write("KNBOX.BLT", "old plain");
   TempDir::Write("KNBOXG.BLT", "old ansi");
-  StartTopTenAfresh(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(StartTopTenAfresh(1000, Context("JOHN DOE"), clock));
   const TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BLT"), PlainBulletinText(want, Context("JOHN DOE")));
@@ -220,11 +223,124 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   list.replace(0, 9, "gen/TOPSCORE.BLT");
   TempDir::Write("KNBOX.BUL", list);
   FakeClock clock;
-  RecordScore(700, Context("ANN"), clock);
+  EXPECT_FALSE(RecordScore(700, Context("ANN"), clock));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 18), "gen/TOPSCORE.BLT\r\n");
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
   EXPECT_FALSE(TempDir::Exists("KNBOX.BLT"));
+}
+
+// The calls of one evening on a door server: each name with the rounds
+// played and the cash it leaves with.
+struct ServerCall {
+  const char* name;
+  int32_t games, cash;
+};
+constexpr ServerCall kEvening[] = {
+    {"[ABC] ANN", 3, 1500}, {"[ABC]BOB", 1, 2500}, {"[XYZ] ANN", 2, 1200}, {"CAROL", 4, 1800}, {"[abc] ann", 2, 1400}};
+
+ScoreContext ServerContext(const ServerCall& call, bool boards, const std::string& web_dir) {
+  ScoreContext context = Context(call.name);
+  context.boards = boards;
+  context.games = call.games;
+  context.web = {web_dir, 777, {{" 11/26", "BOB SMITH", 2500}}};
+  return context;
+}
+
+std::map<std::string, std::string> PartsFiles() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT"}) files[name] = TempDir::Read(name);
+  return files;
+}
+
+TEST(Boards, TheListAndItsBulletinsAreTheSameWithTheBoardsOn) {
+  FakeClock clock;
+  std::map<std::string, std::string> without;
+  {
+    TempDir dir;
+    for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, false, ""), clock));
+    without = PartsFiles();
+    EXPECT_FALSE(TempDir::Exists("KNBOX.BRD"));
+    EXPECT_FALSE(TempDir::Exists("KNBOX-ABC.BLT"));
+  }
+  TempDir dir;
+  std::filesystem::create_directory("web");
+  for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock));
+  EXPECT_EQ(PartsFiles(), without);
+
+  EXPECT_EQ(ReadBoardPlayers(TempDir::Read("KNBOX.BRD")), (BoardPlayers{{"ABC", 5, 1500, "[Abc] Ann"},
+                                                                        {"ABC", 1, 2500, "[Abc]Bob"},
+                                                                        {"XYZ", 2, 1200, "[Xyz] Ann"},
+                                                                        {"", 4, 1800, "Carol"}}));
+  const ScoreContext last = ServerContext(kEvening[4], true, "web");
+  EXPECT_EQ(TempDir::Read("KNBOX-ABC.BLT"), PlainBulletinText(ListOf({{2500, "[Abc]Bob"}, {1500, "[Abc] Ann"}}),
+                                                              "KNUCKLEBOX Top Ten Scores [ABC]", last.now));
+  EXPECT_EQ(TempDir::Read("KNBOXG-XYZ.BLT"),
+            AnsiBulletinText(ListOf({{1200, "[Xyz] Ann"}}), "KNUCKLEBOX Top Ten Scores [XYZ]", last.now));
+  const std::vector<BoardStanding> table = {{"ABC", 2, 6, 2500}, {"", 1, 4, 1800}, {"XYZ", 1, 2, 1200}};
+  EXPECT_EQ(TempDir::Read("KNBOX_BOARDS.BLT"), PlainBoardTableText(table, last));
+  EXPECT_EQ(TempDir::Read("KNBOXG_BOARDS.BLT"), AnsiBoardTableText(table, last));
+
+  const WebScores whole{"KNUCKLEBOX", "", last.now, ReadTopTen(TempDir::Read("KNBOX.BUL"), "KNBOX"), table, last.web};
+  EXPECT_EQ(TempDir::Read("web/KNBOX.json"), ScoresJson(whole));
+  EXPECT_EQ(TempDir::Read("web/KNBOX.inc.html"), ScoresFragment(whole));
+  const WebScores abc{"KNUCKLEBOX", "ABC",
+                      last.now,     BoardTopTen(ReadBoardPlayers(TempDir::Read("KNBOX.BRD")), "ABC", "KNBOX"),
+                      {table[0]},   last.web};
+  EXPECT_EQ(TempDir::Read("web/KNBOX-ABC.json"), ScoresJson(abc));
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX-XYZ.html"));
+  EXPECT_FALSE(TempDir::Exists("web/KNBOX-.html")) << "the home board has the whole list's";
+}
+
+TEST(Boards, WebFilesOnlyWhereTheSysopAsksForThem) {
+  TempDir dir;
+  FakeClock clock;
+  std::filesystem::create_directory("web");
+  EXPECT_FALSE(RecordScore(900, ServerContext({"[ABC] ANN", 1, 900}, false, "web"), clock));
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX.json"));
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"board\": \"ABC\", \"cash\": 900}"), std::string::npos);
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"boards\": [],"), std::string::npos);
+  EXPECT_FALSE(TempDir::Exists("web/KNBOX-ABC.json")) << "no board files with the boards off";
+}
+
+// A web folder that cannot be written costs neither the score nor the
+// bulletins: the failure goes back to be told to the sysop.
+TEST(Boards, AWebFolderThatCannotBeWrittenKeepsTheScore) {
+  TempDir dir;
+  FakeClock clock;
+  const std::optional<RuntimeFailure> failure =
+      RecordScore(1500, ServerContext({"[ABC] ANN", 1, 1500}, true, "missing"), clock);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, kPathNotFound);
+  EXPECT_NE(failure->subject.find("missing/KNBOX.json"), std::string::npos) << failure->subject;
+  EXPECT_EQ(ReadTopTen(TempDir::Read("KNBOX.BUL"), "KNBOX").Entries[0], (ScoreEntry{1500, "[Abc] Ann"}));
+  EXPECT_TRUE(TempDir::Exists("KNBOX-ABC.BLT"));
+  EXPECT_TRUE(TempDir::Exists("KNBOX.BRD"));
+}
+
+TEST(Boards, ANewMonthStartsWithoutLastMonthsBoards) {
+  TempDir dir;
+  FakeClock clock;
+  std::filesystem::create_directory("web");
+  for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock));
+  ASSERT_TRUE(TempDir::Exists("KNBOXG-XYZ.BLT"));
+  ASSERT_TRUE(TempDir::Exists("web/KNBOX-XYZ.inc.html"));
+  // The sysop turned the boards off: last month's board files go all the same.
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[ABC] ANN", 0, 1000}, false, "web"), clock));
+  for (const char* name :
+       {"KNBOX.BRD", "KNBOX-ABC.BLT", "KNBOXG-ABC.BLT", "KNBOX-XYZ.BLT", "KNBOXG-XYZ.BLT", "KNBOX_BOARDS.BLT",
+        "KNBOXG_BOARDS.BLT", "web/KNBOX-ABC.json", "web/KNBOX-XYZ.html", "web/KNBOX-XYZ.inc.html"}) {
+    EXPECT_FALSE(TempDir::Exists(name)) << name;
+  }
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({{1000, "[Abc] Ann"}})));
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"name\": \"[Abc] Ann\", \"board\": \"ABC\", \"cash\": 1000}"),
+            std::string::npos);
+
+  // With the boards on, the month's first caller is its first player.
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[XYZ] ANN", 0, 1000}, true, "web"), clock));
+  EXPECT_EQ(TempDir::Read("KNBOX.BRD"), "XYZ,0,1000,[Xyz] Ann\r\n");
+  EXPECT_TRUE(TempDir::Exists("KNBOX-XYZ.BLT"));
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX-XYZ.json"));
 }
 
 }  // namespace
