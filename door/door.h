@@ -31,12 +31,14 @@
 namespace knbox {
 
 // The clock the door hands out, for waits outside its own (a lock another
-// node holds): what the kit has collected for the caller goes out before
-// any such wait, so he is not left looking at half a screen. A loss found
+// node holds) and for its pauses: what the kit has collected for the caller
+// goes out before any such wait, so he is not left looking at half a
+// screen, and the console serves its node's socket meanwhile. A loss found
 // then is delivered at the door's next step, as every kit event is.
 class SendingClock : public Clock {
  public:
-  SendingClock(Clock& clock, SerialLine& line) : clock_(clock), line_(line) {}
+  SendingClock(Clock& clock, SerialLine& line, LocalConsole& console)
+      : clock_(clock), line_(line), console_(console) {}
   ClockReading Now() override { return clock_.Now(); }
   int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
   void SleepMs(int64_t ms) override;
@@ -45,6 +47,7 @@ class SendingClock : public Clock {
  private:
   Clock& clock_;
   SerialLine& line_;
+  LocalConsole& console_;
 };
 
 class Door : public DropFileHost {
@@ -209,7 +212,7 @@ class Door : public DropFileHost {
   SerialLine& line_;
   LocalConsole& console_;
   Clock& clock_;
-  SendingClock sending_clock_{clock_, line_};
+  SendingClock sending_clock_{clock_, line_, console_};
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;
