@@ -37,8 +37,7 @@ namespace knbox {
 // then is delivered at the door's next step, as every kit event is.
 class SendingClock : public Clock {
  public:
-  SendingClock(Clock& clock, SerialLine& line, LocalConsole& console)
-      : clock_(clock), line_(line), console_(console) {}
+  SendingClock(Clock& clock, SerialLine& line, LocalConsole& console) : clock_(clock), line_(line), console_(console) {}
   ClockReading Now() override { return clock_.Now(); }
   int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
   void SleepMs(int64_t ms) override;

@@ -81,8 +81,9 @@ class AttachSession {
   AttachSession(LinkPeer door, int node, std::unique_ptr<ConsoleView> view)
       : door_(std::move(door)), node_(node), terminal_(std::move(view)) {}
 
+  // What came with the first message is taken before the first wait.
   AttachOutcome Run(link::Message first) {
-    if (!Take(first)) return Broken();
+    if (!Take(first) || !TakeAll()) return Broken();
     for (;;) {
       std::array<pollfd, 2> fds = {{{door_.Fd(), POLLIN, 0}, {terminal_.Fd(), POLLIN, 0}}};
       if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) return Broken();
@@ -286,8 +287,7 @@ std::vector<NodeAnswer> AskPlayingNodes(const std::string& dir, std::string& pro
     for (size_t i = first; i < end; ++i) questions.Ask(nodes[i]);
     questions.AwaitAnswers();
   }
-  std::sort(answers.begin(), answers.end(),
-            [](const NodeAnswer& a, const NodeAnswer& b) { return a.node < b.node; });
+  std::sort(answers.begin(), answers.end(), [](const NodeAnswer& a, const NodeAnswer& b) { return a.node < b.node; });
   return answers;
 }
 

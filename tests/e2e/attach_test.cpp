@@ -3,7 +3,10 @@
 // local screen and takes the sysop keys, chat and the shell there; Ctrl-]
 // leaves the call as it was; `knbox --who` lists the nodes playing. The
 // node's socket is the door's user's alone, and one that a killed door left
-// behind is taken over by the next door on the node.
+// behind is taken over by the next door on the node; another user's socket
+// is trusted by neither end.
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "services/file_descriptor.h"
 #include "services/link/console_protocol.h"
+#include "services/link/node_socket.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"
@@ -347,6 +352,77 @@ TEST_F(AttachConsole, AnotherUsersClientIsRefused) {
     EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << "case " << c.name;
   }
   EXPECT_EQ(HangUp(), 0);
+}
+
+// Another local user who may write the play directory (mode 0777) puts a
+// socket of his where a door's is: before any door, as a link to a socket
+// of his, or in place of a running door's. --attach and --who name him and
+// send him nothing of what the sysop types; a door started on the node
+// tells the sysop and leaves his socket alone.
+TEST_F(AttachConsole, AnotherUsersSocketIsNeverTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  using At = testing::AnotherUsersSocket::At;
+  struct Case {
+    const char* name;
+    At at;
+    bool door_running;
+    std::string found;
+  } cases[] = {
+      {"a planted socket", At::kPath, false, ".knbox-node1.sock belongs to user nobody, not root: not trusted"},
+      {"a planted symbolic link", At::kLinkAtPath, false,
+       ".knbox-node1.sock is a symbolic link made by user nobody: not followed"},
+      {"a running door's socket replaced", At::kPath, true,
+       ".knbox-node1.sock belongs to user nobody, not root: not trusted"},
+  };
+  for (const Case& c : cases) {
+    NodeOne node;
+    chmod(node.dir.Path().c_str(), 0777);
+    if (c.door_running) {
+      ASSERT_TRUE(node.StartCall()) << "case " << c.name;
+    }
+    testing::AnotherUsersSocket theirs(node.dir.File(".knbox-node1.sock"), c.at);
+    ASSERT_TRUE(theirs.Listening()) << "case " << c.name;
+
+    SysopTerminal attach(node.dir, AttachTo(1));
+    attach.Type("my password\r\x1b[15~");
+    EXPECT_EQ(attach.Wait(), 1) << "case " << c.name;
+    EXPECT_NE(attach.Output().find("Not attached to node 1: " + c.found + "."), std::string::npos)
+        << "case " << c.name << ": " << attach.Output();
+    SysopTerminal who(node.dir, {"--who"});
+    EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
+    EXPECT_NE(who.Output().find("Node 1    (not asked: " + c.found + ")"), std::string::npos)
+        << "case " << c.name << ": " << who.Output();
+
+    if (!c.door_running) {
+      ASSERT_TRUE(node.StartCall()) << "case " << c.name;
+      EXPECT_NE(node.dir.Read("KNBOX.LOG").find(c.found + "; left alone, so this call cannot be attached"),
+                std::string::npos)
+          << "case " << c.name << ": " << node.dir.Read("KNBOX.LOG");
+    }
+    EXPECT_EQ(theirs.Received(), "") << "case " << c.name << ": nothing reached him";
+    EXPECT_EQ(node.HangUp(), 0) << "case " << c.name;
+  }
+}
+
+// A door that asks for a shell nobody asked for is no door: the attached
+// terminal runs none and detaches. The door here is the test, on a socket
+// of the sysop's own.
+TEST_F(AttachConsole, NoShellTheSysopDidNotAskFor) {
+  const NodeSocketClaim claim = ListenOnNodeSocket(dir.File(".knbox-node1.sock"));
+  ASSERT_EQ(claim.outcome, NodeSocketClaim::Outcome::kListening) << claim.why;
+  AttachSysop({{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
+  pollfd in{claim.fd.Get(), POLLIN, 0};
+  ASSERT_EQ(poll(&in, 1, 10000), 1);
+  const FileDescriptor client(accept(claim.fd.Get(), nullptr, nullptr));
+  ASSERT_GE(client.Get(), 0);
+  const std::string screen = link::Encode(link::Type::kScreen, link::ScreenPayload(ScreenModel(), {}));
+  const std::string shell = link::Encode(link::Type::kRunShell);
+  ASSERT_EQ(send(client.Get(), (screen + shell).data(), screen.size() + shell.size(), MSG_NOSIGNAL),
+            ssize_t(screen.size() + shell.size()));
+  EXPECT_EQ(sysop->Wait(), 1);
+  EXPECT_NE(sysop->Output().find("The door on node 1 sent what no door sends; detached."), std::string::npos)
+      << sysop->Output();
+  EXPECT_EQ(sysop->Output().find("sysop-shell> "), std::string::npos) << "no shell ran";
 }
 
 TEST_F(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
