@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -135,6 +136,17 @@ void ExpectGameScreenBack(Call& call) {
            screen.RowText(1).find("Sysop") == std::string::npos &&
            screen.RowText(3).find("I'm back") == std::string::npos;
   })) << CallerScreen(call.Received()).RowText(21);
+}
+
+// The lines of a --who listing.
+std::vector<std::string> ListedLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream out(output);
+  for (std::string line; std::getline(out, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 // What most tests here start from: node 1's play directory with the
@@ -478,12 +490,7 @@ TEST_F(WhoIsOn, ListsEveryNodePlaying) {
   for (const Case& c : cases) {
     SysopTerminal who(*c.from, c.args);
     EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
-    std::vector<std::string> lines;
-    std::istringstream out(who.Output());
-    for (std::string line; std::getline(out, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines.push_back(line);
-    }
+    const std::vector<std::string> lines = ListedLines(who.Output());
     ASSERT_EQ(lines.size(), 2u) << "case " << c.name << ": " << who.Output();
     const int most = std::max(node1->FakeMinutesAtMost(), node2->FakeMinutesAtMost());
     struct Expected {
@@ -514,6 +521,36 @@ TEST_F(WhoIsOn, ListsEveryNodePlaying) {
   SysopTerminal nobody(dir, {"--who"});
   EXPECT_EQ(nobody.Wait(), 0);
   EXPECT_NE(nobody.Output().find("No node is playing here."), std::string::npos) << nobody.Output();
+}
+
+// A door in a pause answers too: two nodes at the command prompt and two
+// in the five seconds' pause after "UPDATING HIGH SCORES...", on the real
+// clock, are all listed with their callers.
+TEST_F(WhoIsOn, DoorsInAPauseAnswerToo) {
+  const std::vector<std::string> callers = {"Ann Able", "Bob Baker", "Cy Cole", "Di Dale"};
+  std::vector<std::unique_ptr<Call>> nodes;
+  for (size_t i = 0; i < callers.size(); ++i) {
+    nodes.push_back(StartNode(dir, static_cast<int>(i + 1), callers[i], ""));
+    ASSERT_TRUE(nodes.back()->EnterGame()) << callers[i];
+  }
+  // The pause begins after the Q arrives and lasts 90 ticks of the PC's
+  // timer: a listing done before then was made while both doors paused.
+  const auto left = std::chrono::steady_clock::now();
+  for (size_t i = 2; i < nodes.size(); ++i) nodes[i]->Send("Q");
+  for (size_t i = 2; i < nodes.size(); ++i) ASSERT_TRUE(nodes[i]->WaitFor("UPDATING HIGH SCORES...")) << callers[i];
+
+  SysopTerminal who(dir, {"--who"});
+  EXPECT_EQ(who.Wait(), 0);
+  ASSERT_LT(std::chrono::steady_clock::now() - left, std::chrono::milliseconds(4900))
+      << "the pauses ended before --who did: the machine was too slow to tell";
+  const std::vector<std::string> lines = ListedLines(who.Output());
+  ASSERT_EQ(lines.size(), callers.size()) << who.Output();
+  for (size_t i = 0; i < callers.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 10 + callers[i].size()), "Node " + std::to_string(i + 1) + "    " + callers[i])
+        << lines[i];
+  }
+  for (std::unique_ptr<Call>& node : nodes) node->HangUp();
+  for (std::unique_ptr<Call>& node : nodes) EXPECT_EQ(node->Wait(), 0);
 }
 
 }  // namespace
