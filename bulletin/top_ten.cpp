@@ -74,9 +74,9 @@ void WriteTopTen(const TopTenList& list, const ScoreContext& context) {
   plain.Raw(PlainBulletinText(list, context));
   top_ten.Raw(TopTenText(list));
   ansi.Raw(AnsiBulletinText(list, context));
-  plain.ReplaceFile(list.BulletinPath);
-  ansi.ReplaceFile(AnsiBulletinPath(list.BulletinPath));
-  top_ten.ReplaceFile(TopTenFileName(context.short_name));
+  plain.ReplaceFile(list.BulletinPath, Links::kRefused);
+  ansi.ReplaceFile(AnsiBulletinPath(list.BulletinPath), Links::kRefused);
+  top_ten.ReplaceFile(TopTenFileName(context.short_name), Links::kRefused);
 }
 
 void RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {

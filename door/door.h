@@ -84,7 +84,9 @@ class Door : public DropFileHost {
   void ClearScreen(int bg);
 
   // --- Screen files (screen_files.cpp) ---
-  void ShowScreenFile(const std::string& name, int pause, int clear);
+  // links: kRefused for a file of the game's own (a bulletin), which no
+  // symbolic link may stand for; screens may be links to a shared folder.
+  void ShowScreenFile(const std::string& name, int pause, int clear, Links links = Links::kFollowed);
   // A screen file's text shown as ShowScreenFile shows the file.
   void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
@@ -203,8 +205,9 @@ class Door : public DropFileHost {
   void ShowLines(const std::vector<std::string>& lines);
   // The cleared screen (or the home position) and the lines (screen_files.cpp).
   void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
-  // Appends a stamped line to the call log (call_log.cpp).
-  void WriteCallLog(const std::string& text);
+  // Appends a stamped line to the call log; false when it could not
+  // (call_log.cpp).
+  bool WriteCallLog(const std::string& text);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
 

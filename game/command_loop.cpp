@@ -82,7 +82,7 @@ void Game::LeaveGame() {
   state.PauseSeconds = 5;
   Pause();
   door.PressEnter();
-  door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+  door.ShowScreenFile(AnsiBulletinName(), 1, 1, Links::kRefused);
   door.ClearScreen(kBlack);
   ShowHallOfFame();
   if (UpperCase(state.ShowExitFile) == "Y" && UpperCase(state.ExitFile) != "NONE") {
@@ -99,7 +99,7 @@ void Game::LeaveGame() {
 // sysop) as the leaving sequence does.
 void Game::ShowTopTen() {
   const std::string bulletin = AnsiBulletinName();
-  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1);
+  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
   door.ShowScreenText(AnsiBulletinText(ReadTopTen("", door.state.ShortName), CallerScore()), 1, 1);
 }
 
