@@ -168,6 +168,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
+  if (arg == "--bulletin-dir") {
+    if (k + 1 >= args.size() || args[k + 1].empty()) {
+      Refuse(options, "--bulletin-dir needs the folder the bulletins may go to");
+      return false;
+    }
+    options.BulletinFolder = args[++k];
+    return true;
+  }
   for (const Switch& s : kSwitches) {
     if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
@@ -257,6 +265,8 @@ std::string UsageText(const std::string& program) {
          "  -B NAME        the BBS's name\n"
          "  -S NAME        the sysop's name\n"
          "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
+         "  --bulletin-dir DIR  a folder besides the play directory where KNBOX.BUL's\n"
+         "                 first line may put the bulletins\n"
          "  --attach NODE  this terminal becomes the sysop's console of the door\n"
          "                 running on NODE (Ctrl-] detaches)\n"
          "  --who          the nodes playing: caller, minutes left, console attached\n"

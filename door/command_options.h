@@ -1,6 +1,7 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
-// name>, -S <sysop name>, -U (or --utf8), --help and --version; and the
+// name>, -S <sysop name>, -U (or --utf8), --bulletin-dir <folder>, --help
+// and --version; and the
 // sysop's own commands beside a running door: --attach <node>, --who and
 // --dir <play directory>. The words
 // that are not options make up the original command line and keep their
@@ -55,6 +56,7 @@ struct CommandOptions {
   bool Utf8 = false;                     // -U, --utf8: the caller's terminal speaks UTF-8
   int16_t AttachNode = 0;                // --attach: the node whose console to take
   std::string PlayDirectory;             // --dir: where --attach and --who look
+  std::string BulletinFolder;            // --bulletin-dir: where KNBOX.BUL may put the bulletins
 };
 
 // args: the program's arguments after its name.

@@ -2,6 +2,7 @@
 // with the caller's cash into the top-ten list under his full name (its
 // files carry the program's short name).
 #include "bulletin/top_ten.h"
+#include "door/call_log.h"
 #include "game/game.h"
 #include "services/console/pc_colours.h"
 #include "services/dos.h"
@@ -99,13 +100,20 @@ void Game::LeaveGame() {
 // sysop) as the leaving sequence does.
 void Game::ShowTopTen() {
   const std::string bulletin = AnsiBulletinName();
-  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
+  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0)
+    return door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
   door.ShowScreenText(AnsiBulletinText(ReadTopTen("", door.state.ShortName), CallerScore()), 1, 1);
 }
 
-void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }
+void Game::RecordCallerScore() { TellOfBulletins(RecordScore(state.Cash, CallerScore(), door.GetClock())); }
 
-ScoreContext Game::CallerScore() { return {door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()}; }
+ScoreContext Game::CallerScore() {
+  return {door.shown.FullName, door.state.ShortName, door.state.Title, door.Now(), door.state.Options.BulletinFolder};
+}
+
+void Game::TellOfBulletins(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+}
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bulletin/top_ten.h"
 #include "door/door.h"
@@ -193,6 +194,8 @@ class Game {
   // The caller's cash into the top-ten list, and the names of its files.
   void RecordCallerScore();
   ScoreContext CallerScore();
+  // The sysop hears where the bulletins could not go (top_ten.h).
+  void TellOfBulletins(const std::vector<std::string>& lines);
   std::string TopTenName() const;
   std::string BulletinName() const;
   std::string AnsiBulletinName() const;

@@ -64,7 +64,7 @@ void Game::CheckFameMonth() {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
       DeleteFile(kJackpotFile);
     }
-    StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+    TellOfBulletins(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
     DeleteFile(kFameCheckFile);
     check.lock.Release();
     check.file.Close();
@@ -88,7 +88,7 @@ void Game::CheckFameMonth() {
     }
     DeleteFile(kPlayerFile);
   }
-  StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+  TellOfBulletins(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
   WriteFameMonth(check.file, now);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "services/failure.h"
+#include "services/user_name.h"
 
 namespace knbox {
 namespace {
@@ -24,6 +25,12 @@ FileDescriptor OpenFile(const std::string& path, int flags, Links links) {
 }
 
 void FailAsLink(const std::string& path) { Fail(kPathFileAccessError, 0, path, kIsSymbolicLink); }
+
+std::string ForeignOwner(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || info.st_uid == geteuid()) return "";
+  return UserName(info.st_uid);
+}
 
 bool IsSymbolicLink(const std::string& path) {
   struct stat info {};

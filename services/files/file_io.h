@@ -24,6 +24,9 @@ FileDescriptor OpenFile(const std::string& path, int flags, Links links = Links:
 // The error of a path that is a symbolic link where links are refused.
 [[noreturn]] void FailAsLink(const std::string& path);
 bool IsSymbolicLink(const std::string& path);
+// The login name of path's owner when path (not followed) is there and
+// belongs to another user than this process's; empty otherwise.
+std::string ForeignOwner(const std::string& path);
 int64_t SizeOf(int fd);
 std::string ReadAll(int fd);
 // Reads up to size bytes at offset; fewer only at the end of the file.

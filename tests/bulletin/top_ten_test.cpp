@@ -1,9 +1,14 @@
 // The top-ten list file: the fresh list, entering a score, rewriting the
-// list and both bulletins under the list's lock, and broken list files.
+// list and both bulletins under the list's lock, broken list files, and a
+// bulletin path that leaves the play directory or meets another user's file.
 #include "bulletin/top_ten.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -225,6 +230,87 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
   EXPECT_FALSE(TempDir::Exists("KNBOX.BLT"));
+}
+
+// A folder outside the test's play directory, removed at the end.
+class Outside {
+ public:
+  Outside() {
+    char path[] = "/tmp/knbox-outside-XXXXXX";
+    path_ = mkdtemp(path);
+  }
+  ~Outside() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whoever may write the play directory may edit KNBOX.BUL's first line:
+// only a path that stays at home is written, the list keeps what the line
+// said, and the sysop hears of any other.
+TEST(Bulletins, ABulletinPathAwayFromHomeIsToldAndNotWritten) {
+  Outside outside;
+  const std::string kept = "the sysop's own file";
+  struct Case {
+    const char* name;
+    std::string path;    // the list's first line
+    std::string folder;  // the sysop's bulletin folder, if any
+    bool used;
+  } cases[] = {
+      {"a folder of the play directory", "gen/TOP.BLT", "", true},
+      {"a path out through ..", "../" + outside.Path().substr(5) + "/TOP.BLT", "", false},
+      {"a path from the root", outside.File("TOP.BLT"), "", false},
+      {"a folder that links outside", "link/TOP.BLT", "", false},
+      {"a folder that is missing", "missing/TOP.BLT", "", false},
+      {"the sysop's bulletin folder", outside.File("TOP.BLT"), outside.Path(), true},
+      {"a DOS path into the sysop's bulletin folder", "C:\\TOP.BLT", outside.Path(), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory("gen");
+    std::filesystem::create_directory_symlink(outside.Path(), "link");
+    setenv("DRIVE_C", outside.Path().c_str(), 1);
+    TempDir::Write(outside.File("TOP.BLT"), kept);
+    std::filesystem::remove(outside.File("TOPG.BLT"));
+    std::string list = kFresh;
+    list.replace(0, 9, c.path);
+    TempDir::Write("KNBOX.BUL", list);
+    ScoreContext context = Context("ANN");
+    context.bulletin_folder = c.folder;
+    FakeClock clock;
+    const std::vector<std::string> told = RecordScore(700, context, clock);
+    unsetenv("DRIVE_C");
+    EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, c.path.size() + 2), c.path + "\r\n") << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOX.BLT"), !c.used) << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOXG.BLT"), !c.used) << "case " << c.name;
+    if (c.used) {
+      EXPECT_TRUE(told.empty()) << "case " << c.name << ": " << told[0];
+      continue;
+    }
+    EXPECT_EQ(TempDir::Read(outside.File("TOP.BLT")), kept) << "case " << c.name;
+    EXPECT_FALSE(TempDir::Exists(outside.File("TOPG.BLT"))) << "case " << c.name;
+    ASSERT_EQ(told.size(), 1u) << "case " << c.name;
+    EXPECT_NE(told[0].find("KNBOX.BUL names the bulletin "), std::string::npos) << "case " << c.name << ": " << told[0];
+    EXPECT_NE(told[0].find("the bulletins go to KNBOX.BLT and KNBOXG.BLT here"), std::string::npos)
+        << "case " << c.name << ": " << told[0];
+  }
+}
+
+TEST(Bulletins, AnotherUsersBulletinIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  TempDir dir;
+  TempDir::Write("KNBOX.BLT", "his");
+  ASSERT_EQ(chown("KNBOX.BLT", 65534, 65534), 0);
+  FakeClock clock;
+  const std::vector<std::string> told = RecordScore(700, Context("ANN"), clock);
+  EXPECT_EQ(TempDir::Read("KNBOX.BLT"), "his");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "the bulletin " + dir.Path() + "/KNBOX.BLT belongs to user nobody: not replaced");
+  const TopTenList want = ListOf({{700, "Ann"}});
+  EXPECT_EQ(TempDir::Read("KNBOXG.BLT"), AnsiBulletinText(want, Context("ANN"))) << "the other bulletin is written";
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want)) << "and the list";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // What another local user may put into a play directory that several
 // services of a BBS share (mode 0777 here): symbolic links where the game
-// keeps its files, pointing at a file of the sysop's. Each link ends the
+// keeps its files, pointing at a file of the sysop's, and a bulletin path
+// in KNBOX.BUL that leads out of the play directory. Each link ends the
 // call through the error trap, named to the sysop; the link and what it
-// points at stay as they were.
+// points at stay as they were. The bulletins go where KNBOX.BUL says only
+// inside the play directory or the sysop's --bulletin-dir.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/call.h"
+#include "tests/e2e/game_files.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e {
@@ -91,6 +94,40 @@ TEST(PlantedFiles, ALinkWhereTheGameKeepsAFileEndsTheCallNamingIt) {
           << told;
       EXPECT_TRUE(IsLink(dir.File(file))) << "case " << c.name << ": " << file;
       EXPECT_EQ(elsewhere.Read(file), kSysopsText) << "case " << c.name << ": what " << file << " points at";
+    }
+  }
+}
+
+TEST(PlantedFiles, ABulletinPathOutOfThePlayDirectoryIsNotWritten) {
+  struct Case {
+    const char* name;
+    bool bulletin_dir;  // the sysop names the folder with --bulletin-dir
+  } cases[] = {{"outside", false}, {"in the sysop's bulletin folder", true}};
+  for (const Case& c : cases) {
+    PlayDir dir, elsewhere;
+    SetUpNode(dir);
+    elsewhere.Write("NOTES.TXT", kSysopsText);
+    dir.Write("KNBOX.BUL", TopTenList({{500, "Old Timer"}}).replace(0, 9, elsewhere.File("NOTES.TXT")));
+    CallOptions options = Options();
+    if (c.bulletin_dir) options.args.insert(options.args.end(), {"--bulletin-dir", elsewhere.Path()});
+    Call call(dir, options);
+    EXPECT_EQ(PlayToTheEnd(call), 0) << "case " << c.name;
+    EXPECT_EQ(dir.Read("KNBOX.BUL").substr(0, elsewhere.File("NOTES.TXT").size()), elsewhere.File("NOTES.TXT"))
+        << "case " << c.name << ": the line as the sysop wrote it";
+    const std::string told = "node 1: KNBOX.BUL names the bulletin " + elsewhere.File("NOTES.TXT") +
+                             ", which is not in the play directory (or its folder is missing): "
+                             "the bulletins go to KNBOX.BLT and KNBOXG.BLT here";
+    if (c.bulletin_dir) {
+      EXPECT_NE(elsewhere.Read("NOTES.TXT"), kSysopsText) << "case " << c.name << ": the bulletin is there";
+      EXPECT_FALSE(dir.Exists("KNBOX.BLT")) << "case " << c.name;
+      EXPECT_EQ(dir.Read("KNBOX.LOG").find(told), std::string::npos) << "case " << c.name;
+    } else {
+      EXPECT_EQ(elsewhere.Read("NOTES.TXT"), kSysopsText) << "case " << c.name;
+      EXPECT_FALSE(elsewhere.Exists("NOTESG.TXT")) << "case " << c.name;
+      EXPECT_TRUE(dir.Exists("KNBOX.BLT")) << "case " << c.name;
+      EXPECT_TRUE(dir.Exists("KNBOXG.BLT")) << "case " << c.name;
+      EXPECT_NE(dir.Read("KNBOX.LOG").find(told), std::string::npos) << "case " << c.name << ":\n"
+                                                                     << dir.Read("KNBOX.LOG");
     }
   }
 }

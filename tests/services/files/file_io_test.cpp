@@ -47,8 +47,10 @@ struct Opening {
 std::vector<Opening> OpeningsWithLinksRefused() {
   static testing::FakeClock clock;
   return {
-      {"a record file", [](const std::string& n) { RecordFile(n, 8, RecordFile::Access::kReadWrite, Links::kRefused); }},
-      {"a record file to read", [](const std::string& n) { RecordFile(n, 8, RecordFile::Access::kRead, Links::kRefused); }},
+      {"a record file",
+       [](const std::string& n) { RecordFile(n, 8, RecordFile::Access::kReadWrite, Links::kRefused); }},
+      {"a record file to read",
+       [](const std::string& n) { RecordFile(n, 8, RecordFile::Access::kRead, Links::kRefused); }},
       {"a shared file locked", [](const std::string& n) { OpenLocked(n, 8, clock); }},
       {"a text read", [](const std::string& n) { TextReader::Open(n, Links::kRefused); }},
       {"a text replaced",
