@@ -98,6 +98,13 @@ std::string CallEndText(int node, const ShownText& name, std::string_view how, i
          Minutes(minutes_used) + " used";
 }
 
+std::string TimeChangeText(int node, int minutes_given, std::string_view kind) {
+  const std::string minutes = Minutes(minutes_given < 0 ? -minutes_given : minutes_given);
+  return NodePrefix(node) + "the sysop " + (minutes_given < 0 ? "took " : "gave ") + minutes +
+         (minutes_given < 0 ? " from" : " to") + " the caller; " + std::string(kind) +
+         " is not written back, so the BBS does not see it";
+}
+
 std::string HowCallEnded(CallEnd end, int code, std::string_view file) {
   std::string words;
   for (const EndWords& entry : kEndWords) {
@@ -130,9 +137,8 @@ bool Door::StderrIsCallersLine() const {
   std::vector<int> fds = {line_.PollFd()};
   if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
   if (state.Options.Handle) fds.push_back(*state.Options.Handle);
-  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != kDoor32Local) {
-    fds.push_back(static_cast<int>(caller.Door32CommHandle));
-  }
+  const DropFileLine said = LineOfDropFile(caller);
+  if (said.kind == DropFileLine::Kind::kSocket || said.kind == DropFileLine::Kind::kSerial) fds.push_back(said.fd);
   return StderrIsOneOf(fds);
 }
 
@@ -170,6 +176,12 @@ void Door::LogCallEnd(const std::string& how) {
   if (!state.CallLogged) return;
   state.CallLogged = false;
   TimeAccounting();
+  // A drop file that is not written back cannot carry the sysop's change
+  // to the BBS; the log at least has it.
+  const std::string kind = DropFileKindName(caller.DropFileType);
+  if (state.TimeAdjust != 0 && !kind.empty() && !DropFileWrittenBack(caller.DropFileType)) {
+    WriteCallLog(TimeChangeText(caller.NodeNumber, -state.TimeAdjust, kind));
+  }
   WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, caller.MinutesUsed));
 }
 

@@ -5,6 +5,7 @@
 // in the play directory, one line per event:
 //
 //   12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left
+//   12-22-2026 10:12:30 node 1: the sysop gave 5 minutes to the caller; BBSDEV.DRP is not written back, ...
 //   12-22-2026 10:12:30 node 1: call from John Doe ended: quit, 12 minutes used
 //   12-22-2026 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
 //
@@ -36,6 +37,9 @@ std::string LogStamp(const ClockReading& now);
 std::string NodePrefix(int node);
 
 std::string CallStartText(int node, const ShownText& name, std::string_view kind, int minutes_left);
+// The sysop's time change (minutes given, negative when taken) on a call
+// whose drop file of kind is not written back.
+std::string TimeChangeText(int node, int minutes_given, std::string_view kind);
 // how: HowCallEnded's words.
 std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used);
 // "quit", "carrier lost", ...; for kError "error 53, /srv/bbs/USER.DAT".

@@ -65,8 +65,6 @@ struct Switch {
   bool CommandOptions::*flag;
 };
 constexpr Switch kSwitches[] = {
-    {"-U", &CommandOptions::Utf8},
-    {"--utf8", &CommandOptions::Utf8},
     {"-L", &CommandOptions::Local},
 };
 
@@ -158,6 +156,25 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
   return true;
 }
 
+// --charset <set>, and -U and --utf8 for --charset utf-8. Nothing when
+// arg is none of them, else false once the command line is refused.
+std::optional<bool> TakeCharset(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
+  const std::string& arg = args[k];
+  if (arg == "--utf8" || UpperCase(arg) == "-U") {
+    options.CallerCharset = Charset::kUtf8;
+    return true;
+  }
+  if (arg != "--charset") return std::nullopt;
+  if (k + 1 >= args.size()) {
+    Refuse(options, "--charset needs cp437 or utf-8");
+    return false;
+  }
+  const std::string& value = args[++k];
+  options.CallerCharset = CharsetOfName(value);
+  if (!options.CallerCharset) Refuse(options, "--charset needs cp437 or utf-8, not '" + value + "'");
+  return options.CallerCharset.has_value();
+}
+
 // One option at args[k]; moves k past the value it took. False once the
 // command line is refused.
 bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
@@ -168,6 +185,7 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
+  if (const std::optional<bool> taken = TakeCharset(args, k, options)) return *taken;
   if (arg == "--bulletin-dir") {
     if (k + 1 >= args.size() || args[k + 1].empty()) {
       Refuse(options, "--bulletin-dir needs the folder the bulletins may go to");
@@ -204,13 +222,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
 
 bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
-// The drop file the call will read: -D's, or the configuration file's
-// first line. Empty when neither can be had.
+// The drop file the call will read: -D's, the configuration file's first
+// line, or BBSDEV_DRP's. Empty when none can be had.
 std::string DropFileOf(const CommandOptions& options, const EnvLookup& env) {
-  if (!options.DropFile.empty()) return options.DropFile;
   try {
     const CommandLineOptions original = ParseCommandLine(UpperCase(options.Tail), env("IRQ"));
-    if (original.Local || original.ConfigPath.empty()) return {};
+    if (original.Local) return {};
+    const std::string direct = DirectDropFile(options, original.ConfigPath, env);
+    if (!direct.empty() || original.ConfigPath.empty()) return direct;
     TextReader config = TextReader::Open(original.ConfigPath);
     return DropPathFromConfig(config.ReadLine(), env);
   } catch (const RuntimeFailure&) {
@@ -258,13 +277,17 @@ std::string UsageText(const std::string& program) {
          "                 last name, then the game's settings\n"
          "  LOCAL, -L      a local test call at this keyboard; no drop file\n"
          "  /FD            the caller's connection is standard input and output\n"
-         "  -D DROP-FILE   the drop file itself (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF,\n"
+         "  -D DROP-FILE   the drop file itself (DOOR32.SYS, BBSDEV.DRP, DOOR.SYS,\n"
          "                 ...); no configuration file, the game's settings default\n"
+         "                 (with neither, the BBSDEV.DRP named in BBSDEV_DRP)\n"
          "  -N NODE        the node number\n"
          "  -H DESCRIPTOR  the caller's telnet socket, left open by the BBS\n"
          "  -B NAME        the BBS's name\n"
          "  -S NAME        the sysop's name\n"
-         "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
+         "  --charset SET  the caller's terminal speaks SET, cp437 or utf-8; without\n"
+         "                 it the drop file, the telnet client or a probe of the\n"
+         "                 terminal tells, else cp437\n"
+         "  -U, --utf8     --charset utf-8\n"
          "  --bulletin-dir DIR\n"
          "                 a folder besides the play directory where the first\n"
          "                 line of KNBOX.BUL may put the bulletins\n"
@@ -279,7 +302,13 @@ std::string UsageText(const std::string& program) {
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
   if (options.Local) return false;
   if (Contains(UpperCase(options.Tail), "/FD") || options.Handle) return true;
-  return SelectDropFile(DropFileOf(options, env)) == kDoor32Sys;
+  const int16_t code = SelectDropFile(DropFileOf(options, env));
+  return code == kDoor32Sys || code == kBbsDevDrp;
+}
+
+std::string DirectDropFile(const CommandOptions& options, std::string_view config_path, const EnvLookup& env) {
+  if (!options.DropFile.empty()) return options.DropFile;
+  return config_path.empty() ? env(kBbsDevVariable) : std::string();
 }
 
 CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env) {

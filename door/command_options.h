@@ -1,7 +1,7 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
-// name>, -S <sysop name>, -U (or --utf8), --bulletin-dir <folder>, --help
-// and --version; and the
+// name>, -S <sysop name>, --charset cp437|utf-8 (-U or --utf8 for UTF-8),
+// --bulletin-dir <folder>, --help and --version; and the
 // sysop's own commands beside a running door: --attach <node>, --who and
 // --dir <play directory>. The words
 // that are not options make up the original command line and keep their
@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "services/terminal_charset.h"
 
 namespace knbox {
 
@@ -53,10 +55,12 @@ struct CommandOptions {
   bool Local = false;                    // -L: a local test call
   std::optional<std::string> BbsName;    // -B
   std::optional<std::string> SysopName;  // -S
-  bool Utf8 = false;                     // -U, --utf8: the caller's terminal speaks UTF-8
-  int16_t AttachNode = 0;                // --attach: the node whose console to take
-  std::string PlayDirectory;             // --dir: where --attach and --who look
-  std::string BulletinFolder;            // --bulletin-dir: where KNBOX.BUL may put the bulletins
+  // --charset, -U, --utf8: the set the caller's terminal speaks, whatever
+  // the drop file, the telnet client and the probe would say.
+  std::optional<Charset> CallerCharset;
+  int16_t AttachNode = 0;      // --attach: the node whose console to take
+  std::string PlayDirectory;   // --dir: where --attach and --who look
+  std::string BulletinFolder;  // --bulletin-dir: where KNBOX.BUL may put the bulletins
 };
 
 // args: the program's arguments after its name.
@@ -67,7 +71,16 @@ std::string UsageText(const std::string& program);
 
 // True when standard input and output are, or may turn out to be, the
 // caller's line, so they must never become the sysop's console: /FD, an
-// inherited descriptor, or a DOOR32.SYS call (which falls back to them).
+// inherited descriptor, or a DOOR32.SYS or BBSDEV.DRP call (which may name
+// them or fall back to them).
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env);
+
+// The environment variable in which a BBS names its BBSDEV.DRP.
+constexpr const char* kBbsDevVariable = "BBSDEV_DRP";
+
+// The drop file named without a configuration file: -D's, else, when no
+// configuration file is named either (config_path empty), the one in
+// BBSDEV_DRP. Empty when there is none.
+std::string DirectDropFile(const CommandOptions& options, std::string_view config_path, const EnvLookup& env);
 
 }  // namespace knbox

@@ -27,6 +27,7 @@
 #include "services/console/screen_model.h"
 #include "services/files/text_file.h"
 #include "services/line/serial_line.h"
+#include "services/line/utf8_line.h"
 
 namespace knbox {
 
@@ -67,6 +68,7 @@ class Door : public DropFileHost {
 
   // --- Start-up (startup.cpp) ---
   void DoorStartup(const std::string& command_tail);
+  // The ANSI probe; it also notes how soon the terminal answered.
   void DetectTerminal();
   // The configuration file left open after start-up (null for LOCAL).
   TextReader* ConfigStream() { return config_.get(); }
@@ -74,6 +76,14 @@ class Door : public DropFileHost {
   bool LocalTestCall() const;  // "LOCAL" or -L on the command line
   // Opens the serial line as start-up does (also for the line reset).
   void OpenLine();
+
+  // --- The caller's terminal: its character set and size (caller_terminal.cpp) ---
+  // After DetectTerminal: the caller's character set where nothing has
+  // told it yet, from the telnet client or the UTF-8 probe, else CP437.
+  void DetectCharset();
+  // A caller known to have a screen smaller than the game's is told once
+  // what it needs; the call goes on.
+  void WarnSmallScreen();
 
   // --- Screen output (display.cpp) ---
   void Display(std::string text, int fg, int bg, const DisplayOptions& options = {});
@@ -183,6 +193,10 @@ class Door : public DropFileHost {
   void DelayOrKey(unsigned n);
   // Waits for caller or sysop input for at most ms (keeps the view drawn).
   void WaitForInput(int64_t ms);
+  // Sends what has collected and waits at most ms for the caller's answer:
+  // each byte he sends goes to take, and the wait ends as soon as take
+  // says the answer is whole. False when it did not come.
+  bool AwaitAnswer(int64_t ms, const std::function<bool(int byte)>& take);
   void SetExitCode(int code) { state.ExitCode = code; }
 
   // --- DropFileHost (door.cpp) ---
@@ -210,8 +224,14 @@ class Door : public DropFileHost {
   bool WriteCallLog(const std::string& text);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
+  // The character set the option or the drop file gives, taken before the
+  // line is opened (caller_terminal.cpp).
+  void TakeToldCharset();
+  // The caller is sent CP437 or UTF-8 from now on (caller_terminal.cpp).
+  void UseCharset(Charset charset);
 
-  SerialLine& line_;
+  // The kit's line in the caller's character set.
+  Utf8Line line_;
   LocalConsole& console_;
   Clock& clock_;
   SendingClock sending_clock_{clock_, line_, console_};

@@ -2,8 +2,11 @@
 // at once, with echo, backspace and word wrap, and on every pass runs the
 // time checks, the carrier test, the status refresh and the sysop keys.
 // PressEnter and PressEnterOrExit are the standard pauses.
+#include <string.h>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -183,12 +186,14 @@ class LineEditor {
   // line refuses too, taken now: each would be a pass of its own that finds
   // the same second and only rings the bell again. NULs and the driver's
   // stars between them are nothing; any other byte ends the run and is the
-  // next pass's byte.
+  // next pass's byte. The run is scanned where the kit holds it and taken
+  // in one step.
   int TakeRefusedRun() {
+    const std::string_view waiting = door_.Line().CommPeekWaiting().substr(0, static_cast<size_t>(waiting_));
     int count = 0;
-    while (waiting_ > 0) {
-      const int byte = door_.Line().CommReadByte();
-      --waiting_;
+    size_t taken = 0;
+    while (taken < waiting.size()) {
+      const int byte = static_cast<unsigned char>(waiting[taken++]);
       if (byte == 0 || DriversStar(byte)) continue;
       if (byte < 32 || byte > 127) {
         held_byte_ = byte;
@@ -196,6 +201,8 @@ class LineEditor {
       }
       ++count;
     }
+    door_.Line().CommSkipWaiting(taken);
+    waiting_ -= static_cast<int>(taken);
     return count;
   }
 
@@ -211,8 +218,12 @@ class LineEditor {
 
   void Wrap() {
     if (state_.Column <= kWrapColumn) return;
-    const size_t space = state_.InputResult.rfind(' ');
-    if (space == std::string::npos) return;
+    // A word longer than the line is searched again at every key (a paste
+    // without spaces up to the line's limit), so the search goes by blocks.
+    const std::string& line = state_.InputResult;
+    const void* last_space = memrchr(line.data(), ' ', line.size());
+    if (last_space == nullptr) return;
+    const size_t space = static_cast<size_t>(static_cast<const char*>(last_space) - line.data());
     const std::string tail = state_.InputResult.substr(space + 1);
     wrapped_.push_back(state_.InputResult.substr(0, space + 1));
     wrapped_length_ += space + 1;

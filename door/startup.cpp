@@ -1,15 +1,14 @@
 // Door start-up: the command line, the configuration file and the drop
 // file fill the caller record; then the node's socket is served, the
-// status line is drawn and, for a remote call, the serial line opened. DetectTerminal then asks the
-// caller's terminal whether it speaks ANSI.
-#include <algorithm>
-#include <array>
+// status line is drawn and, for a remote call, the serial line opened.
+// DetectTerminal then asks the caller's terminal whether it speaks ANSI.
 #include <memory>
 #include <optional>
 
 #include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
+#include "door/terminal_probe.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/failure.h"
@@ -23,12 +22,6 @@ namespace {
 
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
-constexpr unsigned kProbeDelay = 2;
-constexpr int kProbeAttempts = 2;
-// The probe's wait wakes at least this often to look at the line.
-constexpr int64_t kProbeSliceMs = 50;
-// The cursor-position request; every answer to it holds a "[".
-constexpr std::string_view kAnsiProbe = "\x1b[6n";
 // Names for a call started without a configuration file whose drop file
 // gives none.
 constexpr const char* kUnnamedBbs = "the BBS";
@@ -111,8 +104,11 @@ void NamesFromDropFile(CallerRecord& c) {
   c.BbsName = bbs.empty() ? kUnnamedBbs : bbs;
   if (!c.SysopName.empty()) return;
   const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
+  const std::string named = Trim(c.DropSysopName);
   if (!c.DoorSysSysopName.empty()) {
     SetSysopName(c, c.DoorSysSysopName);
+  } else if (!named.empty()) {
+    SetSysopName(c, named);
   } else {
     SetSysopName(c, dor_info.empty() ? kUnnamedSysop : dor_info);
   }
@@ -136,13 +132,13 @@ void ShowConfigurationError(Door& door) {
 // The names the door knows a drop file by, for the sysop's line.
 constexpr const char* kKnownDropFiles =
     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
-    "TRIBBS.SYS or DOOR32.SYS";
+    "TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP";
 
 void RefuseNoConfiguration(Door& door) {
   door.ErrorBanner("No Configuration file has been specified!");
   door.TellSysop(FailureText(0, "command line", "",
                              "no configuration file named (knbox CONFIG-FILE, "
-                             "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
+                             "knbox -D DROP-FILE, a BBSDEV.DRP in BBSDEV_DRP, or knbox LOCAL; --help for more)",
                              0));
   door.Delay(kStartupNoticeDelay);
 }
@@ -197,30 +193,6 @@ void CompleteCallerRecord(CallerRecord& c) {
   c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
 }
 
-// Takes what the caller has sent; true once a "[" came.
-bool TakeProbeAnswer(Door& door) {
-  bool answered = false;
-  while (!answered && door.Line().CommBytesWaiting() != 0) answered = door.Line().CommReadByte() == '[';
-  door.DeliverEvents();
-  return answered;
-}
-
-// Waits up to the probe's delay for the answer, ending the wait as soon as
-// it has come.
-bool AwaitProbeAnswer(Door& door) {
-  Clock& clock = door.GetClock();
-  const int64_t deadline = clock.MonotonicMs() + DelayMs(kProbeDelay);
-  const std::array<int, 1> fds = {door.Line().PollFd()};
-  door.FlushLine();
-  door.Console().Refresh();
-  for (;;) {
-    if (TakeProbeAnswer(door)) return true;
-    const int64_t left = deadline - clock.MonotonicMs();
-    if (left <= 0) return false;
-    clock.WaitReadable(fds, std::min(left, kProbeSliceMs));
-  }
-}
-
 struct InheritedLinePlan {
   int fd;
   InheritedLine kind;
@@ -228,20 +200,19 @@ struct InheritedLinePlan {
 
 // Which descriptor, if any, the BBS says holds the caller's connection. -H
 // (handle_option) names a telnet socket and wins over everything else; a
-// DOOR32.SYS names a socket (comm type 2) or a serial device (comm type 1)
-// by its comm handle, unless /FD (stdio) says the connection is standard
-// input and output.
+// DOOR32.SYS or a BBSDEV.DRP names a socket or a serial device by its
+// descriptor, unless /FD (stdio) says the connection is standard input and
+// output.
 std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller, std::optional<int> handle_option,
                                                  bool stdio) {
   if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
   // A BBS that relays the caller through standard input and output may
   // still leave its own socket open to the door: that one stays the BBS's.
-  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kDoor32Local) return std::nullopt;
-  // Comm types beyond the three named are taken for telnet, the kind every
-  // BBS of today writes.
-  const InheritedLine kind =
-      caller.Door32CommType == kDoor32Serial ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
-  return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
+  if (stdio) return std::nullopt;
+  const DropFileLine said = LineOfDropFile(caller);
+  if (said.kind == DropFileLine::Kind::kSocket) return InheritedLinePlan{said.fd, InheritedLine::kTelnetSocket};
+  if (said.kind == DropFileLine::Kind::kSerial) return InheritedLinePlan{said.fd, InheritedLine::kSerialDevice};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -254,7 +225,8 @@ void Door::DoorStartup(const std::string& command_tail) {
   state.IrqNumber = options.IrqNumber;
   if (options.Fossil) state.FossilMode = 1;
 
-  const std::string& drop_option = state.Options.DropFile;
+  const std::string drop_option =
+      DirectDropFile(state.Options, options.ConfigPath, [this](const char* name) { return Env(name); });
   // Known before the drop file is read, so a failure of the reading names the node.
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
   if (LocalTestCall()) {
@@ -287,6 +259,8 @@ void Door::DoorStartup(const std::string& command_tail) {
     RefuseBrokenName(caller, code);
     state.DropFileUnread = false;
     if (!config_) NamesFromDropFile(caller);
+    // A BBSDEV.DRP may say the caller is on standard input and output.
+    if (LineOfDropFile(caller).kind == DropFileLine::Kind::kStdio) state.FossilMode = 1;
   }
   TakeNameOptions(state.Options, caller);
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
@@ -294,6 +268,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
   LogCallStart();
+  TakeToldCharset();
   ServeNode(*this);
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
@@ -340,11 +315,13 @@ void Door::DetectTerminal() {
     caller.AnsiDetected = -1;
     return;
   }
+  const int64_t asked = GetClock().MonotonicMs();
   for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
     line_.CommPurgeInput();
     Send(kAnsiProbe);
-    if (AwaitProbeAnswer(*this)) {
+    if (AwaitAnswer(DelayMs(kProbeDelay), [](int byte) { return byte == '['; })) {
       caller.AnsiDetected = -1;
+      state.CursorReportMs = GetClock().MonotonicMs() - asked;
       line_.CommPurgeInput();
       return;
     }

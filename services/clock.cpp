@@ -27,7 +27,14 @@ class SystemClock : public Clock {
     if (now.tv_sec != second_) {
       tm local{};
       localtime_r(&now.tv_sec, &local);
-      local_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
+      local_ = {local.tm_year + 1900,
+                local.tm_mon + 1,
+                local.tm_mday,
+                local.tm_hour,
+                local.tm_min,
+                local.tm_sec,
+                0,
+                static_cast<int>(local.tm_gmtoff)};
       second_ = now.tv_sec;
     }
     ClockReading reading = local_;
@@ -68,7 +75,23 @@ class SystemClock : public Clock {
   ClockReading local_;
 };
 
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
+int64_t DaysSinceEpoch(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
 }  // namespace
+
+int64_t SecondsSinceEpoch(const ClockReading& reading) {
+  const int64_t days = DaysSinceEpoch(reading.year, reading.month, reading.day);
+  return days * kSecondsPerDay + (reading.hour * 60 + reading.minute) * 60 + reading.second -
+         reading.utc_offset_seconds;
+}
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
 

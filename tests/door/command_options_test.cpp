@@ -46,7 +46,7 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
     EXPECT_EQ(o.Node, c.node) << c.name;
     EXPECT_EQ(o.Handle, c.handle) << c.name;
     EXPECT_EQ(o.Local, c.local) << c.name;
-    EXPECT_EQ(o.Utf8, c.utf8) << c.name;
+    EXPECT_EQ(o.CallerCharset == Charset::kUtf8, c.utf8) << c.name;
   }
 }
 
@@ -175,6 +175,47 @@ TEST(StdioMayBeLine, WheneverTheCallerCanBeOnStandardInputAndOutput) {
   for (const auto& c : cases) {
     EXPECT_EQ(StdioMayBeLine(ParseCommandOptions(c.args), env), c.may_be_line) << c.name;
   }
+}
+
+TEST(ParseCommandOptions, TheCallersCharacterSet) {
+  const struct {
+    Args args;
+    std::optional<Charset> charset;
+  } cases[] = {
+      {{}, std::nullopt},
+      {{"--charset", "cp437"}, Charset::kCp437},
+      {{"--charset", "IBM437"}, Charset::kCp437},
+      {{"--charset", "utf-8"}, Charset::kUtf8},
+      {{"--charset", "UTF8"}, Charset::kUtf8},
+      {{"-U"}, Charset::kUtf8},
+      {{"-U", "--charset", "cp437"}, Charset::kCp437},
+      {{"--charset", "cp437", "--utf8"}, Charset::kUtf8},
+  };
+  for (const auto& c : cases) {
+    const CommandOptions o = ParseCommandOptions(c.args);
+    EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
+    EXPECT_EQ(o.CallerCharset, c.charset) << (c.args.empty() ? "none" : c.args.back());
+  }
+  EXPECT_EQ(ParseCommandOptions({"--charset"}).Problem, "--charset needs cp437 or utf-8");
+  EXPECT_EQ(ParseCommandOptions({"--charset", "koi8-r"}).Problem, "--charset needs cp437 or utf-8, not 'koi8-r'");
+  EXPECT_NE(UsageText("knbox").find("--charset SET"), std::string::npos);
+}
+
+// BBSDEV_DRP names the drop file only when neither -D nor a configuration
+// file does; a BBSDEV.DRP call keeps standard input and output off the
+// console, as a DOOR32.SYS call does.
+TEST(DirectDropFile, BbsDevDrpWhenNothingElseNamesOne) {
+  const auto env = [](const char* name) {
+    return std::string(name) == kBbsDevVariable ? std::string("/bbs/node1/BBSDEV.DRP") : std::string();
+  };
+  const auto none = [](const char*) { return std::string(); };
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({}), "", env), "/bbs/node1/BBSDEV.DRP");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({"-D", "door.sys"}), "", env), "door.sys");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({"door.cfg"}), "DOOR.CFG", env), "");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({}), "", none), "");
+  EXPECT_TRUE(StdioMayBeLine(ParseCommandOptions({}), env));
+  EXPECT_TRUE(StdioMayBeLine(ParseCommandOptions({"-D", "/bbs/bbsdev.drp"}), none));
+  EXPECT_FALSE(StdioMayBeLine(ParseCommandOptions({"-L"}), env));
 }
 
 TEST(ParseCommandLine, ReadsEachElement) {

@@ -77,7 +77,9 @@ TEST_F(DispatchTest, WriteDropFileByType) {
   const struct {
     int16_t type;
     bool written;
-  } cases[] = {{0, false}, {5, true}, {kGtUserBbs, true}, {kDoor32Sys, true}, {12, false}, {-1, false}};
+  } cases[] = {{0, false},         {5, true},          {kGtUserBbs, true},
+               {kDoor32Sys, true}, {kBbsDevDrp, true}, {kBbsDevDrp + 1, false},
+               {-1, false}};
   for (const auto& c : cases) {
     TempDir::Write("DROP.TXT", "AS THE BBS WROTE IT\r\n");
     CallerRecord rec = RecordFor("DROP.TXT");
