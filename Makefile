@@ -111,6 +111,7 @@ bench: deps
 	  -DKNBOX_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller reference_answer
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
+	python3 bench/who_bench.py --build $(BENCH_BUILD)
 
 # Every fuzz target at once for FUZZ_SECONDS each, built with clang under
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.

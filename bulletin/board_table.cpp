@@ -194,16 +194,16 @@ void WriteBoards(const BoardPlayers& players, const std::vector<BoardStanding>& 
     TextWriter plain, ansi;
     plain.Raw(PlainBulletinText(list, heading, context.now));
     ansi.Raw(AnsiBulletinText(list, heading, context.now));
-    plain.ReplaceFile(BoardBulletinPath(short_name, board));
-    ansi.ReplaceFile(BoardAnsiBulletinPath(short_name, board));
+    plain.ReplaceFile(BoardBulletinPath(short_name, board), Links::kRefused);
+    ansi.ReplaceFile(BoardAnsiBulletinPath(short_name, board), Links::kRefused);
   }
   TextWriter plain, ansi, file;
   plain.Raw(PlainBoardTableText(table, context));
   ansi.Raw(AnsiBoardTableText(table, context));
   file.Raw(BoardPlayersText(players));
-  plain.ReplaceFile(BoardTablePath(short_name));
-  ansi.ReplaceFile(BoardTableAnsiPath(short_name));
-  file.ReplaceFile(BoardPlayersFileName(short_name));
+  plain.ReplaceFile(BoardTablePath(short_name), Links::kRefused);
+  ansi.ReplaceFile(BoardTableAnsiPath(short_name), Links::kRefused);
+  file.ReplaceFile(BoardPlayersFileName(short_name), Links::kRefused);
 }
 
 void DeleteBoardFiles(const BoardPlayers& players, std::string_view short_name) {

@@ -18,6 +18,13 @@
 // board (board_table.h) and writes the scores for the web (web_scores.h),
 // all before the list file is renamed, so under the same lock. Without
 // them the list and its bulletins are exactly what they are with them.
+//
+// Others may write the play directory, KNBOX.BUL's first line included, so
+// the bulletins go where that line says only when it stays at home: in the
+// play directory or in the folder the sysop names for bulletins. Another
+// path is told to the sysop and the fresh list's place is used instead; a
+// bulletin file of another user is never replaced; none of the three files
+// is written through a symbolic link (file_io.h).
 #pragma once
 
 #include <array>
@@ -70,6 +77,15 @@ struct ScoreContext {
   // The rounds the caller played to their end in this call, for them.
   int32_t games = 0;
   WebFacts web{};
+  // A folder besides the play directory that the bulletin path may name.
+  std::string bulletin_folder{};
+};
+
+// What the sysop is told once a score is entered: a line for each place a
+// bulletin could not go, and the failure of a web file.
+struct ScoreNotices {
+  std::vector<std::string> told;
+  std::optional<RuntimeFailure> web_failure;
 };
 
 // "KNBOX.BUL", "KNBOX.BLT": the list file and the fresh list's bulletin.
@@ -80,14 +96,15 @@ std::string FreshBulletinPath(std::string_view short_name);
 // whether the list changed or not, with the standings by board and the web
 // files beside them when the context asks for them. Lock waits run on
 // clock. The web folder is the sysop's to keep writable: when a web file
-// cannot be written, everything else is, and that failure is returned for
-// the sysop; any other failure is thrown.
-[[nodiscard]] std::optional<RuntimeFailure> RecordScore(int32_t score, const ScoreContext& context, Clock& clock);
+// cannot be written, everything else is, and that failure is handed back
+// for the sysop with where the bulletins could not go (WriteTopTen); any
+// other failure is thrown.
+[[nodiscard]] ScoreNotices RecordScore(int32_t score, const ScoreContext& context, Clock& clock);
 // A new month's list: the plain and ANSI bulletins of a fresh list and the
 // list file are deleted, with every board's files, then the caller is
 // entered into a fresh list, all under the list's lock, so no score of the
-// old month lands in the new one. Failures as RecordScore's.
-[[nodiscard]] std::optional<RuntimeFailure> StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock);
+// old month lands in the new one. Notices as RecordScore's.
+[[nodiscard]] ScoreNotices StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock);
 
 // The list in a list file's bytes; a missing or nearly empty (under 10
 // bytes) file is a fresh list. A list of fewer than 11 lines is error 62.
@@ -96,8 +113,17 @@ TopTenList ReadTopTen(std::string_view bytes, std::string_view short_name);
 // The caller with the score: listed at most once, below an entry he ties
 // with; a better score of his own leaves the list as it is.
 void EnterScore(TopTenList& list, int32_t score, const ShownText& full_name);
-// Writes the plain bulletin, the ANSI bulletin and the list file.
-void WriteTopTen(const TopTenList& list, const ScoreContext& context);
+// Writes the plain bulletin, the ANSI bulletin and the list file; one line
+// for the sysop for a bulletin path that does not stay at home, and one for
+// each bulletin not written because another user's file is in its place.
+std::vector<std::string> WriteTopTen(const TopTenList& list, const ScoreContext& context);
+// Where the plain bulletin goes: the list's bulletin path when it stays at
+// home, else the fresh list's, with why for the sysop.
+struct BulletinPlace {
+  std::string path;
+  std::string why;
+};
+BulletinPlace PlaceOfBulletin(const std::string& bulletin_path, const ScoreContext& context);
 
 // The texts of the three files.
 std::string TopTenText(const TopTenList& list);

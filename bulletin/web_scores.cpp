@@ -174,9 +174,9 @@ void WriteWebScores(const WebScores& scores, std::string_view short_name) {
   page.Raw(SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores)));
   page.Raw(fragment.Text());
   page.Raw(SysopPart(PageFooterFileName(short_name), DefaultPageFooter()));
-  json.ReplaceFile(stem + ".json");
-  fragment.ReplaceFile(stem + ".inc.html");
-  page.ReplaceFile(stem + ".html");
+  json.ReplaceFile(stem + ".json", Links::kRefused);
+  fragment.ReplaceFile(stem + ".inc.html", Links::kRefused);
+  page.ReplaceFile(stem + ".html", Links::kRefused);
 }
 
 void DeleteWebScores(std::string_view web_dir, std::string_view short_name, std::string_view board) {

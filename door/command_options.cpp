@@ -195,6 +195,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     options.WebDir = args[++k];
     return true;
   }
+  if (arg == "--bulletin-dir") {
+    if (k + 1 >= args.size() || args[k + 1].empty()) {
+      Refuse(options, "--bulletin-dir needs the folder the bulletins may go to");
+      return false;
+    }
+    options.BulletinFolder = args[++k];
+    return true;
+  }
   for (const Switch& s : kSwitches) {
     if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
@@ -289,13 +297,15 @@ std::string UsageText(const std::string& program) {
          "                 it the drop file, the telnet client or a probe of the\n"
          "                 terminal tells, else cp437\n"
          "  -U, --utf8     --charset utf-8\n"
-         "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
          "  --boards       standings by board for a door server: a name starting with\n"
          "                 a tag such as [ABC] plays for board ABC, which gets its own\n"
          "                 top ten (KNBOX-ABC.BLT, KNBOXG-ABC.BLT) and a line in the\n"
          "                 table of boards (KNBOX_BOARDS.BLT, KNBOXG_BOARDS.BLT)\n"
          "  --web-dir DIR  the scores for a web site written into DIR as KNBOX.json,\n"
          "                 KNBOX.inc.html and KNBOX.html\n"
+         "  --bulletin-dir DIR\n"
+         "                 a folder besides the play directory where the first\n"
+         "                 line of KNBOX.BUL may put the bulletins\n"
          "  --attach NODE  this terminal becomes the sysop's console of the door\n"
          "                 running on NODE (Ctrl-] detaches)\n"
          "  --who          the nodes playing: caller, minutes left, console attached\n"

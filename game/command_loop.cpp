@@ -4,6 +4,7 @@
 #include "bulletin/board_table.h"
 #include "bulletin/board_tag.h"
 #include "bulletin/top_ten.h"
+#include "door/call_log.h"
 #include "game/game.h"
 #include "services/console/pc_colours.h"
 #include "services/dos.h"
@@ -85,7 +86,7 @@ void Game::LeaveGame() {
   state.PauseSeconds = 5;
   Pause();
   door.PressEnter();
-  door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+  door.ShowScreenFile(AnsiBulletinName(), 1, 1, Links::kRefused);
   ShowBoardTopTen();
   door.ClearScreen(kBlack);
   ShowHallOfFame();
@@ -103,7 +104,8 @@ void Game::LeaveGame() {
 // sysop) as the leaving sequence does.
 void Game::ShowTopTen() {
   const std::string bulletin = AnsiBulletinName();
-  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1);
+  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0)
+    return door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
   door.ShowScreenText(
       AnsiBulletinText(ReadTopTen("", door.state.ShortName), TopTenHeading(door.state.Title), door.Now()), 1, 1);
 }
@@ -113,21 +115,24 @@ void Game::ShowBoardTopTen() {
   const std::string board = BoardOf(door.shown.FullName);
   if (!door.state.Options.Boards || board.empty()) return;
   const std::string bulletin = BoardAnsiBulletinPath(door.state.ShortName, board);
-  if (FileExists(bulletin) != 0) door.ShowScreenFile(bulletin, 1, 1);
+  if (FileExists(bulletin) != 0) door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
 }
 
-void Game::RecordCallerScore() { TellWebFailure(RecordScore(state.Cash, CallerScore(), door.GetClock())); }
+void Game::RecordCallerScore() { TellScoreNotices(RecordScore(state.Cash, CallerScore(), door.GetClock())); }
 
 // The jackpot and the hall of fame are read only for the web files.
 ScoreContext Game::CallerScore() {
   ScoreContext context{door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()};
+  context.bulletin_folder = door.state.Options.BulletinFolder;
   context.boards = door.state.Options.Boards;
   context.games = state.GamesPlayed;
   if (!door.state.Options.WebDir.empty()) context.web = {door.state.Options.WebDir, JackpotNow(), FameEntries()};
   return context;
 }
 
-void Game::TellWebFailure(const std::optional<RuntimeFailure>& failure) {
+void Game::TellScoreNotices(const ScoreNotices& notices) {
+  for (const std::string& line : notices.told) door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+  const std::optional<RuntimeFailure>& failure = notices.web_failure;
   if (failure) door.TellFailure(failure->code, failure->subject, failure->detail);
 }
 

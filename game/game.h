@@ -206,9 +206,10 @@ class Game {
   void RecordCallerScore();
   // Who scores, with the boards and web files as the sysop set them.
   ScoreContext CallerScore();
-  // A web file that could not be written, told to the sysop; the call
-  // goes on.
-  void TellWebFailure(const std::optional<RuntimeFailure>& failure);
+  // What the sysop is told once a score is entered (top_ten.h): where the
+  // bulletins could not go, and a web file that could not be written; the
+  // call goes on.
+  void TellScoreNotices(const ScoreNotices& notices);
   std::string TopTenName() const;
   std::string BulletinName() const;
   std::string AnsiBulletinName() const;

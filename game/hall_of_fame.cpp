@@ -64,7 +64,7 @@ void Game::CheckFameMonth() {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
       DeleteFile(kJackpotFile);
     }
-    TellWebFailure(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
+    TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
     DeleteFile(kFameCheckFile);
     check.lock.Release();
     check.file.Close();
@@ -80,7 +80,7 @@ void Game::CheckFameMonth() {
   door.ClearScreen(kBlack);
   door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
   {
-    RecordFile fame(kFameFile, kFameRecordLength);
+    RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
     const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
     fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
     for (const FameMonth& month : MonthsBetween(last, now)) {
@@ -88,7 +88,7 @@ void Game::CheckFameMonth() {
     }
     DeleteFile(kPlayerFile);
   }
-  TellWebFailure(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
+  TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
   WriteFameMonth(check.file, now);
 }
 
@@ -105,7 +105,7 @@ std::vector<FameEntry> Game::FameEntries() {
 }
 
 void Game::ShowHallOfFame() {
-  RecordFile fame(kFameFile, kFameRecordLength);
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
   door.Display(door.shown.BbsName.Text(), kLightBlue, kBlack, {.row = 1, .centre = true});
   door.Display("KNUCKLEBOX HALL OF FAME", kYellow, kBlack, {.row = 2, .centre = true});
   door.Display(std::string(52, '\xCD'), kLightGreen, kBlack, {.row = 3, .centre = true});

@@ -1,9 +1,14 @@
 // The top-ten list file: the fresh list, entering a score, rewriting the
-// list and both bulletins under the list's lock, and broken list files.
+// list and both bulletins under the list's lock, broken list files, and a
+// bulletin path that leaves the play directory or meets another user's file.
 #include "bulletin/top_ten.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,7 +50,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     FakeClock clock;
     if (c.exists) TempDir::Write("KNBOX.BUL", c.bytes);
     // A score of 0 enters nothing: the fresh list is written back.
-    EXPECT_FALSE(RecordScore(0, Context("JOHN DOE"), clock));
+    EXPECT_FALSE(RecordScore(0, Context("JOHN DOE"), clock).web_failure);
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
     TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
@@ -163,7 +168,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
   FakeClock clock;
-  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock).web_failure);
   TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 28), "KNBOX.BLT\r\n 1000 ,John Doe\r\n");
@@ -173,7 +178,7 @@ TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   // A score that changes nothing still rewrites the date line.
   ScoreContext later = Context("JOHN DOE");
   later.now.hour = 11;
-  EXPECT_FALSE(RecordScore(10, later, clock));
+  EXPECT_FALSE(RecordScore(10, later, clock).web_failure);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_NE(TempDir::Read("KNBOX.BLT").find("at 11:05"), std::string::npos);
 }
@@ -192,7 +197,7 @@ TEST(Bulletins, RecordScoreWaitsForTheListAndEntersIntoTheNewOne) {
     WriteTopTen(ListOf({{900, "Ann"}}), Context("ANN"));
     held.reset();
   };
-  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock));
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock).web_failure);
   EXPECT_GT(clock.MonotonicMs(), 0) << "waited for the other node";
   const TopTenList want = ListOf({{1000, "John Doe"}, {900, "Ann"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
@@ -208,7 +213,7 @@ TEST(Bulletins, ANewMonthsListHoldsTheCallerAlone) {
   TempDir::Write("KNBOX.BUL", old);
   TempDir::Write("KNBOX.BLT", "old plain");
   TempDir::Write("KNBOXG.BLT", "old ansi");
-  EXPECT_FALSE(StartTopTenAfresh(1000, Context("JOHN DOE"), clock));
+  EXPECT_FALSE(StartTopTenAfresh(1000, Context("JOHN DOE"), clock).web_failure);
   const TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BLT"), PlainBulletinText(want, Context("JOHN DOE")));
@@ -223,7 +228,7 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   list.replace(0, 9, "gen/TOPSCORE.BLT");
   TempDir::Write("KNBOX.BUL", list);
   FakeClock clock;
-  EXPECT_FALSE(RecordScore(700, Context("ANN"), clock));
+  EXPECT_FALSE(RecordScore(700, Context("ANN"), clock).web_failure);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 18), "gen/TOPSCORE.BLT\r\n");
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
@@ -258,14 +263,16 @@ TEST(Boards, TheListAndItsBulletinsAreTheSameWithTheBoardsOn) {
   std::map<std::string, std::string> without;
   {
     TempDir dir;
-    for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, false, ""), clock));
+    for (const ServerCall& call : kEvening)
+      EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, false, ""), clock).web_failure);
     without = PartsFiles();
     EXPECT_FALSE(TempDir::Exists("KNBOX.BRD"));
     EXPECT_FALSE(TempDir::Exists("KNBOX-ABC.BLT"));
   }
   TempDir dir;
   std::filesystem::create_directory("web");
-  for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock));
+  for (const ServerCall& call : kEvening)
+    EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock).web_failure);
   EXPECT_EQ(PartsFiles(), without);
 
   EXPECT_EQ(ReadBoardPlayers(TempDir::Read("KNBOX.BRD")), (BoardPlayers{{"ABC", 5, 1500, "[Abc] Ann"},
@@ -296,7 +303,7 @@ TEST(Boards, WebFilesOnlyWhereTheSysopAsksForThem) {
   TempDir dir;
   FakeClock clock;
   std::filesystem::create_directory("web");
-  EXPECT_FALSE(RecordScore(900, ServerContext({"[ABC] ANN", 1, 900}, false, "web"), clock));
+  EXPECT_FALSE(RecordScore(900, ServerContext({"[ABC] ANN", 1, 900}, false, "web"), clock).web_failure);
   EXPECT_TRUE(TempDir::Exists("web/KNBOX.json"));
   EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"board\": \"ABC\", \"cash\": 900}"), std::string::npos);
   EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"boards\": [],"), std::string::npos);
@@ -309,7 +316,7 @@ TEST(Boards, AWebFolderThatCannotBeWrittenKeepsTheScore) {
   TempDir dir;
   FakeClock clock;
   const std::optional<RuntimeFailure> failure =
-      RecordScore(1500, ServerContext({"[ABC] ANN", 1, 1500}, true, "missing"), clock);
+      RecordScore(1500, ServerContext({"[ABC] ANN", 1, 1500}, true, "missing"), clock).web_failure;
   ASSERT_TRUE(failure);
   EXPECT_EQ(failure->code, kPathNotFound);
   EXPECT_NE(failure->subject.find("missing/KNBOX.json"), std::string::npos) << failure->subject;
@@ -322,11 +329,12 @@ TEST(Boards, ANewMonthStartsWithoutLastMonthsBoards) {
   TempDir dir;
   FakeClock clock;
   std::filesystem::create_directory("web");
-  for (const ServerCall& call : kEvening) EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock));
+  for (const ServerCall& call : kEvening)
+    EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock).web_failure);
   ASSERT_TRUE(TempDir::Exists("KNBOXG-XYZ.BLT"));
   ASSERT_TRUE(TempDir::Exists("web/KNBOX-XYZ.inc.html"));
   // The sysop turned the boards off: last month's board files go all the same.
-  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[ABC] ANN", 0, 1000}, false, "web"), clock));
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[ABC] ANN", 0, 1000}, false, "web"), clock).web_failure);
   for (const char* name :
        {"KNBOX.BRD", "KNBOX-ABC.BLT", "KNBOXG-ABC.BLT", "KNBOX-XYZ.BLT", "KNBOXG-XYZ.BLT", "KNBOX_BOARDS.BLT",
         "KNBOXG_BOARDS.BLT", "web/KNBOX-ABC.json", "web/KNBOX-XYZ.html", "web/KNBOX-XYZ.inc.html"}) {
@@ -337,10 +345,91 @@ TEST(Boards, ANewMonthStartsWithoutLastMonthsBoards) {
             std::string::npos);
 
   // With the boards on, the month's first caller is its first player.
-  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[XYZ] ANN", 0, 1000}, true, "web"), clock));
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[XYZ] ANN", 0, 1000}, true, "web"), clock).web_failure);
   EXPECT_EQ(TempDir::Read("KNBOX.BRD"), "XYZ,0,1000,[Xyz] Ann\r\n");
   EXPECT_TRUE(TempDir::Exists("KNBOX-XYZ.BLT"));
   EXPECT_TRUE(TempDir::Exists("web/KNBOX-XYZ.json"));
+}
+
+// A folder outside the test's play directory, removed at the end.
+class Outside {
+ public:
+  Outside() {
+    char path[] = "/tmp/knbox-outside-XXXXXX";
+    path_ = mkdtemp(path);
+  }
+  ~Outside() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whoever may write the play directory may edit KNBOX.BUL's first line:
+// only a path that stays at home is written, the list keeps what the line
+// said, and the sysop hears of any other.
+TEST(Bulletins, ABulletinPathAwayFromHomeIsToldAndNotWritten) {
+  Outside outside;
+  const std::string kept = "the sysop's own file";
+  struct Case {
+    const char* name;
+    std::string path;    // the list's first line
+    std::string folder;  // the sysop's bulletin folder, if any
+    bool used;
+  } cases[] = {
+      {"a folder of the play directory", "gen/TOP.BLT", "", true},
+      {"a path out through ..", "../" + outside.Path().substr(5) + "/TOP.BLT", "", false},
+      {"a path from the root", outside.File("TOP.BLT"), "", false},
+      {"a folder that links outside", "link/TOP.BLT", "", false},
+      {"a folder that is missing", "missing/TOP.BLT", "", false},
+      {"the sysop's bulletin folder", outside.File("TOP.BLT"), outside.Path(), true},
+      {"a DOS path into the sysop's bulletin folder", "C:\\TOP.BLT", outside.Path(), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory("gen");
+    std::filesystem::create_directory_symlink(outside.Path(), "link");
+    setenv("DRIVE_C", outside.Path().c_str(), 1);
+    TempDir::Write(outside.File("TOP.BLT"), kept);
+    std::filesystem::remove(outside.File("TOPG.BLT"));
+    std::string list = kFresh;
+    list.replace(0, 9, c.path);
+    TempDir::Write("KNBOX.BUL", list);
+    ScoreContext context = Context("ANN");
+    context.bulletin_folder = c.folder;
+    FakeClock clock;
+    const std::vector<std::string> told = RecordScore(700, context, clock).told;
+    unsetenv("DRIVE_C");
+    EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, c.path.size() + 2), c.path + "\r\n") << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOX.BLT"), !c.used) << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOXG.BLT"), !c.used) << "case " << c.name;
+    if (c.used) {
+      EXPECT_TRUE(told.empty()) << "case " << c.name << ": " << told[0];
+      continue;
+    }
+    EXPECT_EQ(TempDir::Read(outside.File("TOP.BLT")), kept) << "case " << c.name;
+    EXPECT_FALSE(TempDir::Exists(outside.File("TOPG.BLT"))) << "case " << c.name;
+    ASSERT_EQ(told.size(), 1u) << "case " << c.name;
+    EXPECT_NE(told[0].find("KNBOX.BUL names the bulletin "), std::string::npos) << "case " << c.name << ": " << told[0];
+    EXPECT_NE(told[0].find("the bulletins go to KNBOX.BLT and KNBOXG.BLT here"), std::string::npos)
+        << "case " << c.name << ": " << told[0];
+  }
+}
+
+TEST(Bulletins, AnotherUsersBulletinIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  TempDir dir;
+  TempDir::Write("KNBOX.BLT", "his");
+  ASSERT_EQ(chown("KNBOX.BLT", 65534, 65534), 0);
+  FakeClock clock;
+  const std::vector<std::string> told = RecordScore(700, Context("ANN"), clock).told;
+  EXPECT_EQ(TempDir::Read("KNBOX.BLT"), "his");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "the bulletin " + dir.Path() + "/KNBOX.BLT belongs to user nobody: not replaced");
+  const TopTenList want = ListOf({{700, "Ann"}});
+  EXPECT_EQ(TempDir::Read("KNBOXG.BLT"), AnsiBulletinText(want, Context("ANN"))) << "the other bulletin is written";
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want)) << "and the list";
 }
 
 }  // namespace
