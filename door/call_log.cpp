@@ -6,6 +6,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
+#include "services/files/file_io.h"
 #include "services/sysop_notice.h"
 #include "services/text_helpers.h"
 
@@ -78,9 +79,9 @@ std::string CallLogName(std::string_view short_name) { return Trim(short_name) +
 // The log is named after the program; before the program has named itself
 // there is none. A log that cannot be written loses the line: standard
 // error still has it.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text) {
-  if (Trim(short_name).empty()) return;
-  AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
+bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text) {
+  if (Trim(short_name).empty()) return false;
+  return AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
 }
 
 std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + TimeText(now); }
@@ -141,7 +142,7 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
-void Door::WriteCallLog(const std::string& text) { AppendToCallLog(state.ShortName, clock_.Now(), text); }
+bool Door::WriteCallLog(const std::string& text) { return AppendToCallLog(state.ShortName, clock_.Now(), text); }
 
 void Door::TellSysop(const std::string& text) {
   WriteCallLog(text);
@@ -159,9 +160,15 @@ void Door::TellFailure(int code, const std::string& subject, const std::string& 
   TellSysop(FailureText(caller.NodeNumber, failed.what, failed.file, reason, code));
 }
 
+// A call log that is a symbolic link is never written through (another
+// user may have planted it): no call is played until the sysop sees to it.
 void Door::LogCallStart() {
   const std::string kind = LocalTestCall() ? "local test call" : DropFileKindName(caller.DropFileType);
-  WriteCallLog(CallStartText(caller.NodeNumber, shown.FullName, kind, caller.MinutesLeft));
+  const std::string log = CallLogName(state.ShortName);
+  if (!WriteCallLog(CallStartText(caller.NodeNumber, shown.FullName, kind, caller.MinutesLeft)) &&
+      IsSymbolicLink(log)) {
+    FailAsLink(log);
+  }
   state.CallLogged = true;
 }
 

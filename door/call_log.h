@@ -26,8 +26,9 @@ namespace knbox {
 std::string CallLogName(std::string_view short_name);
 
 // Appends the stamped line to the log of the program of short_name in the
-// current directory; nothing without a short name.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text);
+// current directory; nothing without a short name. False when the line was
+// not written.
+bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text);
 
 // "mm-dd-yyyy hh:mm:ss", the stamp each log line starts with.
 std::string LogStamp(const ClockReading& now);

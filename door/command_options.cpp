@@ -66,6 +66,7 @@ struct Switch {
 };
 constexpr Switch kSwitches[] = {
     {"-L", &CommandOptions::Local},
+    {"--boards", &CommandOptions::Boards},
 };
 
 // Options followed by a value, and what the value must be.
@@ -186,6 +187,22 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
   if (const std::optional<bool> taken = TakeCharset(args, k, options)) return *taken;
+  if (arg == "--web-dir") {
+    if (k + 1 >= args.size() || args[k + 1].empty()) {
+      Refuse(options, "--web-dir needs the folder to write the web files into");
+      return false;
+    }
+    options.WebDir = args[++k];
+    return true;
+  }
+  if (arg == "--bulletin-dir") {
+    if (k + 1 >= args.size() || args[k + 1].empty()) {
+      Refuse(options, "--bulletin-dir needs the folder the bulletins may go to");
+      return false;
+    }
+    options.BulletinFolder = args[++k];
+    return true;
+  }
   for (const Switch& s : kSwitches) {
     if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
       options.*s.flag = true;
@@ -280,6 +297,15 @@ std::string UsageText(const std::string& program) {
          "                 it the drop file, the telnet client or a probe of the\n"
          "                 terminal tells, else cp437\n"
          "  -U, --utf8     --charset utf-8\n"
+         "  --boards       standings by board for a door server: a name starting with\n"
+         "                 a tag such as [ABC] plays for board ABC, which gets its own\n"
+         "                 top ten (KNBOX-ABC.BLT, KNBOXG-ABC.BLT) and a line in the\n"
+         "                 table of boards (KNBOX_BOARDS.BLT, KNBOXG_BOARDS.BLT)\n"
+         "  --web-dir DIR  the scores for a web site written into DIR as KNBOX.json,\n"
+         "                 KNBOX.inc.html and KNBOX.html\n"
+         "  --bulletin-dir DIR\n"
+         "                 a folder besides the play directory where the first\n"
+         "                 line of KNBOX.BUL may put the bulletins\n"
          "  --attach NODE  this terminal becomes the sysop's console of the door\n"
          "                 running on NODE (Ctrl-] detaches)\n"
          "  --who          the nodes playing: caller, minutes left, console attached\n"

@@ -1,7 +1,8 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
 // name>, -S <sysop name>, --charset cp437|utf-8 (-U or --utf8 for UTF-8),
-// --help and --version; and the
+// --bulletin-dir <folder>, --help and --version; the game's --boards and
+// --web-dir <folder>; and the
 // sysop's own commands beside a running door: --attach <node>, --who and
 // --dir <play directory>. The words
 // that are not options make up the original command line and keep their
@@ -58,8 +59,11 @@ struct CommandOptions {
   // --charset, -U, --utf8: the set the caller's terminal speaks, whatever
   // the drop file, the telnet client and the probe would say.
   std::optional<Charset> CallerCharset;
-  int16_t AttachNode = 0;     // --attach: the node whose console to take
-  std::string PlayDirectory;  // --dir: where --attach and --who look
+  int16_t AttachNode = 0;      // --attach: the node whose console to take
+  std::string PlayDirectory;   // --dir: where --attach and --who look
+  bool Boards = false;         // --boards: standings by board (a door server)
+  std::string WebDir;          // --web-dir: where the scores for the web go
+  std::string BulletinFolder;  // --bulletin-dir: where KNBOX.BUL may put the bulletins
 };
 
 // args: the program's arguments after its name.

@@ -32,12 +32,13 @@
 namespace knbox {
 
 // The clock the door hands out, for waits outside its own (a lock another
-// node holds): what the kit has collected for the caller goes out before
-// any such wait, so he is not left looking at half a screen. A loss found
+// node holds) and for its pauses: what the kit has collected for the caller
+// goes out before any such wait, so he is not left looking at half a
+// screen, and the console serves its node's socket meanwhile. A loss found
 // then is delivered at the door's next step, as every kit event is.
 class SendingClock : public Clock {
  public:
-  SendingClock(Clock& clock, SerialLine& line) : clock_(clock), line_(line) {}
+  SendingClock(Clock& clock, SerialLine& line, LocalConsole& console) : clock_(clock), line_(line), console_(console) {}
   ClockReading Now() override { return clock_.Now(); }
   int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
   void SleepMs(int64_t ms) override;
@@ -46,6 +47,7 @@ class SendingClock : public Clock {
  private:
   Clock& clock_;
   SerialLine& line_;
+  LocalConsole& console_;
 };
 
 class Door : public DropFileHost {
@@ -92,7 +94,9 @@ class Door : public DropFileHost {
   void ClearScreen(int bg);
 
   // --- Screen files (screen_files.cpp) ---
-  void ShowScreenFile(const std::string& name, int pause, int clear);
+  // links: kRefused for a file of the game's own (a bulletin), which no
+  // symbolic link may stand for; screens may be links to a shared folder.
+  void ShowScreenFile(const std::string& name, int pause, int clear, Links links = Links::kFollowed);
   // A screen file's text shown as ShowScreenFile shows the file.
   void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
@@ -225,8 +229,9 @@ class Door : public DropFileHost {
   void ShowLines(const std::vector<std::string>& lines);
   // The cleared screen (or the home position) and the lines (screen_files.cpp).
   void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
-  // Appends a stamped line to the call log (call_log.cpp).
-  void WriteCallLog(const std::string& text);
+  // Appends a stamped line to the call log; false when it could not
+  // (call_log.cpp).
+  bool WriteCallLog(const std::string& text);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
   // The character set the option or the drop file gives, taken before the
@@ -239,7 +244,7 @@ class Door : public DropFileHost {
   Utf8Line line_;
   LocalConsole& console_;
   Clock& clock_;
-  SendingClock sending_clock_{clock_, line_};
+  SendingClock sending_clock_{clock_, line_, console_};
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   CallSave end_of_call_;

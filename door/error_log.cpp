@@ -18,7 +18,7 @@ void AppendErrorLog(ErrorLogWords words, int16_t code, int16_t location, const C
   TextWriter log;
   log.Line("Portico: ERROR # " + NumberItem(code) + at_line + NumberItem(location) + " ON " + DateText(now) + " AT " +
            TimeText(now));
-  log.AppendTo(kErrorLog);
+  log.AppendTo(kErrorLog, Links::kRefused);
 }
 
 }  // namespace knbox

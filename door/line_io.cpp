@@ -24,12 +24,12 @@ constexpr int64_t kAnswerSliceMs = 50;
 
 void SendingClock::SleepMs(int64_t ms) {
   line_.CommFlush();
-  clock_.SleepMs(ms);
+  console_.Pause(clock_, ms);
 }
 
 void SendingClock::WaitReadable(std::span<const int> fds, int64_t ms) {
   line_.CommFlush();
-  clock_.WaitReadable(fds, ms);
+  console_.Wait(clock_, fds, ms);
 }
 
 void Door::Send(std::string_view bytes) {
@@ -51,7 +51,7 @@ void Door::FlushLine() {
 void Door::Delay(unsigned n) {
   FlushLine();
   console_.Refresh();
-  knbox::Delay(clock_, n);
+  knbox::Delay(sending_clock_, n);
 }
 
 void Door::DelayOrKey(unsigned n) {

@@ -87,10 +87,10 @@ CellColours ColoursOf(uint16_t cell) {
 
 }  // namespace
 
-void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
+void Door::ShowScreenFile(const std::string& name, int pause, int clear, Links links) {
   const std::string file = Trim(name);
   if (FileExists(file) == 0) return FileNotFound(*this, file);
-  ShowScreenLines(ReadLines(TextReader::Open(file)), pause, clear);
+  ShowScreenLines(ReadLines(TextReader::Open(file, links)), pause, clear);
 }
 
 void Door::ShowScreenText(std::string_view bytes, int pause, int clear) {

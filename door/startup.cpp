@@ -14,6 +14,7 @@
 #include "services/failure.h"
 #include "services/files/dos_path.h"
 #include "services/number_text.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -157,6 +158,15 @@ void RefuseNoCaller(const CallerRecord& c, int16_t code) {
        "names no caller (an empty file, or not a " + DropFileKindName(code) + "?)");
 }
 
+// One name, one player: a name with control bytes never plays the record
+// of the name that shows the same.
+void RefuseBrokenName(const CallerRecord& c, int16_t code) {
+  if (!NameHoldsControlBytes(c.FullName)) return;
+  Fail(kTypeMismatch, DropFileLocation(code), c.DropFilePath,
+       "names its caller with control bytes (\"" + ShownText(c.FullName).Text() +
+           "\", with blanks for them here): no call is played under such a name");
+}
+
 // A local test call with nobody at a keyboard would wait for keys forever.
 void RefuseHeadlessTestCall(Door& door) {
   door.TellSysop(FailureText(0, "local test call", "",
@@ -246,6 +256,7 @@ void Door::DoorStartup(const std::string& command_tail) {
     state.DropFileUnread = true;
     ReadDropFile(code, caller, *this);
     RefuseNoCaller(caller, code);
+    RefuseBrokenName(caller, code);
     state.DropFileUnread = false;
     if (!config_) NamesFromDropFile(caller);
     // A BBSDEV.DRP may say the caller is on standard input and output.

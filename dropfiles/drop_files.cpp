@@ -97,6 +97,8 @@ void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host) {
 
 bool NamesNoCaller(std::string_view name) { return ShownText(name).Blank(); }
 
+bool NameHoldsControlBytes(std::string_view name) { return ShownText(name).Text() != name; }
+
 std::string DropFileKindName(int16_t code) {
   const Format* format = FormatOf(code);
   return format ? format->kind : "";

@@ -24,6 +24,11 @@ void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host);
 // True when a caller's name is no name: blank once its control bytes are
 // blanks. A drop file that reads so gives the door no caller.
 bool NamesNoCaller(std::string_view name);
+// True when a caller's name holds control bytes. Screens and files show
+// them as blanks, so such a name would play the record of the name with
+// blanks in their place (JOHN^ADOE as JOHN DOE): a drop file that reads so
+// is refused as one with a broken name.
+bool NameHoldsControlBytes(std::string_view name);
 
 // The location number the reader of code gives its presence check.
 int16_t DropFileLocation(int16_t code);

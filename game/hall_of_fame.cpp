@@ -80,7 +80,7 @@ size_t RowsAlreadyHeld(const RecordFile& fame, const std::vector<FameMonth>& mon
 void CloseTheMonth(const FameMonth& last, const FameMonth& now, Clock& clock) {
   std::vector<FameMonth> months = MonthsBetween(last, now);
   months.insert(months.begin(), last);
-  RecordFile fame(kFameFile, kFameRecordLength);
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
   const size_t held = RowsAlreadyHeld(fame, months);
   const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, clock, kLedgerGate);
   if (held == 0) {
@@ -129,7 +129,7 @@ void Game::CheckFameMonth() {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
       DeleteFile(kJackpotFile);
     }
-    StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+    TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
     DeleteFile(kFameCheckFile);
     check.lock.Release();
     check.file.Close();
@@ -149,13 +149,25 @@ void Game::CheckFameMonth() {
   // The caller reads this while the work is done, not after it.
   door.FlushLine();
   CloseTheMonth(last, now, door.GetClock());
-  StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+  TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
   WriteFameMonth(check.file, now);
   DeleteAsideLater(door);
 }
 
+std::vector<FameEntry> Game::FameEntries() {
+  std::vector<FameEntry> entries;
+  if (FileExists(kFameFile) == 0) return entries;
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kRead);
+  const int64_t count = fame.RecordCount();
+  for (int64_t r = 1; r <= count; ++r) {
+    const FameRecord record = DecodeFame(fame.Read(r));
+    entries.push_back({record.Period, record.Name, record.Cash});
+  }
+  return entries;
+}
+
 void Game::ShowHallOfFame() {
-  RecordFile fame(kFameFile, kFameRecordLength);
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
   door.Display(door.shown.BbsName.Text(), kLightBlue, kBlack, {.row = 1, .centre = true});
   door.Display("KNUCKLEBOX HALL OF FAME", kYellow, kBlack, {.row = 2, .centre = true});
   door.Display(std::string(52, '\xCD'), kLightGreen, kBlack, {.row = 3, .centre = true});

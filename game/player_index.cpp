@@ -185,7 +185,7 @@ class IndexFile {
   // its header is damaged, or another open holds it (a scan installing it).
   static std::optional<IndexFile> Open(const std::string& name) {
     if (FileExists(name) == 0) return std::nullopt;
-    RecordFile file(name, kPage);
+    RecordFile file(name, kPage, RecordFile::Access::kReadWrite, Links::kRefused);
     std::optional<FileLock> lock = file.TryLock({});
     if (!lock) return std::nullopt;
     std::optional<Header> header = DecodeHeader(file.Read(1));
@@ -198,7 +198,7 @@ class IndexFile {
   // holds it (another node writing one). It is never cut to nothing first:
   // ext4 then writes a file to the disk when it is closed.
   static std::optional<IndexFile> Start(const std::string& name, const Header& header) {
-    RecordFile file(name, kPage);
+    RecordFile file(name, kPage, RecordFile::Access::kReadWrite, Links::kRefused);
     std::optional<FileLock> lock = file.TryLock({});
     if (!lock) return std::nullopt;
     file.SetLength(int64_t{header.pages} * kPage);

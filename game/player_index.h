@@ -17,7 +17,8 @@
 //
 // Every use is under the ledger's gate (player_record.h), with the index
 // locked while it is used, so that a network file system brings each
-// node's view of it up to date.
+// node's view of it up to date. Like every game file it is never opened
+// through a symbolic link.
 //
 // Format: pages of 4,096 bytes, numbers little-endian. A name's hash h is
 // IndexHash(seed, the name's 30-byte field as USER.DAT holds it).

@@ -132,6 +132,7 @@ void Game::PlayerRoll() {
 // pause still keeps it.
 void Game::WinRound() {
   const Payout payout = Payoff();
+  ++state.GamesPlayed;
   KeepRound();
   RoundMessage("YOU WIN !!", kYellow, 35);
   state.PauseSeconds = 1;
@@ -152,6 +153,7 @@ void Game::LoseRound() {
   AddToJackpot(state.Bet);
   RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
+  ++state.GamesPlayed;
   state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
   KeepRound();
   ShowGamesLeft();

@@ -38,7 +38,7 @@ bool AppendWhole(int fd, const std::string& bytes) {
 }  // namespace
 
 bool AppendLogLine(const std::string& path, std::string_view line) {
-  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (log.Get() < 0) return false;
   const bool written = AppendWhole(log.Get(), std::string(line) + "\n");
   return log.Close() && written;

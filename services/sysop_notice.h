@@ -13,7 +13,9 @@ namespace knbox {
 // Appends line and a line end to the file at path (created when missing)
 // in one write; false when the file cannot be opened or written (a line a
 // full disk cut short is taken back off again). The file is opened for each
-// line, so it may be renamed or cut between lines.
+// line, so it may be renamed or cut between lines, and never through a
+// symbolic link: another user who may write the play directory could point
+// one anywhere.
 bool AppendLogLine(const std::string& path, std::string_view line);
 
 // True when standard error is the same open file (device and inode) as one

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/files/file_io.h"
+
 namespace knbox {
 
 class TextReader {
@@ -18,7 +20,7 @@ class TextReader {
   // Opens for reading; a missing file is error 53 (76 when its directory is
   // missing). Lines longer than kMostLine are cut, so a binary file cannot
   // make the door hold more than that per line.
-  static TextReader Open(const std::string& name);
+  static TextReader Open(const std::string& name, Links links = Links::kFollowed);
   static TextReader FromBytes(std::string bytes);
 
   static constexpr size_t kMostLine = 64 * 1024;
@@ -66,12 +68,14 @@ class TextWriter {
   // Replaces the file whole (temporary file and rename); where no file can
   // be made beside it, rewrites it in place. Failures are the error codes
   // of the file operation (61 disk full, 70/75 refused, 76 no directory).
-  void ReplaceFile(const std::string& name) const;
+  // Where links are refused, a link at name is neither written through nor
+  // replaced (file_io.h).
+  void ReplaceFile(const std::string& name, Links links = Links::kFollowed) const;
   // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
   // end, in one write; creates the file when missing. Appends of many
   // processes never interleave, and one that fails (a full disk) leaves the
   // file as it was.
-  void AppendTo(const std::string& name) const;
+  void AppendTo(const std::string& name, Links links = Links::kFollowed) const;
 
  private:
   std::string line_end_;

@@ -59,6 +59,17 @@ TEST(ParseCommandOptions, NamesKeepTheirSpaces) {
   EXPECT_FALSE(none.SysopName.has_value());
 }
 
+TEST(ParseCommandOptions, BoardsAndTheWebFolder) {
+  const CommandOptions o = ParseCommandOptions({"-D", "door.sys", "--boards", "--web-dir", "/var/www/knbox", "/FD"});
+  EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
+  EXPECT_TRUE(o.Boards);
+  EXPECT_EQ(o.WebDir, "/var/www/knbox");
+  EXPECT_EQ(o.Tail, "/FD");
+  const CommandOptions none = ParseCommandOptions({"door.cfg"});
+  EXPECT_FALSE(none.Boards);
+  EXPECT_EQ(none.WebDir, "");
+}
+
 TEST(ParseCommandOptions, HelpAndVersion) {
   const struct {
     Args args;
@@ -129,6 +140,9 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"--who", "--dir"}, "--dir needs the play directory"},
       {{"--who", "--dir", ""}, "--dir needs the play directory"},
       {{"door.cfg", "--dir", "play"}, "--dir goes with --attach or --who"},
+      {{"door.cfg", "--web-dir"}, "--web-dir needs the folder to write the web files into"},
+      {{"--web-dir", "", "door.cfg"}, "--web-dir needs the folder to write the web files into"},
+      {{"--BOARDS"}, "unknown option '--BOARDS'"},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
@@ -139,8 +153,9 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
 
 TEST(UsageText, NamesEveryOption) {
   const std::string usage = UsageText("knbox");
-  for (const char* option : {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help", "--version", "/FD",
-                             "LOCAL", "CONFIG-FILE", "--attach NODE", "--who", "--dir DIR", "Ctrl-]"}) {
+  for (const char* option :
+       {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help", "--version", "/FD", "LOCAL", "CONFIG-FILE",
+        "--attach NODE", "--who", "--dir DIR", "Ctrl-]", "--boards", "--web-dir DIR"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(usage.rfind("Usage: knboxrt ", 0), std::string::npos);

@@ -140,6 +140,22 @@ TEST(NamesNoCallerTest, ANameBlankOnceItsControlBytesAreBlanks) {
   for (const auto& [name, none] : cases) EXPECT_EQ(NamesNoCaller(name), none) << "'" << name << "'";
 }
 
+TEST(NameHoldsControlBytesTest, AnyOfThemBreaksAName) {
+  const std::pair<std::string, bool> cases[] = {
+      {"JOHN DOE", false},
+      {"J\x81rgen M\x94ller", false},
+      {"", false},
+      {"[ABC] Ann", false},
+      {"JOHN\x01"
+       "DOE",
+       true},
+      {"\x1b[2JJOHN", true},
+      {"JOHN\tDOE", true},
+      {"JOHN DOE\x7f", true},
+  };
+  for (const auto& [name, broken] : cases) EXPECT_EQ(NameHoldsControlBytes(name), broken) << "'" << name << "'";
+}
+
 // Drop files as a crashed BBS, a full disk or a wrong configuration leave
 // them: every reader either reads them or stops with a run-time failure.
 struct Format {
