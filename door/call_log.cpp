@@ -123,6 +123,10 @@ std::string ReasonOfCode(int code) {
   return ErrorText(code);
 }
 
+std::string ReadReasonOfCode(int code) {
+  return code == kPathFileAccessError ? "not a regular file" : ReasonOfCode(code);
+}
+
 // --- The Door's part: sending the lines ---
 
 bool Door::StderrIsCallersLine() const {

@@ -47,5 +47,8 @@ std::string FailureText(int node, std::string_view what, std::string_view subjec
 
 // What an error code says about a file, in plain words ("not found").
 std::string ReasonOfCode(int code);
+// The same for a file the door only reads (WhyNotReadable's codes): 75 is
+// then a name that is no regular file, such as a folder.
+std::string ReadReasonOfCode(int code);
 
 }  // namespace knbox

@@ -59,18 +59,8 @@ std::optional<T> WholeNumber(const std::string& text, T least, T most) {
   return value;
 }
 
-// Options that stand alone.
-struct Switch {
-  const char* name;
-  bool CommandOptions::*flag;
-};
-constexpr Switch kSwitches[] = {
-    {"-U", &CommandOptions::Utf8},
-    {"--utf8", &CommandOptions::Utf8},
-    {"-L", &CommandOptions::Local},
-};
-
-// Options followed by a value, and what the value must be.
+// The options of one call followed by a value, and what the value must be
+// (-L stands alone); the settings' options are their rows'.
 struct ValueOption {
   char letter;
   const char* needs;
@@ -79,12 +69,56 @@ constexpr ValueOption kValueOptions[] = {
     {'D', "the path of the drop file"},
     {'N', "a node number from 1 to 32767"},
     {'H', "the number of the socket's descriptor"},
-    {'B', "the BBS's name"},
-    {'S', "the sysop's name"},
 };
 
 // Door kits take their one-letter options in either case.
 char OptionLetter(const std::string& arg) { return UpperCase(arg.substr(1, 1))[0]; }
+
+bool IsLongOption(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+
+// The setting row of an option word: "--games", "--games=25", "-B", "-bName".
+const SettingRow* SettingRowOf(const std::string& arg) {
+  const bool long_option = IsLongOption(arg);
+  const std::string name = long_option ? arg.substr(0, arg.find('=')) : "";
+  for (const SettingRow& row : SettingRows()) {
+    if (long_option ? row.option == name : (row.letter != 0 && arg.size() >= 2 && OptionLetter(arg) == row.letter)) {
+      return &row;
+    }
+  }
+  return nullptr;
+}
+
+// A setting's option at args[k], moving k past its value. A yes-or-no
+// setting's option alone says yes; --utf8=no says no. False once the
+// command line is refused.
+bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& args, size_t& k,
+                       CommandOptions& options) {
+  const std::string& arg = args[k];
+  const bool long_option = IsLongOption(arg);
+  const size_t equals = arg.find('=');
+  const std::string name = long_option ? arg.substr(0, equals) : arg.substr(0, 2);
+  std::optional<std::string> value;
+  if (long_option && equals != std::string::npos) value = arg.substr(equals + 1);
+  if (!long_option && arg.size() > 2) value = arg.substr(2);
+  if (row.kind == SettingKind::kYesNo && !value) {
+    value = "yes";
+  } else if (row.kind == SettingKind::kYesNo && !long_option) {
+    Refuse(options, "unknown option '" + arg + "'");
+    return false;
+  }
+  if (!value && k + 1 < args.size()) value = args[++k];
+  if (!value) {
+    Refuse(options, name + " needs " + NeedsText(row));
+    return false;
+  }
+  const SettingCheck check = CheckSettingValue(row, *value);
+  if (!check.text) {
+    Refuse(options, name + " needs " + NeedsText(row) + ", not '" + *value + "'");
+    return false;
+  }
+  options.Chosen.push_back({row.id, *check.text, name});
+  return true;
+}
 
 const ValueOption* ValueOptionOf(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-') return nullptr;
@@ -106,12 +140,6 @@ bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
     case 'H':
       options.Handle = WholeNumber<int>(value, -1, std::numeric_limits<int>::max());
       return options.Handle.has_value();
-    case 'B':
-      options.BbsName = value;
-      return true;
-    case 'S':
-      options.SysopName = value;
-      return true;
   }
   return false;
 }
@@ -168,13 +196,12 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
-  for (const Switch& s : kSwitches) {
-    if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
-      options.*s.flag = true;
-      return true;
-    }
+  if (arg.size() == 2 && UpperCase(arg) == "-L") {
+    options.Local = true;
+    return true;
   }
-  const ValueOption* option = ValueOptionOf(arg);
+  if (const SettingRow* row = SettingRowOf(arg)) return TakeSettingOption(*row, args, k, options);
+  const ValueOption* option = IsLongOption(arg) ? nullptr : ValueOptionOf(arg);
   if (!option) {
     Refuse(options, "unknown option '" + arg + "'");
     return false;
@@ -228,41 +255,62 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string UsageText(const std::string& program) {
-  return "Usage: " + program +
-         " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
-         "       " +
-         program +
-         " -D DROP-FILE [options]\n"
-         "       " +
-         program +
-         " -L [options]\n"
-         "       " +
-         program +
-         " --attach NODE [--dir DIR]\n"
-         "       " +
-         program +
-         " --who [--dir DIR]\n"
-         "\n"
-         "KNUCKLEBOX, a dice game door for BBSes.\n"
-         "\n"
-         "  CONFIG-FILE    configuration: drop-file path, BBS name, sysop's first and\n"
-         "                 last name, then the game's settings\n"
-         "  LOCAL, -L      a local test call at this keyboard; no drop file\n"
-         "  /FD            the caller's connection is standard input and output\n"
-         "  -D DROP-FILE   the drop file itself (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF,\n"
-         "                 ...); no configuration file, the game's settings default\n"
-         "  -N NODE        the node number\n"
-         "  -H DESCRIPTOR  the caller's telnet socket, left open by the BBS\n"
-         "  -B NAME        the BBS's name\n"
-         "  -S NAME        the sysop's name\n"
-         "  -U, --utf8     the caller's terminal speaks UTF-8, not CP437\n"
-         "  --attach NODE  this terminal becomes the sysop's console of the door\n"
-         "                 running on NODE (Ctrl-] detaches)\n"
-         "  --who          the nodes playing: caller, minutes left, console attached\n"
-         "  --dir DIR      the play directory for --attach and --who (default: here)\n"
-         "  --help         this text\n"
-         "  --version      the game's name and version\n";
+void TakeChosenSettings(const CommandOptions& options, Settings& settings) {
+  for (const ChosenSetting& chosen : options.Chosen) {
+    settings.Offer(chosen.id, chosen.text, SettingSource::kCommandLine, chosen.option);
+  }
+}
+
+namespace {
+
+constexpr size_t kUsageColumn = 23;
+
+// One entry of --help: the option, then its text from kUsageColumn on (on
+// the next line when the option is wider).
+std::string UsageEntry(const std::string& option, const std::string& text) {
+  std::string entry = "  " + option;
+  entry += entry.size() + 1 < kUsageColumn ? std::string(kUsageColumn - entry.size(), ' ')
+                                           : "\n" + std::string(kUsageColumn, ' ');
+  return entry + text + "\n";
+}
+
+std::string SettingUsage(const SettingRow& row) {
+  std::string option = row.letter != 0 ? std::string("-") + row.letter + ", " : "";
+  option += std::string(row.option);
+  if (!row.value_name.empty()) option += " " + std::string(row.value_name);
+  return UsageEntry(option, std::string(row.sets)) +
+         UsageEntry("", std::string(row.key) + " = " + RangeText(row) + "; default " + std::string(row.fallback));
+}
+
+}  // namespace
+
+std::string UsageText(const std::string& program, const std::string& settings_file) {
+  const std::string indent = "       " + program;
+  std::string text = "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%] [options]\n" + indent +
+                     " -D DROP-FILE [CONFIG-FILE] [/FD] [options]\n" + indent + " -L [options]\n" + indent +
+                     " --attach NODE [--dir DIR]\n" + indent + " --who [--dir DIR]\n" +
+                     "\n"
+                     "KNUCKLEBOX, a dice game door for BBSes.\n"
+                     "\n";
+  text += UsageEntry("CONFIG-FILE", "configuration: drop-file path, BBS name, sysop's first and");
+  text += UsageEntry("", "last name, then the game's settings");
+  text += UsageEntry("LOCAL, -L", "a local test call at this keyboard; no drop file");
+  text += UsageEntry("/FD", "the caller's connection is standard input and output");
+  text += UsageEntry("-D DROP-FILE", "the drop file (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF, ...),");
+  text += UsageEntry("", "in place of the configuration file's first line");
+  text += UsageEntry("-N NODE", "the node number");
+  text += UsageEntry("-H DESCRIPTOR", "the caller's telnet socket, left open by the BBS");
+  text += "\nSettings, as options or as \"key = value\" lines in " + settings_file +
+          " in the play\ndirectory (the command line wins, then the configuration file):\n";
+  for (const SettingRow& row : SettingRows()) text += SettingUsage(row);
+  text += "\nThe sysop's commands:\n";
+  text += UsageEntry("--attach NODE", "this terminal becomes the sysop's console of the door");
+  text += UsageEntry("", "running on NODE (Ctrl-] detaches)");
+  text += UsageEntry("--who", "the nodes playing: caller, minutes left, console attached");
+  text += UsageEntry("--dir DIR", "the play directory for --attach and --who (default: here)");
+  text += UsageEntry("--help", "this text");
+  text += UsageEntry("--version", "the game's name and version");
+  return text;
 }
 
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
@@ -278,6 +326,11 @@ CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_vie
   options.Fossil = Contains(upper_tail, "/FD");
   options.IrqNumber = IrqOf(upper_tail, irq_env);
   return options;
+}
+
+bool IsSwitchWord(std::string_view upper_word) {
+  if (upper_word == "/FD" || upper_word == "LOCAL" || upper_word == "%IRQ%" || upper_word == "*") return true;
+  return upper_word.size() >= 2 && upper_word.size() <= 3 && upper_word[0] == '/';
 }
 
 std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "door/door_state.h"
+#include "door/settings.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 #include "dropfiles/shown_caller.h"
@@ -57,6 +58,8 @@ class Door : public DropFileHost {
   // The caller record's texts for every screen and log (shown_caller.h).
   ShownCaller shown;
   DoorState state;
+  // The door's and the game's settings, from their sources (settings.h).
+  Settings settings;
 
   SerialLine& Line() { return line_; }
   LocalConsole& Console() { return console_; }
@@ -190,6 +193,9 @@ class Door : public DropFileHost {
   int16_t TimeAdjust() override { return state.TimeAdjust; }
 
  private:
+  // The configuration file (named by config_word) and the drop file into
+  // the caller record, with the names the settings give (startup.cpp).
+  void ReadCallFiles(const std::string& config_word);
   // Writes to the local screen through the console device when it is on
   // (line_io.cpp).
   void LocalWrite(std::string_view bytes);

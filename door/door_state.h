@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "door/command_options.h"
 #include "services/console/screen_model.h"
@@ -57,6 +58,9 @@ struct DoorState {
   CommandOptions Options;
   // Standard input and output are, or may turn out to be, the caller's line.
   bool StdioMayBeLine = false;
+  // What the settings file held that could not be used, one line each,
+  // told to the sysop at start-up (door/settings.h).
+  std::vector<std::string> SettingsNotes;
   // The configuration file named on the command line, as given.
   std::string ConfigPath;
   // Set while the drop file is read, and left set when the reading stops

@@ -28,10 +28,6 @@ constexpr int kProbeAttempts = 2;
 constexpr int64_t kProbeSliceMs = 50;
 // The cursor-position request; every answer to it holds a "[".
 constexpr std::string_view kAnsiProbe = "\x1b[6n";
-// Names for a call started without a configuration file whose drop file
-// gives none.
-constexpr const char* kUnnamedBbs = "the BBS";
-constexpr const char* kUnnamedSysop = "Sysop";
 
 void RefuseOldDos(Door& door) {
   door.Console().Bell();
@@ -103,24 +99,36 @@ void SetSysopName(CallerRecord& c, const std::string& name) {
   c.SysopLastName = space == std::string::npos ? "" : name.substr(space + 1);
 }
 
-// Without a configuration file the BBS and the sysop are named by the drop
-// file where it can, else by plain words.
-void NamesFromDropFile(CallerRecord& c) {
-  const std::string bbs = Trim(c.DropBbsName);
-  c.BbsName = bbs.empty() ? kUnnamedBbs : bbs;
-  if (!c.SysopName.empty()) return;
-  const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
-  if (!c.DoorSysSysopName.empty()) {
-    SetSysopName(c, c.DoorSysSysopName);
-  } else {
-    SetSysopName(c, dor_info.empty() ? kUnnamedSysop : dor_info);
-  }
+// What the configuration file names, as settings: it is stronger than the
+// settings file and gives way to the command line.
+void OfferConfigNames(Door& door, const std::string& config_name) {
+  const CallerRecord& c = door.caller;
+  door.settings.Offer(Setting::kBbsName, c.BbsName, SettingSource::kConfigFile, config_name + " line 2");
+  door.settings.Offer(Setting::kSysopName, c.SysopName, SettingSource::kConfigFile, config_name + " lines 3 and 4");
 }
 
-// -B and -S name the BBS and the sysop whatever the files say.
-void TakeNameOptions(const CommandOptions& options, CallerRecord& c) {
-  if (options.BbsName) c.BbsName = Trim(*options.BbsName);
-  if (options.SysopName) SetSysopName(c, Trim(*options.SysopName));
+// Without a configuration file the drop file names the BBS and the sysop
+// where it can.
+void OfferDropFileNames(Door& door) {
+  const CallerRecord& c = door.caller;
+  const std::string bbs = Trim(c.DropBbsName);
+  const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
+  const std::string sysop = !c.SysopName.empty()          ? c.SysopName
+                            : !c.DoorSysSysopName.empty() ? c.DoorSysSysopName
+                                                          : dor_info;
+  const std::string where = "the drop file";
+  if (!bbs.empty()) door.settings.Offer(Setting::kBbsName, bbs, SettingSource::kDropFile, where);
+  if (!sysop.empty()) door.settings.Offer(Setting::kSysopName, sysop, SettingSource::kDropFile, where);
+}
+
+// The names the record holds came from filled_by (the configuration file,
+// the local test call) or, with none, are still to be set: a setting from
+// a stronger source replaces them.
+void TakeNameSettings(Door& door, std::optional<SettingSource> filled_by) {
+  const Settings& s = door.settings;
+  const auto stronger = [&](Setting id) { return !filled_by || s.Value(id).source > *filled_by; };
+  if (stronger(Setting::kBbsName)) door.caller.BbsName = Trim(s.Text(Setting::kBbsName));
+  if (stronger(Setting::kSysopName)) SetSysopName(door.caller, Trim(s.Text(Setting::kSysopName)));
 }
 
 void ShowConfigurationError(Door& door) {
@@ -174,6 +182,13 @@ void RefuseUnusableDevice(Door& door) {
   if (failure.device.empty()) return;
   door.ReportError(0, kDeviceUnavailable, failure.device,
                    "cannot be opened as COM" + std::to_string(door.caller.ComPort) + ": " + failure.reason);
+}
+
+// What the settings file held that could not be used.
+void TellSettingsNotes(Door& door) {
+  for (const std::string& note : door.state.SettingsNotes) {
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "settings file " + note);
+  }
 }
 
 // The node is final: from now on the sysop may attach to the call.
@@ -244,7 +259,6 @@ void Door::DoorStartup(const std::string& command_tail) {
   state.IrqNumber = options.IrqNumber;
   if (options.Fossil) state.FossilMode = 1;
 
-  const std::string& drop_option = state.Options.DropFile;
   // Known before the drop file is read, so a failure of the reading names the node.
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
   if (LocalTestCall()) {
@@ -253,36 +267,19 @@ void Door::DoorStartup(const std::string& command_tail) {
       EndProgram(0);
     }
     FillLocalTestCall(*this);
-  } else if (options.ConfigPath.empty() && drop_option.empty()) {
+    TakeNameSettings(*this, SettingSource::kDropFile);
+  } else if (options.ConfigPath.empty() && state.Options.DropFile.empty()) {
     RefuseNoConfiguration(*this);
     EndProgram(0);
   } else {
-    if (drop_option.empty()) {
-      // As the sysop spelt it, for his line; the file is found in any case.
-      state.ConfigPath = ParseCommandLine(state.Options.Tail, "").ConfigPath;
-      config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
-      ReadConfigLines(*config_, *this);
-    } else {
-      caller.DropFilePath = Trim(drop_option);
-    }
-    const int16_t code = SelectDropFile(caller.DropFilePath);
-    if (code == 0) {
-      RefuseUnknownDropFile(*this);
-      EndProgram(0);
-    }
-    if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
-    state.DropFileUnread = true;
-    ReadDropFile(code, caller, *this);
-    RefuseNoCaller(caller, code);
-    state.DropFileUnread = false;
-    if (!config_) NamesFromDropFile(caller);
+    ReadCallFiles(options.ConfigPath);
   }
-  TakeNameOptions(state.Options, caller);
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
 
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
   LogCallStart();
+  TellSettingsNotes(*this);
   ServeNode(*this);
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
@@ -290,6 +287,38 @@ void Door::DoorStartup(const std::string& command_tail) {
   if (caller.LocalMode == 0) {
     OpenLine();
     if (!line_.IsOpen()) RefuseUnusableDevice(*this);
+  }
+}
+
+void Door::ReadCallFiles(const std::string& config_word) {
+  const std::string& drop_option = state.Options.DropFile;
+  // Beside -D the first word is a configuration file unless it is one of
+  // the original switches.
+  const bool config_named = !config_word.empty() && (drop_option.empty() || !IsSwitchWord(config_word));
+  if (config_named) {
+    // As the sysop spelt it, for his line; the file is found in any case.
+    state.ConfigPath = ParseCommandLine(state.Options.Tail, "").ConfigPath;
+    config_ = std::make_unique<TextReader>(TextReader::Open(config_word));
+    ReadConfigLines(*config_, *this);
+    OfferConfigNames(*this, AbsoluteDosPath(state.ConfigPath));
+  }
+  // The command line wins over the configuration's first line.
+  if (!drop_option.empty()) caller.DropFilePath = Trim(drop_option);
+  const int16_t code = SelectDropFile(caller.DropFilePath);
+  if (code == 0) {
+    RefuseUnknownDropFile(*this);
+    EndProgram(0);
+  }
+  if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
+  state.DropFileUnread = true;
+  ReadDropFile(code, caller, *this);
+  RefuseNoCaller(caller, code);
+  state.DropFileUnread = false;
+  if (config_) {
+    TakeNameSettings(*this, SettingSource::kConfigFile);
+  } else {
+    OfferDropFileNames(*this);
+    TakeNameSettings(*this, std::nullopt);
   }
 }
 

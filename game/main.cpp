@@ -10,6 +10,7 @@
 #include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
+#include "door/settings.h"
 #include "game/game.h"
 #include "services/clock.h"
 #include "services/console/local_console.h"
@@ -57,7 +58,7 @@ std::optional<int> Answered(const knbox::CommandOptions& options, const std::str
   switch (options.Wanted) {
     // Like the door's own start-up failures, these end with exit code 0.
     case Action::kHelp:
-      std::fputs(knbox::UsageText(program).c_str(), stdout);
+      std::fputs(knbox::UsageText(program, knbox::SettingsFileName(knbox::kGameShortName)).c_str(), stdout);
       return 0;
     case Action::kVersion:
       std::printf("%s%s\n", knbox::kGameTitle, knbox::kGameVersion);
@@ -86,9 +87,12 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = Answered(options, program)) return *code;
   InstallSignalHandlers();
   const bool stdio_is_line = StdioMayBeLine(options, [](const char* name) { return GetEnv(name); });
+  Settings settings;
+  std::vector<std::string> settings_notes = ReadSettingsFile(SettingsFileName(kGameShortName), settings);
+  TakeChosenSettings(options, settings);
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<SerialLine> line = MakeSerialLine();
-  if (options.Utf8) line = MakeUtf8Line(std::move(line));
+  if (settings.Yes(Setting::kUtf8)) line = MakeUtf8Line(std::move(line));
   std::string why;
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(stdio_is_line, why);
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
   Door door(*line, *console, *clock);
   door.state.Options = options;
   door.state.StdioMayBeLine = stdio_is_line;
+  door.settings = settings;
+  door.state.SettingsNotes = std::move(settings_notes);
   int exit_code = 0;
   try {
     Game game(door, ClockDice(*clock));

@@ -3,9 +3,12 @@
 // screen, and the start-up checks run before the play screen is drawn.
 #include <utility>
 
+#include "door/call_log.h"
 #include "game/game.h"
 #include "services/console/pc_colours.h"
+#include "services/files/dos_path.h"
 #include "services/number_text.h"
+#include "services/text_helpers.h"
 
 namespace knbox {
 
@@ -58,21 +61,62 @@ void Game::Play() {
   CommandLoop();
 }
 
+namespace {
+
+// The configuration item at the reader, offered as a setting; what cannot
+// be used is told to the sysop, naming the file and the line.
+class ConfigItems {
+ public:
+  ConfigItems(Door& door, TextReader& config) : door_(door), config_(config) {}
+
+  std::string Next() {
+    line_ = config_.LineNumber();
+    return config_.ReadItem();
+  }
+  void Offer(Setting id, std::string_view value, std::string_view held = {}) {
+    const std::string file = AbsoluteDosPath(door_.state.ConfigPath);
+    const std::string line = " line " + std::to_string(line_);
+    const std::optional<std::string> problem =
+        door_.settings.Offer(id, value, SettingSource::kConfigFile, file + line, held);
+    if (problem) door_.TellSysop(FailureText(door_.caller.NodeNumber, "configuration file", file + line, *problem, 0));
+  }
+
+ private:
+  Door& door_;
+  TextReader& config_;
+  int line_ = 0;
+};
+
+std::string YesIfY(const std::string& item) { return UpperCase(item) == "Y" ? "yes" : "no"; }
+
+}  // namespace
+
 void Game::ReadConfigStart(TextReader* config) {
-  if (!config) return;
-  config->ReadItem();
-  state.MonthlyJackpotReset = config->ReadItem();
+  if (config) {
+    ConfigItems items(door, *config);
+    items.Next();
+    items.Offer(Setting::kJackpotReset, YesIfY(items.Next()));
+  }
+  state.MonthlyJackpotReset = door.settings.Yes(Setting::kJackpotReset) ? "Y" : "N";
 }
 
 void Game::ReadConfigRest(TextReader* config) {
   if (config) {
-    const int16_t games = Int16Of(config->ReadItem());
-    state.GamesPerDay = games < 1 || games > 50 ? 10 : games;
-    const int32_t cash = Int32Of(config->ReadItem());
-    state.StartingCash = cash < 100 || cash > 5000 ? 1000 : cash;
-    state.ShowExitFile = config->ReadItem();
-    state.ExitFile = config->ReadItem();
+    ConfigItems items(door, *config);
+    const std::string games = items.Next();
+    items.Offer(Setting::kGamesPerDay, std::to_string(Int16Of(games)), games);
+    const std::string cash = items.Next();
+    items.Offer(Setting::kStartingCash, std::to_string(Int32Of(cash)), cash);
+    const std::string show = items.Next();
+    const std::string file = items.Next();
+    items.Offer(Setting::kExitFile, UpperCase(show) == "Y" ? file : "NONE");
   }
+  const Settings& settings = door.settings;
+  state.GamesPerDay = static_cast<int16_t>(settings.Number(Setting::kGamesPerDay));
+  state.StartingCash = settings.Number(Setting::kStartingCash);
+  const std::string& exit_file = settings.Text(Setting::kExitFile);
+  state.ShowExitFile = UpperCase(exit_file) == "NONE" ? "N" : "Y";
+  state.ExitFile = exit_file;
   // The configured allowance is the day's until the ledger finds more.
   state.GamesLeft = state.GamesPerDay;
   state.Cash = state.StartingCash;

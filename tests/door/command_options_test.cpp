@@ -14,6 +14,13 @@ namespace {
 using Action = CommandOptions::Action;
 using Args = std::vector<std::string>;
 
+// The settings a command line gives.
+Settings SettingsOf(const CommandOptions& options) {
+  Settings settings;
+  TakeChosenSettings(options, settings);
+  return settings;
+}
+
 TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
   const struct {
     const char* name;
@@ -46,17 +53,50 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
     EXPECT_EQ(o.Node, c.node) << c.name;
     EXPECT_EQ(o.Handle, c.handle) << c.name;
     EXPECT_EQ(o.Local, c.local) << c.name;
-    EXPECT_EQ(o.Utf8, c.utf8) << c.name;
+    EXPECT_EQ(SettingsOf(o).Yes(Setting::kUtf8), c.utf8) << c.name;
   }
 }
 
 TEST(ParseCommandOptions, NamesKeepTheirSpaces) {
-  const CommandOptions o = ParseCommandOptions({"-B", "The Dice Pit", "-S", "Sam Q Sysop", "-D", "x.sys"});
-  EXPECT_EQ(o.BbsName, "The Dice Pit");
-  EXPECT_EQ(o.SysopName, "Sam Q Sysop");
-  const CommandOptions none = ParseCommandOptions({"-D", "x.sys"});
-  EXPECT_FALSE(none.BbsName.has_value());
-  EXPECT_FALSE(none.SysopName.has_value());
+  const Settings named = SettingsOf(ParseCommandOptions({"-B", "The Dice Pit", "-S", "Sam Q Sysop", "-D", "x.sys"}));
+  EXPECT_EQ(named.Text(Setting::kBbsName), "The Dice Pit");
+  EXPECT_EQ(named.Text(Setting::kSysopName), "Sam Q Sysop");
+  EXPECT_EQ(named.Value(Setting::kBbsName).where, "-B");
+  const Settings none = SettingsOf(ParseCommandOptions({"-D", "x.sys"}));
+  EXPECT_FALSE(none.Given(Setting::kBbsName));
+  EXPECT_FALSE(none.Given(Setting::kSysopName));
+}
+
+// Every setting has its option, the long one in any mode and the door
+// kits' letter where it has one; the last of two wins.
+TEST(ParseCommandOptions, TakesEverySettingAsAnOption) {
+  const struct {
+    const char* name;
+    Args args;
+    Setting id;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"games, value in the next word", {"--games", "25"}, Setting::kGamesPerDay, "25", "--games"},
+      {"games, value after =", {"--games=25"}, Setting::kGamesPerDay, "25", "--games"},
+      {"games at the edges", {"--games", "1", "--games", "50"}, Setting::kGamesPerDay, "50", "--games"},
+      {"cash", {"door.cfg", "--cash", "3000", "/FD"}, Setting::kStartingCash, "3000", "--cash"},
+      {"jackpot reset alone", {"--jackpot-reset"}, Setting::kJackpotReset, "yes", "--jackpot-reset"},
+      {"jackpot reset said no", {"--jackpot-reset=no"}, Setting::kJackpotReset, "no", "--jackpot-reset"},
+      {"exit file", {"--exit-file", "GOODBYE.ANS"}, Setting::kExitFile, "GOODBYE.ANS", "--exit-file"},
+      {"BBS name, long", {"--bbs-name", "The Pit"}, Setting::kBbsName, "The Pit", "--bbs-name"},
+      {"BBS name in one word", {"-bPit"}, Setting::kBbsName, "Pit", "-b"},
+      {"UTF-8 said no", {"--utf8=off"}, Setting::kUtf8, "no", "--utf8"},
+      {"system log", {"--syslog"}, Setting::kSyslog, "yes", "--syslog"},
+  };
+  for (const auto& c : cases) {
+    const CommandOptions o = ParseCommandOptions(c.args);
+    ASSERT_EQ(o.Wanted, Action::kRun) << c.name << ": " << o.Problem;
+    const Settings settings = SettingsOf(o);
+    EXPECT_EQ(settings.Text(c.id), c.text) << c.name;
+    EXPECT_EQ(settings.Value(c.id).where, c.where) << c.name;
+    EXPECT_EQ(settings.Value(c.id).source, SettingSource::kCommandLine) << c.name;
+  }
 }
 
 TEST(ParseCommandOptions, HelpAndVersion) {
@@ -120,6 +160,13 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"-H", "-2"}, "-H needs the number of the socket's descriptor, not '-2'"},
       {{"-B"}, "-B needs the BBS's name"},
       {{"-S"}, "-S needs the sysop's name"},
+      {{"--games"}, "--games needs a number from 1 to 50"},
+      {{"--games", "0"}, "--games needs a number from 1 to 50, not '0'"},
+      {{"--games=51"}, "--games needs a number from 1 to 50, not '51'"},
+      {{"--cash", "lots"}, "--cash needs a number from 100 to 5000, not 'lots'"},
+      {{"--utf8=maybe"}, "--utf8 needs yes or no, not 'maybe'"},
+      {{"-Uno"}, "unknown option '-Uno'"},
+      {{"--Games", "5"}, "unknown option '--Games'"},
       {{"-L", "-Q", "-x"}, "unknown option '-Q'"},
       {{"--attach"}, "--attach needs a node number from 1 to 32767"},
       {{"--attach", "0"}, "--attach needs a node number from 1 to 32767, not '0'"},
@@ -137,14 +184,21 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   }
 }
 
-TEST(UsageText, NamesEveryOption) {
-  const std::string usage = UsageText("knbox");
-  for (const char* option : {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help", "--version", "/FD",
-                             "LOCAL", "CONFIG-FILE", "--attach NODE", "--who", "--dir DIR", "Ctrl-]"}) {
+TEST(UsageText, NamesEveryOptionAndSetting) {
+  const std::string usage = UsageText("knbox", "KNBOX.INI");
+  for (const char* option :
+       {"-D ", "-N ", "-H ", "-L", "-B, --bbs-name NAME", "-S, --sysop-name NAME", "-U, --utf8", "--help", "--version",
+        "/FD", "LOCAL", "CONFIG-FILE", "--attach NODE", "--who", "--dir DIR", "Ctrl-]", "KNBOX.INI"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  for (const SettingRow& row : SettingRows()) {
+    EXPECT_NE(usage.find(std::string(row.option)), std::string::npos) << row.key;
+    EXPECT_NE(usage.find(std::string(row.key) + " = " + RangeText(row) + "; default " + std::string(row.fallback)),
+              std::string::npos)
+        << row.key;
+  }
   EXPECT_EQ(usage.rfind("Usage: knboxrt ", 0), std::string::npos);
-  EXPECT_EQ(UsageText("knboxrt").rfind("Usage: knboxrt ", 0), 0u);
+  EXPECT_EQ(UsageText("knboxrt", "KNBOX.INI").rfind("Usage: knboxrt ", 0), 0u);
 }
 
 TEST(StdioMayBeLine, WheneverTheCallerCanBeOnStandardInputAndOutput) {
@@ -213,6 +267,19 @@ TEST(ParseCommandLine, ReadsEachElement) {
     EXPECT_EQ(o.Fossil, c.fossil) << "case " << c.name;
     EXPECT_EQ(o.IrqNumber, c.irq) << "case " << c.name;
   }
+}
+
+// Beside -D, the first word names a configuration file unless it is one
+// of the original switches.
+TEST(IsSwitchWord, TellsTheSwitchesFromAConfigurationPath) {
+  const struct {
+    const char* word;
+    bool is_switch;
+  } cases[] = {
+      {"/FD", true}, {"LOCAL", true},      {"%IRQ%", true},           {"*", true},     {"/5", true},
+      {"/12", true}, {"KNBOX.CFG", false}, {"/SRV/KNBOX.CFG", false}, {"/FDX", false}, {"LOCALGAMES", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSwitchWord(c.word), c.is_switch) << c.word;
 }
 
 TEST(ParseCommandLine, AnIrqTooLargeForItsFieldIsAnOverflow) {

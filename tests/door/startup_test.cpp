@@ -262,6 +262,7 @@ class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
 
   int Start(const std::vector<std::string>& args) {
     door.state.Options = ParseCommandOptions(args);
+    TakeChosenSettings(door.state.Options, door.settings);
     return ExitCodeOf([&] { door.RunTrapped([&] { door.DoorStartup(door.state.Options.Tail); }); });
   }
 };
