@@ -1,6 +1,7 @@
 #include "door/call_log.h"
 
 #include <array>
+#include <cstdio>
 
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
@@ -17,14 +18,19 @@ struct EndWords {
   std::string_view words;
 };
 
-constexpr std::array<EndWords, 8> kEndWords = {{
+constexpr std::array<EndWords, 13> kEndWords = {{
     {CallEnd::kQuit, "quit"},
     {CallEnd::kLogOff, "log-off"},
     {CallEnd::kCarrierLost, "carrier lost"},
+    {CallEnd::kSignal, "signal"},
     {CallEnd::kTimeExpired, "time expired"},
     {CallEnd::kKeyboardTimeout, "keyboard time-out"},
     {CallEnd::kSysop, "ended by the sysop"},
     {CallEnd::kNoAnsi, "no ANSI terminal"},
+    {CallEnd::kNoConnection, "no caller's connection on standard input and output (/FD)"},
+    {CallEnd::kAlreadyPlaying, "refused: already playing on another node"},
+    {CallEnd::kNoGamesToday, "refused: no games left today"},
+    {CallEnd::kBrokeToday, "refused: no cash left today"},
     {CallEnd::kError, "error"},
 }};
 
@@ -78,12 +84,17 @@ std::string CallLogName(std::string_view short_name) { return Trim(short_name) +
 // The log is named after the program; before the program has named itself
 // there is none. A log that cannot be written loses the line: standard
 // error still has it.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text) {
+void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, bool to_syslog) {
   if (Trim(short_name).empty()) return;
   AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
+  if (to_syslog) SendToSystemLog(LowerCase(Trim(short_name)), text);
 }
 
-std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + TimeText(now); }
+std::string LogStamp(const ClockReading& now) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year % 10000, now.month % 100, now.day % 100);
+  return std::string(date) + " " + TimeText(now);
+}
 
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
 
@@ -92,19 +103,21 @@ std::string CallStartText(int node, const ShownText& name, std::string_view kind
          " left";
 }
 
-std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used) {
-  return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended: " + std::string(how) + ", " +
-         Minutes(minutes_used) + " used";
+std::string CallEndText(int node, const ShownText& name, std::string_view how, int64_t seconds) {
+  const int minutes = seconds > 0 ? static_cast<int>(seconds / 60) : 0;
+  return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended after " + Minutes(minutes) + ": " +
+         std::string(how);
 }
 
-std::string HowCallEnded(CallEnd end, int code, std::string_view file) {
+std::string HowCallEnded(CallEnd end, int code, std::string_view detail) {
   std::string words;
   for (const EndWords& entry : kEndWords) {
     if (entry.end == end) words = entry.words;
   }
+  if (end == CallEnd::kSignal) return words + " " + std::string(detail);
   if (end != CallEnd::kError) return words;
   words += " " + std::to_string(code);
-  if (!file.empty()) words += ", " + std::string(file);
+  if (!detail.empty()) words += ", " + std::string(detail);
   return words;
 }
 
@@ -139,7 +152,9 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
-void Door::WriteCallLog(const std::string& text) { AppendToCallLog(state.ShortName, clock_.Now(), text); }
+void Door::WriteCallLog(const std::string& text) {
+  AppendToCallLog(state.ShortName, clock_.Now(), text, settings.Yes(Setting::kSyslog));
+}
 
 void Door::TellSysop(const std::string& text) {
   WriteCallLog(text);
@@ -166,8 +181,7 @@ void Door::LogCallStart() {
 void Door::LogCallEnd(const std::string& how) {
   if (!state.CallLogged) return;
   state.CallLogged = false;
-  TimeAccounting();
-  WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, caller.MinutesUsed));
+  WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, SecondsBetween(state.StartReading, clock_.Now())));
 }
 
 }  // namespace knbox

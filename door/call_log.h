@@ -4,12 +4,14 @@
 // Door's part, door.h "Call log", sends them). The log is <short name>.LOG
 // in the play directory, one line per event:
 //
-//   12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left
-//   12-22-2026 10:12:30 node 1: call from John Doe ended: quit, 12 minutes used
-//   12-22-2026 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
+//   2026-12-22 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left
+//   2026-12-22 10:12:30 node 1: call from John Doe ended after 12 minutes: quit
+//   2026-12-22 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
 //
-// The caller's password never appears; his name is the shown one, its
-// control bytes blanks.
+// The time stamps sort and grep by date. The length of a call is the
+// door's own, whatever logon time the drop file gave. The caller's
+// password never appears; his name is the shown one, its control bytes
+// blanks. The sysop may have each line go to the system log as well.
 #pragma once
 
 #include <string>
@@ -25,20 +27,24 @@ namespace knbox {
 std::string CallLogName(std::string_view short_name);
 
 // Appends the stamped line to the log of the program of short_name in the
-// current directory; nothing without a short name.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text);
+// current directory, and without the stamp to the system log when to_syslog
+// says so; nothing without a short name.
+void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text,
+                     bool to_syslog = false);
 
-// "mm-dd-yyyy hh:mm:ss", the stamp each log line starts with.
+// "yyyy-mm-dd hh:mm:ss", the stamp each log line starts with.
 std::string LogStamp(const ClockReading& now);
 
 // "node 1: " before a line about a node; nothing while the node is unknown (0).
 std::string NodePrefix(int node);
 
 std::string CallStartText(int node, const ShownText& name, std::string_view kind, int minutes_left);
-// how: HowCallEnded's words.
-std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used);
-// "quit", "carrier lost", ...; for kError "error 53, /srv/bbs/USER.DAT".
-std::string HowCallEnded(CallEnd end, int code = 0, std::string_view file = {});
+// how: HowCallEnded's words; seconds: how long the call lasted (whole
+// minutes are logged).
+std::string CallEndText(int node, const ShownText& name, std::string_view how, int64_t seconds);
+// "quit", "carrier lost", ...; for kError "error 53, /srv/bbs/USER.DAT"
+// (detail: the file), for kSignal "signal SIGHUP" (detail: its name).
+std::string HowCallEnded(CallEnd end, int code = 0, std::string_view detail = {});
 
 // "node 1: drop file /srv/bbs/DOOR.SYS: not found (error 53)": what failed,
 // the file or device (may be empty), what was wrong with it, and the error

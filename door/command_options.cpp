@@ -315,15 +315,15 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
 
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
   if (options.Local) return false;
-  if (Contains(UpperCase(options.Tail), "/FD") || options.Handle) return true;
+  if (ContainsWord(UpperCase(options.Tail), "/FD") || options.Handle) return true;
   return SelectDropFile(DropFileOf(options, env)) == kDoor32Sys;
 }
 
 CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env) {
   CommandLineOptions options;
   options.ConfigPath = FirstWord(upper_tail);
-  options.Local = Contains(upper_tail, "LOCAL");
-  options.Fossil = Contains(upper_tail, "/FD");
+  options.Local = ContainsWord(upper_tail, "LOCAL");
+  options.Fossil = ContainsWord(upper_tail, "/FD");
   options.IrqNumber = IrqOf(upper_tail, irq_env);
   return options;
 }

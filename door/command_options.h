@@ -24,7 +24,8 @@ using EnvLookup = std::function<std::string(const char* name)>;
 
 // The original command line as the BBS gives it: the configuration file's
 // path, LOCAL for the sysop's test call, /FD for a line through a FOSSIL
-// driver, and the IRQ of a directly driven UART ("/" and two characters,
+// driver (both only as whole words, so a path may hold their letters),
+// and the IRQ of a directly driven UART ("/" and two characters,
 // or %IRQ% for the IRQ environment variable).
 struct CommandLineOptions {
   std::string ConfigPath;  // the first word; empty when none was given

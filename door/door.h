@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ class Door : public DropFileHost {
   // A screen file's text shown as ShowScreenFile shows the file.
   void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
+  // The sysop's line for a screen file the caller was told is not found,
+  // once a call for each file.
+  void TellMissingScreen(const std::string& file);
   void RedrawSavedScreen(const ScreenImage& cells);
 
   // --- Caller input (line_input.cpp) ---
@@ -220,6 +224,7 @@ class Door : public DropFileHost {
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;
   std::vector<std::string> sysop_lines_;
+  std::set<std::string> told_screens_;
   bool stderr_was_line_ = false;
 };
 

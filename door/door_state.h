@@ -10,12 +10,27 @@
 #include <vector>
 
 #include "door/command_options.h"
+#include "services/clock.h"
 #include "services/console/screen_model.h"
 
 namespace knbox {
 
 // How a call ended, for the call log.
-enum class CallEnd { kQuit, kLogOff, kCarrierLost, kTimeExpired, kKeyboardTimeout, kSysop, kNoAnsi, kError };
+enum class CallEnd {
+  kQuit,
+  kLogOff,
+  kCarrierLost,
+  kSignal,  // SIGHUP or SIGTERM, named in the log
+  kTimeExpired,
+  kKeyboardTimeout,
+  kSysop,
+  kNoAnsi,
+  kNoConnection,  // /FD, and standard input and output are no connection
+  kAlreadyPlaying,
+  kNoGamesToday,
+  kBrokeToday,
+  kError
+};
 
 // The framework's shared variables beside the caller record.
 struct DoorState {
@@ -32,6 +47,8 @@ struct DoorState {
   int16_t KeepLine = 0;
   int32_t LastActivity = 0;
   int16_t DoorStartMinute = 0;
+  // The clock when the door started, for the length of the call in the log.
+  ClockReading StartReading;
   int16_t NowMinute = 0;
   int16_t ElapsedMinutes = 0;
   int16_t TimeAdjust = 0;

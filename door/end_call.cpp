@@ -12,6 +12,7 @@
 #include "services/console/screen_size.h"
 #include "services/failure.h"
 #include "services/number_text.h"
+#include "services/signals.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -91,7 +92,7 @@ void RunEndOfCall(Door& door, const std::function<void()>& save) {
 std::string HowItEnded(const Door& door) {
   if (door.state.PendingErrorCode != 0) return HowCallEnded(CallEnd::kError, door.state.PendingErrorCode);
   if (door.caller.LogoffRequested == 1) return HowCallEnded(CallEnd::kLogOff);
-  return HowCallEnded(door.state.EndReason);
+  return HowCallEnded(door.state.EndReason, 0, SignalName(HangupSignalNumber()));
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ void Door::EndCall(std::string mode) {
 void Door::CarrierLost() {
   // Nothing sent to the dead line may bring us back here.
   state.CarrierEventEnabled = false;
-  state.EndReason = CallEnd::kCarrierLost;
+  state.EndReason = HangupSignalled() ? CallEnd::kSignal : CallEnd::kCarrierLost;
   if (caller.ScreenDisplay == -1) {
     ClearScreen(0);
     ScreenModel& screen = Screen();

@@ -42,6 +42,7 @@ void StartClock(Door& door) {
   const ClockReading now = door.GetClock().Now();
   door.state.TimeAdjust = 0;
   door.state.DoorStartMinute = static_cast<int16_t>(now.MinuteOfDay());
+  door.state.StartReading = now;
   door.state.LastActivity = door.SecondsNow();
   door.state.Row = 1;
   door.state.Column = 1;
@@ -322,7 +323,7 @@ void Door::ReadCallFiles(const std::string& config_word) {
   }
 }
 
-bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL") || state.Options.Local; }
+bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.Local; }
 
 void Door::OpenLine() {
   const std::optional<InheritedLinePlan> inherited =
@@ -342,8 +343,10 @@ void Door::OpenLine() {
   line_.CommOpen(caller.ComPort, status, fossil);
   if (fossil) state.FossilStatus = status;
   if (fossil && state.FossilStatus != kFossilSignature) {
+    const std::string why = line_.LastOpenFailure().reason;
     TellSysop(FailureText(caller.NodeNumber, "standard input and output", "",
-                          "not a connection the caller can be reached on (/FD)", 0));
+                          (why.empty() ? "" : why + ": ") + "not a connection the caller can be reached on (/FD)", 0));
+    state.EndReason = CallEnd::kNoConnection;
     ClearScreen(0);
     Display("Fossil driver not initialized!", kLightRed, 0,
             {.blink = true, .row = 10, .new_line = true, .centre = true});

@@ -183,8 +183,8 @@ class Game {
   // --- Player ledger (ledger.cpp) ---
   // A ledger message: cleared screen, yellow, centred on row 12.
   void LedgerMessage(const std::string& text);
-  // The message, the pause and the end of the call.
-  [[noreturn]] void SendAway(const std::string& text);
+  // The message, the pause and the end of the call, logged as why.
+  [[noreturn]] void SendAway(const std::string& text, CallEnd why);
   void SaveIntoNewLedger();
 
   // --- Command loop (command_loop.cpp) ---

@@ -37,7 +37,7 @@ void Game::FindPlayer() {
   std::optional<FileLock> record = ledger.file.TryLock(PlayerRange(state.PlayerRecordNo));
   if (!record) {
     ledger.lock.Release();
-    SendAway(kOnAnotherNode);
+    SendAway(kOnAnotherNode, CallEnd::kAlreadyPlaying);
   }
   player_lock_ = std::move(*record);
   if (found != 0) player = DecodePlayer(ledger.file.Read(found));
@@ -46,10 +46,10 @@ void Game::FindPlayer() {
   switch (verdict) {
     case Verdict::kTomorrow:
       ledger.lock.Release();
-      SendAway("YOU CAN PLAY AGAIN TOMORROW..");
+      SendAway("YOU CAN PLAY AGAIN TOMORROW..", CallEnd::kNoGamesToday);
     case Verdict::kBroke:
       ledger.lock.Release();
-      SendAway("YOU ARE BROKE TODAY...");
+      SendAway("YOU ARE BROKE TODAY...", CallEnd::kBrokeToday);
     case Verdict::kWelcomeBack:
       ledger.lock.Release();
       user_file_ = std::move(ledger.file);
@@ -106,9 +106,10 @@ void Game::LedgerMessage(const std::string& text) {
   door.Display(text, kYellow, kBlack, {.row = 12, .centre = true});
 }
 
-void Game::SendAway(const std::string& text) {
+void Game::SendAway(const std::string& text, CallEnd why) {
   LedgerMessage(text);
   Pause();
+  door.state.EndReason = why;
   door.EndCall("Y");
 }
 

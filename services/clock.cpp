@@ -17,6 +17,20 @@ int PollTimeout(int64_t ms) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
+// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
+int64_t DaysOf(int year, int month, int day) {
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t year_of_era = y - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
+int64_t SecondsOf(const ClockReading& r) {
+  return DaysOf(r.year, r.month, r.day) * kSecondsPerDay + r.hour * 3600 + r.minute * 60 + r.second;
+}
+
 class SystemClock : public Clock {
  public:
   // The local time of a second is worked out once: a burst of input reads
@@ -69,6 +83,8 @@ class SystemClock : public Clock {
 };
 
 }  // namespace
+
+int64_t SecondsBetween(const ClockReading& from, const ClockReading& to) { return SecondsOf(to) - SecondsOf(from); }
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
 

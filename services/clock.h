@@ -25,6 +25,10 @@ struct ClockReading {
   int MinuteOfDay() const { return hour * 60 + minute; }
 };
 
+// Whole seconds from one reading to a later one, across midnights and
+// months (negative when the clock was set back).
+int64_t SecondsBetween(const ClockReading& from, const ClockReading& to);
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,5 +40,15 @@ bool StderrIsOneOf(std::span<const int> fds) {
 }
 
 void WriteStderrLine(std::string_view line) { WriteWhole(STDERR_FILENO, std::string(line) + "\n"); }
+
+// The name syslog prefixes every line with must outlive each call.
+void SendToSystemLog(const std::string& program, std::string_view line) {
+  static std::string ident;
+  if (ident != program) {
+    ident = program;
+    openlog(ident.c_str(), LOG_PID | LOG_NDELAY, LOG_USER);
+  }
+  syslog(LOG_NOTICE, "%.*s", static_cast<int>(line.size()), line.data());
+}
 
 }  // namespace knbox

@@ -1,7 +1,8 @@
 // Where a line for the sysop goes besides his screen: appended to the call
-// log in one write, so lines of nodes sharing the log never interleave, and
+// log in one write, so lines of nodes sharing the log never interleave,
 // to standard error unless that is the caller's line (a door run over stdio
-// often has its standard error on the caller's pseudo-terminal or socket).
+// often has its standard error on the caller's pseudo-terminal or socket),
+// and to the system log when the sysop asks for it.
 #pragma once
 
 #include <span>
@@ -21,5 +22,9 @@ bool StderrIsOneOf(std::span<const int> fds);
 
 // Writes line and a line end to standard error.
 void WriteStderrLine(std::string_view line);
+
+// Sends line to the system log (syslog, which journald also reads) as a
+// notice of program.
+void SendToSystemLog(const std::string& program, std::string_view line);
 
 }  // namespace knbox

@@ -17,6 +17,7 @@
 
 #include "services/environment.h"
 #include "services/file_descriptor.h"
+#include "services/line/descriptor_kind.h"
 #include "services/line/line_connection.h"
 #include "services/line/telnet_line.h"
 #include "services/line/terminal_mode.h"
@@ -55,6 +56,17 @@ bool IsSocket(int fd) {
 bool Carries(int fd, InheritedLine kind) {
   if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
   return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
+}
+
+// Empty when in_fd and out_fd can be the caller's connection, else what
+// they are instead.
+std::string WhyNoConnection(int in_fd, int out_fd) {
+  const DescriptorKind in = DescriptorKindOf(in_fd), out = DescriptorKindOf(out_fd);
+  if (!CanCarryACaller(in)) return "standard input is " + DescriptorKindName(in);
+  if (!CanCarryACaller(out)) return "standard output is " + DescriptorKindName(out);
+  if (!Usable(in_fd, O_WRONLY)) return "standard input is open for writing only";
+  if (!Usable(out_fd, O_RDONLY)) return "standard output is open for reading only";
+  return "";
 }
 
 bool HasModemLines(int fd) {
@@ -183,11 +195,16 @@ class SerialKit : public SerialLine {
   }
 
   // The BBS's connection: a socket, a pipe pair or a terminal. It stays
-  // open when the door is done with it.
+  // open when the door is done with it. A file or /dev/null in its place
+  // would end the call as a lost carrier at its first read: it is refused
+  // and named.
   void OpenDescriptors(int in_fd, int out_fd, uint16_t& status) {
-    bool usable = Usable(in_fd, O_WRONLY) && Usable(out_fd, O_RDONLY);
-    status = usable ? kFossilSignature : 0;
-    if (!usable) return;
+    const std::string why = WhyNoConnection(in_fd, out_fd);
+    status = why.empty() ? kFossilSignature : 0;
+    if (!why.empty()) {
+      open_failure_ = {"standard input and output", why};
+      return;
+    }
     Borrow(in_fd);
     Borrow(out_fd);
     if (IsSocket(out_fd)) SendWithoutDelay(out_fd);

@@ -66,7 +66,8 @@ class SerialLine {
   virtual void CommFlush() = 0;
 
   virtual bool IsOpen() const = 0;
-  // Empty unless the last CommOpen of a device found it unusable.
+  // Empty unless the last CommOpen found its device, or in FOSSIL mode
+  // standard input and output, unusable.
   virtual LineOpenFailure LastOpenFailure() const { return {}; }
   virtual bool CarrierLostEventRaised() const = 0;
   // Descriptor to wait on for input; -1 when none.

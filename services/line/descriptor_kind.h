@@ -1,0 +1,34 @@
+// What an open descriptor is, in the words a sysop needs when a BBS hands
+// the door the wrong thing: a terminal (a pseudo-terminal or a serial
+// device), a TCP or Unix socket, a pipe, a regular file, /dev/null, or
+// nothing at all; and whether a caller can be reached on it.
+#pragma once
+
+#include <string>
+
+namespace knbox {
+
+enum class DescriptorKind {
+  kNotOpen,
+  kPseudoTerminal,
+  kTerminal,  // a terminal that is no pseudo-terminal: a serial device, a console
+  kTcpSocket,
+  kUnixSocket,
+  kOtherSocket,
+  kPipe,
+  kRegularFile,
+  kNullDevice,
+  kOtherDevice,
+  kDirectory,
+};
+
+DescriptorKind DescriptorKindOf(int fd);
+
+// "a pseudo-terminal", "a TCP socket", "/dev/null", "not open", ...
+std::string DescriptorKindName(DescriptorKind kind);
+
+// A caller's connection can be a terminal, a socket or a pipe; never a
+// file, a device that is no terminal, or nothing.
+bool CanCarryACaller(DescriptorKind kind);
+
+}  // namespace knbox

@@ -1,0 +1,60 @@
+#include "services/line/descriptor_kind.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+#include "services/file_descriptor.h"
+#include "tests/fakes/temp_dir.h"
+#include "tests/support/loopback_tcp.h"
+
+namespace knbox {
+namespace {
+
+TEST(DescriptorKindOf, TellsWhatABbsMayHandTheDoor) {
+  testing::TempDir dir;
+  testing::TempDir::Write("DOOR.SYS", "COM1:\r\n");
+  int pair[2], pipe_ends[2], master = -1, slave = -1;
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const testing::TcpPair tcp = testing::ConnectedPair();
+  std::vector<FileDescriptor> owned;
+  for (int fd : {pair[0], pair[1], pipe_ends[0], pipe_ends[1], master, slave, tcp.caller, tcp.door}) {
+    owned.emplace_back(fd);
+  }
+  const FileDescriptor file(open("DOOR.SYS", O_RDONLY));
+  const FileDescriptor null_device(open("/dev/null", O_RDONLY));
+  const FileDescriptor folder(open(".", O_RDONLY | O_DIRECTORY));
+  const struct {
+    const char* name;
+    int fd;
+    DescriptorKind kind;
+    const char* words;
+    bool carries;
+  } cases[] = {
+      {"Unix socket", pair[0], DescriptorKind::kUnixSocket, "a Unix socket", true},
+      {"TCP socket", tcp.door, DescriptorKind::kTcpSocket, "a TCP socket", true},
+      {"pipe", pipe_ends[0], DescriptorKind::kPipe, "a pipe", true},
+      {"pseudo-terminal", slave, DescriptorKind::kPseudoTerminal, "a pseudo-terminal", true},
+      {"regular file", file.Get(), DescriptorKind::kRegularFile, "a regular file", false},
+      {"/dev/null", null_device.Get(), DescriptorKind::kNullDevice, "/dev/null", false},
+      {"folder", folder.Get(), DescriptorKind::kDirectory, "a folder", false},
+      {"not open", 9999, DescriptorKind::kNotOpen, "not open", false},
+      {"no descriptor", -1, DescriptorKind::kNotOpen, "not open", false},
+  };
+  for (const auto& c : cases) {
+    const DescriptorKind kind = DescriptorKindOf(c.fd);
+    EXPECT_EQ(kind, c.kind) << c.name;
+    EXPECT_EQ(DescriptorKindName(kind), c.words) << c.name;
+    EXPECT_EQ(CanCarryACaller(kind), c.carries) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace knbox
