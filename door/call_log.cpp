@@ -84,10 +84,10 @@ std::string CallLogName(std::string_view short_name) { return Trim(short_name) +
 // The log is named after the program; before the program has named itself
 // there is none. A log that cannot be written loses the line: standard
 // error still has it.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, bool to_syslog) {
+void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way) {
   if (Trim(short_name).empty()) return;
-  AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
-  if (to_syslog) SendToSystemLog(LowerCase(Trim(short_name)), text);
+  AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text, way.create);
+  if (way.to_syslog) SendToSystemLog(LowerCase(Trim(short_name)), text);
 }
 
 std::string LogStamp(const ClockReading& now) {
@@ -152,12 +152,12 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
-void Door::WriteCallLog(const std::string& text) {
-  AppendToCallLog(state.ShortName, clock_.Now(), text, settings.Yes(Setting::kSyslog));
+void Door::WriteCallLog(const std::string& text, bool create) {
+  AppendToCallLog(state.ShortName, clock_.Now(), text, {.to_syslog = settings.Yes(Setting::kSyslog), .create = create});
 }
 
-void Door::TellSysop(const std::string& text) {
-  WriteCallLog(text);
+void Door::TellSysop(const std::string& text, bool create_log) {
+  WriteCallLog(text, create_log);
   if (StderrIsCallersLine()) stderr_was_line_ = true;
   const std::string program = LowerCase(Trim(state.ShortName));
   sysop_lines_.push_back((program.empty() ? "" : program + ": ") + text);

@@ -26,11 +26,18 @@ namespace knbox {
 // "KNBOX.LOG" for the short name "KNBOX".
 std::string CallLogName(std::string_view short_name);
 
+// How a line reaches the log: to_syslog sends it, without the stamp, to
+// the system log too; create makes the log where there is none yet (a
+// command-line mistake is added only to a play directory's existing log,
+// never left as a new file wherever the sysop stood).
+struct LogWay {
+  bool to_syslog = false;
+  bool create = true;
+};
+
 // Appends the stamped line to the log of the program of short_name in the
-// current directory, and without the stamp to the system log when to_syslog
-// says so; nothing without a short name.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text,
-                     bool to_syslog = false);
+// current directory; nothing without a short name.
+void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way = {});
 
 // "yyyy-mm-dd hh:mm:ss", the stamp each log line starts with.
 std::string LogStamp(const ClockReading& now);

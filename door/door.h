@@ -154,8 +154,9 @@ class Door : public DropFileHost {
 
   // --- Call log and the sysop's lines (call_log.cpp) ---
   // A line for the sysop: to the call log now, and kept (SysopLines) for
-  // the console's terminal and standard error once the door is done.
-  void TellSysop(const std::string& text);
+  // the console's terminal and standard error once the door is done. A
+  // command-line mistake (create_log false) makes no new call log.
+  void TellSysop(const std::string& text, bool create_log = true);
   // The line naming a failure, its file or device and what was wrong.
   void TellFailure(int code, const std::string& subject, const std::string& detail = {});
   void LogCallStart();
@@ -212,7 +213,7 @@ class Door : public DropFileHost {
   // The cleared screen (or the home position) and the lines (screen_files.cpp).
   void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
   // Appends a stamped line to the call log (call_log.cpp).
-  void WriteCallLog(const std::string& text);
+  void WriteCallLog(const std::string& text, bool create = true);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
 

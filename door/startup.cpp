@@ -151,7 +151,8 @@ void RefuseNoConfiguration(Door& door) {
   door.TellSysop(FailureText(0, "command line", "",
                              "no configuration file named (knbox CONFIG-FILE, "
                              "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
-                             0));
+                             0),
+                 false);
   door.Delay(kStartupNoticeDelay);
 }
 

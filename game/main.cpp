@@ -56,18 +56,18 @@ int ListPlayingNodes(const knbox::CommandOptions& options, const std::string& pr
 std::optional<int> Answered(const knbox::CommandOptions& options, const std::string& program) {
   using Action = knbox::CommandOptions::Action;
   switch (options.Wanted) {
-    // Like the door's own start-up failures, these end with exit code 0.
     case Action::kHelp:
       std::fputs(knbox::UsageText(program, knbox::SettingsFileName(knbox::kGameShortName)).c_str(), stdout);
       return 0;
     case Action::kVersion:
       std::printf("%s%s\n", knbox::kGameTitle, knbox::kGameVersion);
       return 0;
+    // A usage error, as commands report one.
     case Action::kRefuse:
       std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(), program.c_str());
       knbox::AppendToCallLog(knbox::kGameShortName, knbox::MakeSystemClock()->Now(),
-                             knbox::FailureText(0, "command line", "", options.Problem, 0));
-      return 0;
+                             knbox::FailureText(0, "command line", "", options.Problem, 0), {.create = false});
+      return 2;
     case Action::kAttach:
       return AttachConsole(options);
     case Action::kWho:

@@ -11,10 +11,11 @@
 
 namespace knbox {
 
-// Appends line and a line end to the file at path (created when missing)
-// in one write; false when the file cannot be opened or written. The file
-// is opened for each line, so it may be renamed or cut between lines.
-bool AppendLogLine(const std::string& path, std::string_view line);
+// Appends line and a line end to the file at path (created when missing,
+// unless create is false) in one write; false when the file cannot be
+// opened or written. The file is opened for each line, so it may be
+// renamed or cut between lines.
+bool AppendLogLine(const std::string& path, std::string_view line, bool create = true);
 
 // True when standard error is the same open file (device and inode) as one
 // of fds; descriptors that are not open are passed over.

@@ -309,17 +309,19 @@ TEST(Ecma48Caller, TheIntroAndThePayoffTableAreDrawnFromTheTopLeft) {
   EXPECT_EQ(call.Wait(), 0);
 }
 
-// The program started by hand: what it prints and its exit code.
-TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
+// The program started by hand: what it prints and its exit code, 2 for a
+// usage error as with any command.
+TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnce) {
   const struct {
     const char* args;
     const char* output_start;
+    int exit_code;
   } cases[] = {
-      {"--help", "Usage: knbox CONFIG-FILE"},
-      {"--version", "KNUCKLEBOX v2.2b\n"},
-      {"-x", "knbox: unknown option '-x'\nTry 'knbox --help'.\n"},
-      {"-D", "knbox: -D needs the path of the drop file\n"},
-      {"-D DOOR.SYS -N zero", "knbox: -N needs a node number from 1 to 32767, not 'zero'\n"},
+      {"--help", "Usage: knbox CONFIG-FILE", 0},
+      {"--version", "KNUCKLEBOX v2.2b\n", 0},
+      {"-x", "knbox: unknown option '-x'\nTry 'knbox --help'.\n", 2},
+      {"-D", "knbox: -D needs the path of the drop file\n", 2},
+      {"-D DOOR.SYS -N zero", "knbox: -N needs a node number from 1 to 32767, not 'zero'\n", 2},
   };
   const char* binary = std::getenv("KNBOX_BINARY");
   for (const auto& c : cases) {
@@ -333,9 +335,10 @@ TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
     for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.args;
     EXPECT_EQ(output.rfind(c.output_start, 0), 0u) << c.args << ": " << output;
     EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << c.args;
+    EXPECT_FALSE(dir.Exists("KNBOX.LOG")) << c.args;
   }
 }
 

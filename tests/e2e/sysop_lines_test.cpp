@@ -55,6 +55,8 @@ struct Mistake {
   std::string line;        // standard error and the log hold it ("@": the play directory)
   std::string portico;     // PORTICO.ERR's line begins so; empty: no PORTICO.ERR
   bool on_console = true;  // the console's terminal shows the line once given back (nobody cannot open it)
+  int exit_code = 0;
+  bool logged = true;  // a command-line mistake makes no KNBOX.LOG
 };
 
 std::string InDir(std::string text, const PlayDir& dir) {
@@ -67,8 +69,30 @@ std::string InDir(std::string text, const PlayDir& dir) {
 std::vector<Mistake> Mistakes() {
   const std::string door_sys = PlayDir::Lines(DoorSysLines());
   return {
-      {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
-      {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", "", false},
+      {"no arguments",
+       {},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: command line: no configuration file named",
+       "",
+       true,
+       0,
+       false},
+      {"an unknown option",
+       {"-x", "door.cfg"},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: unknown option '-x'",
+       "",
+       false,
+       2,
+       false},
       {"missing configuration file",
        {"missing.cfg"},
        "",
@@ -183,12 +207,17 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
     if (m.answer_probe) {
       EXPECT_TRUE(call.AnswerProbe()) << m.name;
     }
-    EXPECT_EQ(call.Wait(), 0) << m.name;
+    EXPECT_EQ(call.Wait(), m.exit_code) << m.name;
 
     const std::string line = InDir(m.line, dir);
     EXPECT_TRUE(Contains(call.Stderr(), line)) << m.name << ": " << call.Stderr();
-    const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
-    EXPECT_EQ(logged.rfind(options.faketime.empty() ? "20" : kStamp, 0), 0u) << m.name << ": " << dir.Read("KNBOX.LOG");
+    if (m.logged) {
+      const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
+      EXPECT_EQ(logged.rfind(options.faketime.empty() ? "20" : kStamp, 0), 0u)
+          << m.name << ": " << dir.Read("KNBOX.LOG");
+    } else {
+      EXPECT_FALSE(dir.Exists("KNBOX.LOG")) << m.name;
+    }
     EXPECT_FALSE(Contains(call.ConsoleOutput(), "requires ANSI")) << m.name;
     // After the terminal leaves its full-screen mode, nothing wipes it.
     const std::string& console = call.ConsoleOutput();
@@ -204,6 +233,31 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
     }
     if (!m.drop_name.empty()) {
       EXPECT_EQ(dir.Read(m.drop_name), m.drop_bytes) << m.name << ": rewritten";
+    }
+  }
+}
+
+// A command-line mistake leaves no KNBOX.LOG in whatever directory the
+// sysop stood in; a play directory's log gets its line. A usage error
+// ends with 2, as commands do.
+TEST(SetupMistakes, ACommandLineMistakeMakesNoLogWhereThereIsNone) {
+  for (const bool play_directory : {false, true}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--games", "99"}, std::vector<std::string>{}}) {
+      PlayDir dir;
+      if (play_directory)
+        dir.Write("KNBOX.LOG", "2026-12-22 09:00:00 node 1: call from John Doe ended after 0 minutes: quit\n");
+      CallOptions options;
+      options.args = args;
+      options.line = CallOptions::Line::kNone;
+      options.faketime = kFast;
+      Call call(dir, options);
+      EXPECT_EQ(call.Wait(), args.empty() ? 0 : 2) << args.size();
+      EXPECT_EQ(dir.Exists("KNBOX.LOG"), play_directory) << args.size();
+      if (play_directory) {
+        EXPECT_EQ(LogLines(dir).size(), 2u) << dir.Read("KNBOX.LOG");
+        EXPECT_NE(LogLineWith(dir, " command line: "), "") << dir.Read("KNBOX.LOG");
+      }
     }
   }
 }
