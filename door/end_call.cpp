@@ -113,7 +113,11 @@ void Door::EndCall(std::string mode) {
     AppendErrorLog(ErrorLogWords::kEndOfCall, state.PendingErrorCode, state.PendingErrorLine, clock_.Now());
   }
   LogCallEnd(HowItEnded(*this));
-  if (caller.LocalMode == 0) line_.CommClose();
+  if (caller.LocalMode == 0) {
+    // The farewell reaches the caller before the door is gone.
+    line_.CommDrain();
+    line_.CommClose();
+  }
   EndProgram(0);
 }
 

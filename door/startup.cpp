@@ -199,6 +199,17 @@ void ServeNode(Door& door) {
   if (!why.empty()) door.TellSysop(why);
 }
 
+// /FD and -H name the caller's line, and the command line wins: a
+// DOOR32.SYS that says local (WWIV on Linux writes comm type 0 for every
+// caller) is a remote call on those descriptors all the same.
+void TakeLineFromCommandLine(Door& door) {
+  CallerRecord& c = door.caller;
+  const bool named = door.state.FossilMode != 0 || door.state.Options.Handle.has_value();
+  if (!named || c.DropFileType != kDoor32Sys || c.Door32CommType != kDoor32Local) return;
+  c.ComPort = 1;
+  c.BaudRate = c.LockedRate;
+}
+
 void CompleteCallerRecord(CallerRecord& c) {
   if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
   c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
@@ -277,6 +288,7 @@ void Door::DoorStartup(const std::string& command_tail) {
     ReadCallFiles(options.ConfigPath);
   }
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
+  if (!LocalTestCall()) TakeLineFromCommandLine(*this);
 
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);

@@ -185,6 +185,8 @@ class Game {
   void LedgerMessage(const std::string& text);
   // The message, the pause and the end of the call, logged as why.
   [[noreturn]] void SendAway(const std::string& text, CallEnd why);
+  // The caller plays on another node: his refusal, held until he has read it.
+  [[noreturn]] void RefuseSecondCall();
   void SaveIntoNewLedger();
 
   // --- Command loop (command_loop.cpp) ---

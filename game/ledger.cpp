@@ -4,16 +4,22 @@
 // under the ledger's gate, and the caller's record stays locked for the call
 // so that he cannot play on two nodes at once (player_record.h).
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "game/game.h"
 #include "services/console/pc_colours.h"
+#include "services/console/screen_size.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
 constexpr const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!";
+// The refusal stays this long unless the caller presses a key first.
+constexpr int32_t kRefusalSeconds = 15;
+constexpr std::string_view kRefusalPrompt = "Press a key to return to the BBS";
+constexpr int kRefusalPromptRow = 14;
 
 enum class Verdict { kNew, kTomorrow, kWelcomeBack, kBroke, kNewDay };
 
@@ -37,7 +43,7 @@ void Game::FindPlayer() {
   std::optional<FileLock> record = ledger.file.TryLock(PlayerRange(state.PlayerRecordNo));
   if (!record) {
     ledger.lock.Release();
-    SendAway(kOnAnotherNode, CallEnd::kAlreadyPlaying);
+    RefuseSecondCall();
   }
   player_lock_ = std::move(*record);
   if (found != 0) player = DecodePlayer(ledger.file.Read(found));
@@ -104,6 +110,23 @@ void Game::SaveUnsaved() {
 void Game::LedgerMessage(const std::string& text) {
   door.ClearScreen(kBlack);
   door.Display(text, kYellow, kBlack, {.row = 12, .centre = true});
+}
+
+// The farewell and the BBS's menu would wipe a two-second message before
+// the caller has read why he cannot play: it stays until a key or its time.
+void Game::RefuseSecondCall() {
+  LedgerMessage(kOnAnotherNode);
+  const int column = (kScreenColumns - static_cast<int>(kRefusalPrompt.size())) / 2 + 1;
+  door.LineInput({.max_length = 1,
+                  .timeout = kRefusalSeconds,
+                  .auto_return = true,
+                  .prompt = std::string(kRefusalPrompt),
+                  .prompt_fg = kLightCyan,
+                  .row = kRefusalPromptRow,
+                  .column = column,
+                  .echo = false});
+  door.state.EndReason = CallEnd::kAlreadyPlaying;
+  door.EndCall("Y");
 }
 
 void Game::SendAway(const std::string& text, CallEnd why) {

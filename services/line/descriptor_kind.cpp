@@ -1,6 +1,7 @@
 #include "services/line/descriptor_kind.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -94,6 +95,25 @@ bool CanCarryACaller(DescriptorKind kind) {
       return true;
     default:
       return false;
+  }
+}
+
+std::optional<int> OutputStillQueued(int fd) {
+  int queued = 0;
+  switch (DescriptorKindOf(fd)) {
+    case DescriptorKind::kTcpSocket:
+    case DescriptorKind::kUnixSocket:
+    case DescriptorKind::kOtherSocket:
+    case DescriptorKind::kTerminal:
+      if (ioctl(fd, TIOCOUTQ, &queued) != 0) return std::nullopt;
+      return queued;
+    case DescriptorKind::kPipe:
+      if (ioctl(fd, FIONREAD, &queued) != 0) return std::nullopt;
+      return queued;
+    case DescriptorKind::kPseudoTerminal:
+      return std::nullopt;
+    default:
+      return 0;
   }
 }
 

@@ -4,6 +4,7 @@
 // nothing at all; and whether a caller can be reached on it.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace knbox {
@@ -30,5 +31,11 @@ std::string DescriptorKindName(DescriptorKind kind);
 // A caller's connection can be a terminal, a socket or a pipe; never a
 // file, a device that is no terminal, or nothing.
 bool CanCarryACaller(DescriptorKind kind);
+
+// The bytes written to fd that its other end has not taken yet (a socket's
+// send queue, a pipe's unread bytes, a serial device's output queue);
+// nothing when the kernel cannot tell, as for a pseudo-terminal, whose
+// other side's unread bytes are not seen from this side.
+std::optional<int> OutputStillQueued(int fd);
 
 }  // namespace knbox

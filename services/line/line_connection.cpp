@@ -5,9 +5,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
+#include "services/line/descriptor_kind.h"
 #include "services/signals.h"
 
 namespace knbox {
@@ -21,6 +26,8 @@ constexpr int64_t kSendStallLimitMs = 60'000;
 // While a send waits, the carrier is looked at this often.
 constexpr int kSendWaitSliceMs = 1000;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+// While output drains, the queue is looked at this often.
+constexpr int kDrainSliceMs = 10;
 
 bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
@@ -117,6 +124,22 @@ bool LineConnection::WaitWritable() {
   }
   gone_ = true;
   return false;
+}
+
+void LineConnection::Drain(int64_t most_ms) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const std::optional<int> queued = OutputStillQueued(out_fd_);
+    if ((queued && *queued == 0) || KnownGone()) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = most_ms - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
+    if (left <= 0) return;
+    pollfd out{out_fd_, 0, 0};
+    const int slice = queued ? kDrainSliceMs : static_cast<int>(left);
+    if (poll(&out, 1, static_cast<int>(std::min<int64_t>(slice, left))) > 0 && (out.revents & kHangUpEvents)) return;
+  }
 }
 
 void LineConnection::SetDtr(bool raised) {

@@ -29,6 +29,8 @@ namespace {
 // Output collects up to this much before it goes out unasked; a text
 // this long goes out as it is.
 constexpr size_t kOutputBlockSize = 65536;
+// The longest the last words are waited for at the end of a call.
+constexpr int64_t kDrainLimitMs = 1500;
 
 // COM<n> names the device of port n; else the n-th standard serial port.
 std::string DevicePath(int port) {
@@ -165,6 +167,11 @@ class SerialKit : public SerialLine {
     } else {
       unsent_.append(bytes);
     }
+  }
+
+  void CommDrain() override {
+    CommFlush();
+    if (connection_ && !event_) connection_->Drain(kDrainLimitMs);
   }
 
   void CommFlush() override {

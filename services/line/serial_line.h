@@ -64,6 +64,10 @@ class SerialLine {
   // the event when the carrier is gone (the bytes are lost with the line).
   // CommClose and a DTR change flush first.
   virtual void CommFlush() = 0;
+  // Flushes, then waits a moment (a second or two at most) until the bytes
+  // have left for the caller: some BBSes stop reading the door's line the
+  // moment it exits, and the last words would be lost.
+  virtual void CommDrain() = 0;
 
   virtual bool IsOpen() const = 0;
   // Empty unless the last CommOpen found its device, or in FOSSIL mode

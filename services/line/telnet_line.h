@@ -27,6 +27,7 @@ class TelnetConnection : public Connection {
   bool Send(std::string_view bytes) override { return raw_.Send(codec_.Encode(bytes)); }
   // A socket has no DTR.
   void SetDtr(bool) override {}
+  void Drain(int64_t most_ms) override { raw_.Drain(most_ms); }
   int InFd() const override { return raw_.InFd(); }
 
  private:

@@ -224,6 +224,50 @@ TEST(Door32StdioCall, NoUsableDescriptorMeansStandardInputAndOutput) {
   }
 }
 
+// WWIV on Linux: DOOR32.SYS always says local (comm type 0), with LF line
+// ends and line 9 in seconds; the sysop's /FD or -H wins and the call is
+// the caller's, on those descriptors.
+std::string WwivDoor32Sys() {
+  return PlayDir::Lines({"0", "0", "38400", "WWIV 5.9.0", "1", "John Doe", "Johnny", "50", "15180", "1", "1"}, "\n");
+}
+
+// WWIV runs a stdio door on a pseudo-terminal and stops reading it the
+// moment the door exits: the farewell must have left by then.
+TEST(WwivCall, ALocalDoor32WithFdIsTheCallersAndTheFarewellArrives) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("door32.sys", WwivDoor32Sys());
+  CallOptions options;
+  options.args = {"-D", dir.File("door32.sys"), "-N", "1", "/FD"};
+  options.line = CallOptions::Line::kStdioPty;
+  options.bbs_stops_reading_at_exit = true;
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.Send("Q");
+  for (int k = 0; k < 40 && call.Running(); ++k) {
+    call.Send("\r");
+    call.WaitUntil([&] { return !call.Running(); }, Call::Ms(500));
+  }
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_NE(call.Received().find("Thank you for using "), std::string::npos) << call.Received();
+  EXPECT_NE(call.Received().find(" reloads."), std::string::npos) << call.Received();
+}
+
+TEST(WwivCall, ALocalDoor32WithAHandleReadsTheSocketAndEndsWithTheCaller) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("door32.sys", WwivDoor32Sys());
+  CallOptions options = InheritedSocketCall();
+  options.args = {"-D", dir.File("door32.sys"), "-N", "1", "-H", std::to_string(kSocketFd)};
+  Call call(dir, options);
+  ASSERT_TRUE(call.WaitFor(kGreeting)) << "the door speaks telnet on the socket: " << call.Received();
+  call.Send(kClientOpening);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(Call::Ms(10000)), 0) << "the door outlived its caller";
+}
+
 TEST(DropFileOptionCall, DoorSysWithoutAConfigurationFile) {
   PlayDir dir;
   dir.AddBundledScreens();

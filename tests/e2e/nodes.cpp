@@ -16,7 +16,8 @@ constexpr Call::Ms kTurn{10};
 }  // namespace
 
 std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
-                                int minutes_left, const std::vector<std::string>& game_items) {
+                                int minutes_left, const std::vector<std::string>& game_items,
+                                const SteppedClock* clock) {
   const std::string folder = "node" + std::to_string(node);
   std::filesystem::create_directories(dir.File(folder));
   std::vector<std::string> door_sys = DoorSysLines("COM2:", "9600", minutes_left);
@@ -28,6 +29,7 @@ std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string&
   CallOptions options;
   options.args = {config};
   options.faketime = faketime;
+  options.clock = clock;
   options.console = false;
   return std::make_unique<Call>(dir, options);
 }

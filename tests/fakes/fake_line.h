@@ -71,11 +71,16 @@ class FakeLine : public SerialLine {
     flushes++;
     unflushed = 0;
   }
+  void CommDrain() override {
+    CommFlush();
+    if (open) ++drains;
+  }
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
   int PollFd() const override { return -1; }
 
   std::deque<char> input;
+  int drains = 0;
   // At most this many fed bytes show as waiting at once: with 1, each byte
   // comes on its own, as keys typed one by one do.
   size_t most_waiting = SIZE_MAX;

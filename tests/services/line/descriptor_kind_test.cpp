@@ -56,5 +56,28 @@ TEST(DescriptorKindOf, TellsWhatABbsMayHandTheDoor) {
   }
 }
 
+// What the other end has not taken yet, where the kernel can tell.
+TEST(OutputStillQueued, CountsWhatTheOtherEndHasNotRead) {
+  int pair[2], pipe_ends[2], master = -1, slave = -1;
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::vector<FileDescriptor> owned;
+  for (int fd : {pair[0], pair[1], pipe_ends[0], pipe_ends[1], master, slave}) owned.emplace_back(fd);
+  const struct {
+    const char* name;
+    int writer, reader;
+  } cases[] = {{"Unix socket", pair[0], pair[1]}, {"pipe", pipe_ends[1], pipe_ends[0]}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutputStillQueued(c.writer), 0) << c.name;
+    ASSERT_EQ(write(c.writer, "farewell", 8), 8);
+    EXPECT_GT(OutputStillQueued(c.writer).value_or(0), 0) << c.name;
+    char got[16];
+    ASSERT_EQ(read(c.reader, got, sizeof got), 8);
+    EXPECT_EQ(OutputStillQueued(c.writer), 0) << c.name;
+  }
+  EXPECT_FALSE(OutputStillQueued(slave).has_value()) << "a pseudo-terminal cannot tell";
+}
+
 }  // namespace
 }  // namespace knbox
