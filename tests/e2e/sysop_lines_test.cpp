@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/fault_support.h"
 #include "tests/e2e/terminal_screen.h"
@@ -629,6 +630,30 @@ TEST(SmallConsole, ShowsItsSizeAndIsRedrawnWholeWhenItGrows) {
   for (int row = 1; row <= TerminalScreen::kRows; ++row) {
     EXPECT_EQ(screen.RowText(row).find("KNBOX needs"), std::string::npos) << "row " << row;
   }
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// 80x24, the usual default window: the last row is the size notice alone,
+// nothing of the status row it covers shows beside it.
+TEST(SmallConsole, At80x24TheNoticeTakesTheWholeStatusRow) {
+  PlayDir dir;
+  fault::PrepareCall(dir);
+  CallOptions options = fault::FaultCall();
+  options.console_size = std::make_pair(24, 80);
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  ASSERT_TRUE(call.WaitConsole(" Console 80x24: KNBOX needs 80x25 ")) << call.ConsoleOutput();
+  call.Send("D");  // a redraw: the status rows are drawn again under the notice
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+  ASSERT_TRUE(call.WaitUntil([&] {
+    TerminalScreen screen;
+    screen.Feed(call.ConsoleOutput());
+    return Contains(screen.RowText(21), "Enter Command");
+  })) << call.ConsoleOutput();
+  TerminalScreen screen;
+  screen.Feed(call.ConsoleOutput());
+  EXPECT_EQ(TrimRight(screen.RowText(24)), " Console 80x24: KNBOX needs 80x25") << screen.RowText(24);
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }
