@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace knbox {
@@ -96,6 +97,12 @@ bool CanCarryACaller(DescriptorKind kind) {
     default:
       return false;
   }
+}
+
+bool StartedAtATerminal() {
+  if (isatty(STDIN_FILENO) != 1) return false;
+  const pid_t session = getsid(0);
+  return session != getpid() && tcgetsid(STDIN_FILENO) == session;
 }
 
 std::optional<int> OutputStillQueued(int fd) {

@@ -32,6 +32,11 @@ std::string DescriptorKindName(DescriptorKind kind);
 // file, a device that is no terminal, or nothing.
 bool CanCarryACaller(DescriptorKind kind);
 
+// True when standard input is the terminal of a session that this program
+// does not lead: a person typed the command in a shell. A BBS starts its
+// doors with their own session (or with no terminal at all).
+bool StartedAtATerminal();
+
 // The bytes written to fd that its other end has not taken yet (a socket's
 // send queue, a pipe's unread bytes, a serial device's output queue);
 // nothing when the kernel cannot tell, as for a pseudo-terminal, whose
