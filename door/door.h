@@ -198,9 +198,9 @@ class Door : public DropFileHost {
   int16_t TimeAdjust() override { return state.TimeAdjust; }
 
  private:
-  // The configuration file (named by config_word) and the drop file into
-  // the caller record, with the names the settings give (startup.cpp).
-  void ReadCallFiles(const std::string& config_word);
+  // The configuration file and the drop file into the caller record, with
+  // the names the settings give (startup.cpp).
+  void ReadCallFiles(const std::string& command_tail);
   // Writes to the local screen through the console device when it is on
   // (line_io.cpp).
   void LocalWrite(std::string_view bytes);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/command_options.h"
+#include "door/play_files.h"
 #include "services/clock.h"
 #include "services/console/screen_model.h"
 
@@ -75,6 +76,9 @@ struct DoorState {
   CommandOptions Options;
   // Standard input and output are, or may turn out to be, the caller's line.
   bool StdioMayBeLine = false;
+  // The game's files in the play directory (door/play_files.h), named by
+  // the game before start-up.
+  std::vector<PlayFile> GameFiles;
   // What the settings file held that could not be used, one line each,
   // told to the sysop at start-up (door/settings.h).
   std::vector<std::string> SettingsNotes;

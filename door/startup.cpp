@@ -7,13 +7,18 @@
 #include <memory>
 #include <optional>
 
+#include "door/call_files.h"
 #include "door/call_log.h"
 #include "door/command_options.h"
+#include "door/configuration_file.h"
 #include "door/door.h"
+#include "door/error_log.h"
+#include "door/line_plan.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
+#include "services/folder.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -70,68 +75,6 @@ void FillLocalTestCall(Door& door) {
   c.AnsiGraphics = -1;
 }
 
-void ReadConfigLines(TextReader& config, Door& door) {
-  CallerRecord& c = door.caller;
-  c.DropFilePath = DropPathFromConfig(config.ReadLine(), [&door](const char* name) { return door.Env(name); });
-  c.BbsName = Trim(config.ReadLine());
-  c.SysopFirstName = Trim(config.ReadLine());
-  c.SysopLastName = Trim(config.ReadLine());
-  c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
-}
-
-int16_t AtLeastOne(std::string_view text) {
-  const int16_t n = ToInt16(LeadingNumber(text));
-  return n > 0 ? n : int16_t{1};
-}
-
-// A GTUSER.BBS call names its port and node in the configuration file.
-void ReadGtUserLines(TextReader& config, CallerRecord& c) {
-  if (!config.AtEnd()) {
-    c.ComPortText = config.ReadLine();
-    c.ComPort = AtLeastOne(c.ComPortText);
-  }
-  if (!config.AtEnd()) c.NodeNumber = AtLeastOne(config.ReadLine());
-}
-
-void SetSysopName(CallerRecord& c, const std::string& name) {
-  c.SysopName = name;
-  const size_t space = name.find(' ');
-  c.SysopFirstName = name.substr(0, space);
-  c.SysopLastName = space == std::string::npos ? "" : name.substr(space + 1);
-}
-
-// What the configuration file names, as settings: it is stronger than the
-// settings file and gives way to the command line.
-void OfferConfigNames(Door& door, const std::string& config_name) {
-  const CallerRecord& c = door.caller;
-  door.settings.Offer(Setting::kBbsName, c.BbsName, SettingSource::kConfigFile, config_name + " line 2");
-  door.settings.Offer(Setting::kSysopName, c.SysopName, SettingSource::kConfigFile, config_name + " lines 3 and 4");
-}
-
-// Without a configuration file the drop file names the BBS and the sysop
-// where it can.
-void OfferDropFileNames(Door& door) {
-  const CallerRecord& c = door.caller;
-  const std::string bbs = Trim(c.DropBbsName);
-  const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
-  const std::string sysop = !c.SysopName.empty()          ? c.SysopName
-                            : !c.DoorSysSysopName.empty() ? c.DoorSysSysopName
-                                                          : dor_info;
-  const std::string where = "the drop file";
-  if (!bbs.empty()) door.settings.Offer(Setting::kBbsName, bbs, SettingSource::kDropFile, where);
-  if (!sysop.empty()) door.settings.Offer(Setting::kSysopName, sysop, SettingSource::kDropFile, where);
-}
-
-// The names the record holds came from filled_by (the configuration file,
-// the local test call) or, with none, are still to be set: a setting from
-// a stronger source replaces them.
-void TakeNameSettings(Door& door, std::optional<SettingSource> filled_by) {
-  const Settings& s = door.settings;
-  const auto stronger = [&](Setting id) { return !filled_by || s.Value(id).source > *filled_by; };
-  if (stronger(Setting::kBbsName)) door.caller.BbsName = Trim(s.Text(Setting::kBbsName));
-  if (stronger(Setting::kSysopName)) SetSysopName(door.caller, Trim(s.Text(Setting::kSysopName)));
-}
-
 void ShowConfigurationError(Door& door) {
   door.Console().Bell();
   door.Screen().WriteDevice(
@@ -163,14 +106,6 @@ void RefuseUnknownDropFile(Door& door) {
   door.Delay(kStartupNoticeDelay);
 }
 
-// An empty drop file, or one of another format, names nobody: there is no
-// call to play, and the file is left as the BBS wrote it.
-void RefuseNoCaller(const CallerRecord& c, int16_t code) {
-  if (!NamesNoCaller(c.FullName)) return;
-  Fail(kInputPastEnd, DropFileLocation(code), c.DropFilePath,
-       "names no caller (an empty file, or not a " + DropFileKindName(code) + "?)");
-}
-
 // A local test call with nobody at a keyboard would wait for keys forever.
 void RefuseHeadlessTestCall(Door& door) {
   door.TellSysop(FailureText(0, "local test call", "",
@@ -193,21 +128,20 @@ void TellSettingsNotes(Door& door) {
   }
 }
 
+// Another local user who may write the play directory or a game file can
+// change every caller's game: the sysop is told, once a call, with the fix.
+void TellOpenToOthers(Door& door) {
+  std::vector<PlayFile> files = door.state.GameFiles;
+  for (const PlayFile& own : FrameworkPlayFiles(door.state.ShortName)) files.push_back(own);
+  for (const std::string& line : OpenToOtherUsers(FolderOf(AbsoluteDosPath(kErrorLogName)), files)) {
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+  }
+}
+
 // The node is final: from now on the sysop may attach to the call.
 void ServeNode(Door& door) {
   const std::string why = door.Console().ServeNode(door.caller.NodeNumber);
   if (!why.empty()) door.TellSysop(why);
-}
-
-// /FD and -H name the caller's line, and the command line wins: a
-// DOOR32.SYS that says local (WWIV on Linux writes comm type 0 for every
-// caller) is a remote call on those descriptors all the same.
-void TakeLineFromCommandLine(Door& door) {
-  CallerRecord& c = door.caller;
-  const bool named = door.state.FossilMode != 0 || door.state.Options.Handle.has_value();
-  if (!named || c.DropFileType != kDoor32Sys || c.Door32CommType != kDoor32Local) return;
-  c.ComPort = 1;
-  c.BaudRate = c.LockedRate;
 }
 
 void CompleteCallerRecord(CallerRecord& c) {
@@ -239,29 +173,6 @@ bool AwaitProbeAnswer(Door& door) {
   }
 }
 
-struct InheritedLinePlan {
-  int fd;
-  InheritedLine kind;
-};
-
-// Which descriptor, if any, the BBS says holds the caller's connection. -H
-// (handle_option) names a telnet socket and wins over everything else; a
-// DOOR32.SYS names a socket (comm type 2) or a serial device (comm type 1)
-// by its comm handle, unless /FD (stdio) says the connection is standard
-// input and output.
-std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller, std::optional<int> handle_option,
-                                                 bool stdio) {
-  if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
-  // A BBS that relays the caller through standard input and output may
-  // still leave its own socket open to the door: that one stays the BBS's.
-  if (stdio || caller.DropFileType != kDoor32Sys || caller.Door32CommType == kDoor32Local) return std::nullopt;
-  // Comm types beyond the three named are taken for telnet, the kind every
-  // BBS of today writes.
-  const InheritedLine kind =
-      caller.Door32CommType == kDoor32Serial ? InheritedLine::kSerialDevice : InheritedLine::kTelnetSocket;
-  return InheritedLinePlan{static_cast<int>(caller.Door32CommHandle), kind};
-}
-
 }  // namespace
 
 void Door::DoorStartup(const std::string& command_tail) {
@@ -280,20 +191,21 @@ void Door::DoorStartup(const std::string& command_tail) {
       EndProgram(0);
     }
     FillLocalTestCall(*this);
-    TakeNameSettings(*this, SettingSource::kDropFile);
+    TakeNameSettings(caller, settings, SettingSource::kDropFile);
   } else if (options.ConfigPath.empty() && state.Options.DropFile.empty()) {
     RefuseNoConfiguration(*this);
     EndProgram(0);
   } else {
-    ReadCallFiles(options.ConfigPath);
+    ReadCallFiles(command_tail);
   }
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
-  if (!LocalTestCall()) TakeLineFromCommandLine(*this);
+  if (!LocalTestCall()) TakeLineFromCommandLine(caller, state.FossilMode != 0, state.Options.Handle.has_value());
 
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
   LogCallStart();
   TellSettingsNotes(*this);
+  TellOpenToOthers(*this);
   ServeNode(*this);
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
@@ -304,36 +216,17 @@ void Door::DoorStartup(const std::string& command_tail) {
   }
 }
 
-void Door::ReadCallFiles(const std::string& config_word) {
-  const std::string& drop_option = state.Options.DropFile;
-  // Beside -D the first word is a configuration file unless it is one of
-  // the original switches.
-  const bool config_named = !config_word.empty() && (drop_option.empty() || !IsSwitchWord(config_word));
-  if (config_named) {
-    // As the sysop spelt it, for his line; the file is found in any case.
-    state.ConfigPath = ParseCommandLine(state.Options.Tail, "").ConfigPath;
-    config_ = std::make_unique<TextReader>(TextReader::Open(config_word));
-    ReadConfigLines(*config_, *this);
-    OfferConfigNames(*this, AbsoluteDosPath(state.ConfigPath));
-  }
-  // The command line wins over the configuration's first line.
-  if (!drop_option.empty()) caller.DropFilePath = Trim(drop_option);
-  const int16_t code = SelectDropFile(caller.DropFilePath);
-  if (code == 0) {
+void Door::ReadCallFiles(const std::string& command_tail) {
+  const NamedConfig config = NamedConfigFile(command_tail, state.Options.DropFile);
+  state.ConfigPath = config.spelt;
+  state.DropFileUnread = true;
+  CallFiles files = knbox::ReadCallFiles(config, state.Options.DropFile, caller, settings, *this);
+  config_ = std::move(files.config);
+  if (files.drop_code == 0) {
     RefuseUnknownDropFile(*this);
     EndProgram(0);
   }
-  if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
-  state.DropFileUnread = true;
-  ReadDropFile(code, caller, *this);
-  RefuseNoCaller(caller, code);
   state.DropFileUnread = false;
-  if (config_) {
-    TakeNameSettings(*this, SettingSource::kConfigFile);
-  } else {
-    OfferDropFileNames(*this);
-    TakeNameSettings(*this, std::nullopt);
-  }
 }
 
 bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.Local; }

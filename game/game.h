@@ -20,6 +20,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bulletin/top_ten.h"
 #include "door/door.h"
@@ -84,6 +86,10 @@ struct GameState {
   std::string BetText = " ";
 };
 
+// The game's files in the play directory and their record lengths, for the
+// framework's look at who else may write them and for --check.
+std::vector<PlayFile> GamePlayFiles(std::string_view short_name);
+
 // Where a round's pairs of dice come from.
 using DiceSource = std::function<DicePair()>;
 
@@ -119,6 +125,8 @@ class Game {
   void ReadConfigStart(TextReader* config);
   void ReadConfigRest(TextReader* config);
   void Pause();
+  // What the configuration's items held that could not be used.
+  void TellConfigNotes(const std::vector<std::string>& notes);
 
   // --- Command loop (command_loop.cpp) ---
   [[noreturn]] void CommandLoop();

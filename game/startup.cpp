@@ -4,7 +4,10 @@
 #include <utility>
 
 #include "door/call_log.h"
+#include "door/configuration_file.h"
 #include "game/game.h"
+
+#include "game/fame_record.h"
 #include "services/console/pc_colours.h"
 #include "services/files/dos_path.h"
 #include "services/number_text.h"
@@ -14,10 +17,25 @@ namespace knbox {
 
 Game::Game(Door& door_in, DiceSource dice) : door(door_in), roll_dice_(std::move(dice)) {}
 
+std::vector<PlayFile> GamePlayFiles(std::string_view short_name) {
+  const std::string bulletin = FreshBulletinPath(short_name);
+  return {
+      {.name = kPlayerFile, .record_length = kPlayerRecordLength},
+      // The jackpot is the first 4 bytes of its one record.
+      {.name = kJackpotFile, .least_size = 4},
+      {.name = kFameFile, .record_length = kFameRecordLength},
+      {.name = kFameCheckFile},
+      {.name = TopTenFileName(short_name)},
+      {.name = bulletin},
+      {.name = AnsiBulletinPath(bulletin)},
+  };
+}
+
 void Game::Run(const std::string& command_tail) {
   door.state.Title = kGameTitle;
   door.state.Version = kGameVersion;
   door.state.ShortName = kGameShortName;
+  door.state.GameFiles = GamePlayFiles(kGameShortName);
   door.DoorStartup(command_tail);
   door.RunTrapped([this] {
     door.DetectTerminal();
@@ -61,56 +79,13 @@ void Game::Play() {
   CommandLoop();
 }
 
-namespace {
-
-// The configuration item at the reader, offered as a setting; what cannot
-// be used is told to the sysop, naming the file and the line.
-class ConfigItems {
- public:
-  ConfigItems(Door& door, TextReader& config) : door_(door), config_(config) {}
-
-  std::string Next() {
-    line_ = config_.LineNumber();
-    return config_.ReadItem();
-  }
-  void Offer(Setting id, std::string_view value, std::string_view held = {}) {
-    const std::string file = AbsoluteDosPath(door_.state.ConfigPath);
-    const std::string line = " line " + std::to_string(line_);
-    const std::optional<std::string> problem =
-        door_.settings.Offer(id, value, SettingSource::kConfigFile, file + line, held);
-    if (problem) door_.TellSysop(FailureText(door_.caller.NodeNumber, "configuration file", file + line, *problem, 0));
-  }
-
- private:
-  Door& door_;
-  TextReader& config_;
-  int line_ = 0;
-};
-
-std::string YesIfY(const std::string& item) { return UpperCase(item) == "Y" ? "yes" : "no"; }
-
-}  // namespace
-
 void Game::ReadConfigStart(TextReader* config) {
-  if (config) {
-    ConfigItems items(door, *config);
-    items.Next();
-    items.Offer(Setting::kJackpotReset, YesIfY(items.Next()));
-  }
+  if (config) TellConfigNotes(OfferFirstGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
   state.MonthlyJackpotReset = door.settings.Yes(Setting::kJackpotReset) ? "Y" : "N";
 }
 
 void Game::ReadConfigRest(TextReader* config) {
-  if (config) {
-    ConfigItems items(door, *config);
-    const std::string games = items.Next();
-    items.Offer(Setting::kGamesPerDay, std::to_string(Int16Of(games)), games);
-    const std::string cash = items.Next();
-    items.Offer(Setting::kStartingCash, std::to_string(Int32Of(cash)), cash);
-    const std::string show = items.Next();
-    const std::string file = items.Next();
-    items.Offer(Setting::kExitFile, UpperCase(show) == "Y" ? file : "NONE");
-  }
+  if (config) TellConfigNotes(OfferOtherGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
   const Settings& settings = door.settings;
   state.GamesPerDay = static_cast<int16_t>(settings.Number(Setting::kGamesPerDay));
   state.StartingCash = settings.Number(Setting::kStartingCash);
@@ -120,6 +95,11 @@ void Game::ReadConfigRest(TextReader* config) {
   // The configured allowance is the day's until the ledger finds more.
   state.GamesLeft = state.GamesPerDay;
   state.Cash = state.StartingCash;
+}
+
+void Game::TellConfigNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes)
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "configuration file " + note);
 }
 
 void Game::Pause() {

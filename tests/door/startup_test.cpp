@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -354,6 +355,28 @@ TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {
   EXPECT_EQ(door.caller.NodeNumber, 4);
   ASSERT_NE(door.ConfigStream(), nullptr);
   EXPECT_EQ(door.ConfigStream()->ReadLine(), "GAME1");
+}
+
+// Another user who may write the play directory or a game file in it is
+// told to the sysop once, with the fix; the call goes on.
+TEST_F(KitStartupTest, APlayDirectoryOthersMayWriteIsToldWithTheFix) {
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("USER.DAT", "");
+  TempDir::Write("JACKPOT.DAT", "");
+  door.state.ShortName = "KNBOX";
+  door.state.GameFiles = {{.name = "USER.DAT", .record_length = 50}, {.name = "JACKPOT.DAT"}};
+  chmod(dir.Path().c_str(), 0777);
+  chmod("USER.DAT", 0666);
+  chmod("JACKPOT.DAT", 0644);
+  EXPECT_EQ(Start({"-D", "DOOR.SYS"}), -1) << "the call goes on";
+  const std::vector<std::string> expected = {
+      "knbox: node 1: play directory " + dir.Path() + " is writable by every user: chmod o-w " + dir.Path(),
+      "knbox: node 1: file " + dir.Path() + "/USER.DAT is writable by every user: chmod o-w " + dir.Path() +
+          "/USER.DAT",
+  };
+  EXPECT_EQ(door.SysopLines(), expected);
+  const std::string log = TempDir::Read("KNBOX.LOG");
+  EXPECT_NE(log.find(expected[1].substr(7) + "\n"), std::string::npos) << log;
 }
 
 TEST_F(KitStartupTest, DashLIsALocalTestCall) {
