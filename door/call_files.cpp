@@ -79,6 +79,11 @@ CallFiles ReadCallFiles(const NamedConfig& named, const std::string& drop_option
   return files;
 }
 
+void CompleteCallerRecord(CallerRecord& c) {
+  if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
+  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
+}
+
 void TakeNameSettings(CallerRecord& caller, const Settings& settings, std::optional<SettingSource> filled_by) {
   const auto stronger = [&](Setting id) { return !filled_by || settings.Value(id).source > *filled_by; };
   if (stronger(Setting::kBbsName)) caller.BbsName = Trim(settings.Text(Setting::kBbsName));

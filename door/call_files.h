@@ -35,6 +35,11 @@ struct CallFiles {
 CallFiles ReadCallFiles(const NamedConfig& config, const std::string& drop_option, CallerRecord& caller,
                         Settings& settings, DropFileHost& host);
 
+// The record's last touches before the line is opened: the first name
+// from the full name where the reader left none, and LocalMode from the
+// rate.
+void CompleteCallerRecord(CallerRecord& caller);
+
 // The names the record holds came from filled_by (the configuration file,
 // the local test call) or, with none, are still to be set: a setting from
 // a stronger source replaces them.

@@ -156,6 +156,10 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
     Refuse(options, "--attach and --who do not go together");
     return false;
   }
+  if (arg != "--dir" && options.Wanted == Action::kCheck) {
+    Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
+    return false;
+  }
   // --help and --version are answered before anything else.
   const bool answered_first = options.Wanted == Action::kHelp || options.Wanted == Action::kVersion;
   if (arg == "--who") {
@@ -193,6 +197,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
   if (arg == "--help" || arg == "--version") {
     // Help is what a sysop who asks for both wants first.
     if (options.Wanted != Action::kHelp) options.Wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
+    return true;
+  }
+  if (arg == "--check") {
+    if (options.Wanted == Action::kAttach || options.Wanted == Action::kWho) {
+      Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
+      return false;
+    }
+    if (options.Wanted == Action::kRun) options.Wanted = Action::kCheck;
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
@@ -288,7 +300,8 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
   const std::string indent = "       " + program;
   std::string text = "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%] [options]\n" + indent +
                      " -D DROP-FILE [CONFIG-FILE] [/FD] [options]\n" + indent + " -L [options]\n" + indent +
-                     " --attach NODE [--dir DIR]\n" + indent + " --who [--dir DIR]\n" +
+                     " --check ARGUMENTS-OF-A-CALL\n" + indent + " --attach NODE [--dir DIR]\n" + indent +
+                     " --who [--dir DIR]\n" +
                      "\n"
                      "KNUCKLEBOX, a dice game door for BBSes.\n"
                      "\n";
@@ -304,6 +317,9 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
           " in the play\ndirectory (the command line wins, then the configuration file):\n";
   for (const SettingRow& row : SettingRows()) text += SettingUsage(row);
   text += "\nThe sysop's commands:\n";
+  text += UsageEntry("--check", "with the arguments the BBS passes: tests everything a call");
+  text += UsageEntry("", "would use, without playing; each finding OK, WARNING or");
+  text += UsageEntry("", "PROBLEM with advice, then the verdict (exit 0 or 1)");
   text += UsageEntry("--attach NODE", "this terminal becomes the sysop's console of the door");
   text += UsageEntry("", "running on NODE (Ctrl-] detaches)");
   text += UsageEntry("--who", "the nodes playing: caller, minutes left, console attached");

@@ -1,8 +1,9 @@
 // The command-line conventions of Linux door kits, beside the original
 // command line: -D <drop file>, -N <node>, -H <descriptor>, -L, --help and
 // --version, and an option for each setting of door/settings.h (-B, -S,
-// -U, --games, ...); and the sysop's own commands beside a running door:
-// --attach <node>, --who and --dir <play directory>. The words that are
+// -U, --games, ...); --check, which tests a call's arguments instead of
+// playing; and the sysop's own commands beside a running door: --attach
+// <node>, --who and --dir <play directory>. The words that are
 // not options make up the original command line and keep their own
 // meaning (configuration file, LOCAL, /FD, the IRQ). Here too the reading
 // of that original command line, and the drop-file path of the
@@ -57,7 +58,7 @@ struct ChosenSetting {
 };
 
 struct CommandOptions {
-  enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho };
+  enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho, kCheck };
   Action Wanted = Action::kRun;
   std::string Problem;                // kRefuse: what was wrong, for the sysop
   std::string Tail;                   // the other words, joined by spaces

@@ -144,10 +144,6 @@ void ServeNode(Door& door) {
   if (!why.empty()) door.TellSysop(why);
 }
 
-void CompleteCallerRecord(CallerRecord& c) {
-  if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
-  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
-}
 
 // Takes what the caller has sent; true once a "[" came.
 bool TakeProbeAnswer(Door& door) {

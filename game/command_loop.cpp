@@ -48,7 +48,7 @@ void Game::DoCommand(const std::string& command) {
     state.HotKeys = state.HotKeys == 1 ? 0 : 1;
     ShowHotKeyState();
   } else if (command == "I" || command == "P") {
-    door.ShowRawFile(command == "I" ? "INSTRUCT.REG" : "PAYOFF.SCR", 1, 0);
+    door.ShowRawFile(command == "I" ? kInstructionsScreen : kPayoffScreen, 1, 0);
     RedrawPlay();
   } else if (command == "Q") {
     if (state.NeverBet == "Y") state.GamesLeft = AddGames(state.GamesLeft, -1);

@@ -41,6 +41,10 @@ constexpr int kJackpotRecordLength = 128;
 // in game/version.h).
 constexpr const char* kGameTitle = "KNUCKLEBOX";
 constexpr const char* kGameShortName = "KNBOX";
+// The screens the game shows, beside the program in the play directory.
+constexpr const char* kIntroScreen = "INTRO.SCR";
+constexpr const char* kInstructionsScreen = "INSTRUCT.REG";
+constexpr const char* kPayoffScreen = "PAYOFF.SCR";
 
 struct GameState {
   // Command loop and start-up.
@@ -89,6 +93,7 @@ struct GameState {
 // The game's files in the play directory and their record lengths, for the
 // framework's look at who else may write them and for --check.
 std::vector<PlayFile> GamePlayFiles(std::string_view short_name);
+std::vector<std::string> GameScreens();
 
 // Where a round's pairs of dice come from.
 using DiceSource = std::function<DicePair()>;

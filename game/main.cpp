@@ -1,12 +1,14 @@
 // KNUCKLEBOX as the BBS starts it: the real clock, serial line and local
 // console under one Door, and the game run for the call. Also the sysop's
-// commands beside running doors: --attach and --who.
+// commands beside running doors (--attach and --who) and the test of a
+// call's set-up (--check).
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "check/check.h"
 #include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
@@ -72,6 +74,12 @@ std::optional<int> Answered(const knbox::CommandOptions& options, const std::str
       return AttachConsole(options);
     case Action::kWho:
       return ListPlayingNodes(options, program);
+    case Action::kCheck:
+      return knbox::RunCheck({.options = options,
+                              .program = program,
+                              .short_name = knbox::kGameShortName,
+                              .game_files = knbox::GamePlayFiles(knbox::kGameShortName),
+                              .screens = knbox::GameScreens()});
     case Action::kRun:
       break;
   }

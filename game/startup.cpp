@@ -31,6 +31,8 @@ std::vector<PlayFile> GamePlayFiles(std::string_view short_name) {
   };
 }
 
+std::vector<std::string> GameScreens() { return {kIntroScreen, kInstructionsScreen, kPayoffScreen}; }
+
 void Game::Run(const std::string& command_tail) {
   door.state.Title = kGameTitle;
   door.state.Version = kGameVersion;
@@ -55,7 +57,7 @@ void Game::Play() {
   }
   door.caller.AnsiGraphics = -1;
   ReadConfigStart(door.ConfigStream());
-  door.ShowScreenFile("INTRO.SCR", 0, 1);
+  door.ShowScreenFile(kIntroScreen, 0, 1);
   ReadConfigRest(door.ConfigStream());
   state.MaxBet = 10000;
   door.PressEnter();

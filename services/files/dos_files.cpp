@@ -65,6 +65,12 @@ int16_t WhyNotReadable(const std::string& name) {
   return opened.Get() < 0 ? ErrorCodeForPath(errno, path) : 0;
 }
 
+int64_t FileSize(const std::string& name) {
+  struct stat info {};
+  if (stat(ResolveDosPath(NameOf(name)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
+}
+
 // DOS deletes no file by a wildcard name: it is one that does not exist.
 int DeleteFile(const std::string& name) {
   std::string dos_name = NameOf(name);

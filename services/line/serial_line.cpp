@@ -32,11 +32,6 @@ constexpr size_t kOutputBlockSize = 65536;
 // The longest the last words are waited for at the end of a call.
 constexpr int64_t kDrainLimitMs = 1500;
 
-// COM<n> names the device of port n; else the n-th standard serial port.
-std::string DevicePath(int port) {
-  std::string named = GetEnv(("COM" + std::to_string(port)).c_str());
-  return named.empty() ? "/dev/ttyS" + std::to_string(port - 1) : named;
-}
 
 bool Usable(int fd, int unwanted_access) {
   int flags = fcntl(fd, F_GETFL);
@@ -231,7 +226,7 @@ class SerialKit : public SerialLine {
 
   // A device that cannot be opened leaves the line closed, and says why.
   void OpenDevice(int port) {
-    const std::string path = DevicePath(port);
+    const std::string path = SerialDevicePath(port);
     device_ = FileDescriptor(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     const int fd = device_.Get();
     if (fd < 0) {
@@ -262,6 +257,17 @@ class SerialKit : public SerialLine {
 };
 
 }  // namespace
+
+std::string SerialDevicePath(int port) {
+  std::string named = GetEnv(("COM" + std::to_string(port)).c_str());
+  return named.empty() ? "/dev/ttyS" + std::to_string(port - 1) : named;
+}
+
+int WhyNoSerialDevice(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno;
+  return access(path.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
+}
 
 std::unique_ptr<SerialLine> MakeSerialLine(int fossil_in, int fossil_out) {
   return std::make_unique<SerialKit>(fossil_in, fossil_out);

@@ -78,6 +78,13 @@ class SerialLine {
   virtual int PollFd() const = 0;
 };
 
+// The device of serial port n: the one the environment variable COM<n>
+// names, else /dev/ttyS<n-1>.
+std::string SerialDevicePath(int port);
+// 0 when the device is there and may be opened for reading and writing by
+// this user, else the errno that says why not; nothing is opened.
+int WhyNoSerialDevice(const std::string& path);
+
 // FOSSIL mode takes the connection on fossil_in and fossil_out (for the
 // program, standard input and output, where the BBS leaves its connection);
 // they stay open after CommClose, their owner closes them.
