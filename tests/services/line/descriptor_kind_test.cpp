@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -54,6 +56,29 @@ TEST(DescriptorKindOf, TellsWhatABbsMayHandTheDoor) {
     EXPECT_EQ(DescriptorKindName(kind), c.words) << c.name;
     EXPECT_EQ(CanCarryACaller(kind), c.carries) << c.name;
   }
+}
+
+// A BBS starts a door as the leader of a session of its own (or with no
+// terminal); a shell's command is not its session's leader.
+TEST(StartedAtATerminal, ASessionLeaderIsABbsDoorAndItsChildASysopsCommand) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  close(slave);
+  EXPECT_EXIT(
+      {
+        setsid();
+        const int terminal = open(name, O_RDWR);  // the session's controlling terminal
+        dup2(terminal, 0);
+        const bool leader_says = StartedAtATerminal();
+        const pid_t child = fork();
+        if (child == 0) std::_Exit(StartedAtATerminal() ? 0 : 1);
+        int status = 1;
+        waitpid(child, &status, 0);
+        std::_Exit(!leader_says && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  close(master);
 }
 
 // What the other end has not taken yet, where the kernel can tell.
