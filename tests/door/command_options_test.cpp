@@ -140,6 +140,18 @@ TEST(ParseCommandOptions, SysopCommandsBesideARunningDoor) {
   }
 }
 
+// --check takes the call's own arguments and tests them instead of playing.
+TEST(ParseCommandOptions, CheckTakesTheArgumentsOfACall) {
+  const CommandOptions o = ParseCommandOptions({"--check", "-D", "/bbs/door32.sys", "-N", "2", "knbox.cfg", "/FD"});
+  EXPECT_EQ(o.Wanted, Action::kCheck) << o.Problem;
+  EXPECT_EQ(o.DropFile, "/bbs/door32.sys");
+  EXPECT_EQ(o.Node, 2);
+  EXPECT_EQ(o.Tail, "knbox.cfg /FD");
+  EXPECT_EQ(ParseCommandOptions({"door.cfg", "--check"}).Wanted, Action::kCheck);
+  EXPECT_EQ(ParseCommandOptions({"--check", "--help"}).Wanted, Action::kHelp);
+  EXPECT_EQ(ParseCommandOptions({"--version", "--check"}).Wanted, Action::kVersion);
+}
+
 TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   const struct {
     Args args;
@@ -176,6 +188,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"--who", "--dir"}, "--dir needs the play directory"},
       {{"--who", "--dir", ""}, "--dir needs the play directory"},
       {{"door.cfg", "--dir", "play"}, "--dir goes with --attach or --who"},
+      {{"--check", "--who"}, "--check goes with a call's own arguments, not with --attach or --who"},
+      {{"--attach", "1", "--check"}, "--check goes with a call's own arguments, not with --attach or --who"},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
