@@ -7,7 +7,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 PLAY ?= $(BUILD)/play
 PREFIX ?= /usr/local
 
-.PHONY: all deps build programs run test sanitize clean install uninstall deb deb-check screenshots fuzz
+.PHONY: all deps build programs run test sanitize clean install uninstall deb deb-check screenshots web-check fuzz
 
 all: build
 
@@ -82,10 +82,22 @@ deb-check: deb
 	@$(MAKE) --no-print-directory deps PACKAGES="python3 binutils lintian"
 	python3 scripts/check_deb.py $(DEB_BUILD)/knbox_*.deb
 
-# The README's pictures, drawn from what a real call sends to the caller.
+# The README's pictures, drawn from what a real call sends to the caller,
+# and the scores' web page as Chromium draws it.
 screenshots: build
 	@$(MAKE) --no-print-directory deps PACKAGES="ansilove python3 faketime"
 	python3 scripts/screenshots.py $(BUILD)/knbox docs/images
+	@$(MAKE) --no-print-directory web-check WEB_PICTURE=docs/images/web.png
+
+# The scores' web page checked in a real browser: calls played with the
+# boards on and a web folder, the JSON files validated against their
+# schema, KNBOX.html opened in headless Chromium and its table read back
+# against KNBOX.BLT, the page drawn into WEB_PICTURE. Debian's python3 runs
+# it, as the one that has Debian's jsonschema.
+WEB_PICTURE ?= $(BUILD)/web.png
+web-check: programs
+	@$(MAKE) --no-print-directory deps PACKAGES="python3 python3-jsonschema chromium fonts-dejavu-core faketime"
+	/usr/bin/python3 scripts/web_check.py $(BUILD)/knbox $(WEB_PICTURE)
 
 # A Release build of the door, the hot-routine benchmarks and the busy-polling
 # reference, then the whole-program benchmark's table (docs/PERFORMANCE.md).
@@ -99,6 +111,7 @@ bench: deps
 	  -DKNBOX_TESTS=OFF >/dev/null
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target knbox knbox_bench reference_poller reference_answer
 	python3 bench/run_bench.py --build $(BENCH_BUILD)
+	python3 bench/who_bench.py --build $(BENCH_BUILD)
 
 # Every fuzz target at once for FUZZ_SECONDS each, built with clang under
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.

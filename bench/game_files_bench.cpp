@@ -128,11 +128,32 @@ BENCHMARK(BM_MonthlyMaintenanceOfMillion)->Unit(benchmark::kMillisecond);
 void BM_RecordScore(benchmark::State& state) {
   GameBench b;
   BigFiles::Get().LinkInto("HOF.DAT", knbox::kFameFile);
-  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle, b.clock.Now()};
+  const knbox::ScoreContext context{knbox::ShownText("John Doe"), knbox::kGameShortName, knbox::kGameTitle,
+                                    b.clock.Now()};
   int32_t score = 1000;
-  for (auto _ : state) knbox::RecordScore(score++, context, b.clock);
+  for (auto _ : state) benchmark::DoNotOptimize(knbox::RecordScore(score++, context, b.clock));
 }
 BENCHMARK(BM_RecordScore)->Unit(benchmark::kMicrosecond);
+
+// The same on a door server: a member board's caller, with the boards on
+// and the web files written, among 500 players of 50 boards this month.
+void BM_RecordScoreWithBoardsAndWeb(benchmark::State& state) {
+  GameBench b;
+  std::filesystem::create_directory("web");
+  knbox::ScoreContext context{knbox::ShownText("[ABC] John Doe"), knbox::kGameShortName, knbox::kGameTitle,
+                              b.clock.Now()};
+  context.boards = true;
+  context.games = 3;
+  context.web = {"web", 1234, {{" 11/26", "BOB SMITH", 2500}}};
+  for (int player = 0; player < 500; ++player) {
+    knbox::ScoreContext other = context;
+    other.full_name = knbox::ShownText("[B" + std::to_string(player % 50) + "] Player " + std::to_string(player));
+    benchmark::DoNotOptimize(knbox::RecordScore(100 + player, other, b.clock));
+  }
+  int32_t score = 1000;
+  for (auto _ : state) benchmark::DoNotOptimize(knbox::RecordScore(score++, context, b.clock));
+}
+BENCHMARK(BM_RecordScoreWithBoardsAndWeb)->Unit(benchmark::kMicrosecond);
 
 // What the locks add to a round. A round changes the jackpot once: the
 // file opened, locked, its name checked again, read, written and closed.

@@ -73,6 +73,15 @@ def wakeups(pid):
             + status_field(pid, "nonvoluntary_ctxt_switches"))
 
 
+def write_calls(pid):
+    """System calls that wrote (write, writev, ...) so far, on any descriptor."""
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            if line.startswith("syscw:"):
+                return int(line.split()[1])
+    raise DriverError(f"no syscw in /proc/{pid}/io")
+
+
 def exec_ms(pid):
     """Run time in milliseconds, exact: the scheduler's sum, where the
     clock ticks of /proc/<pid>/stat undercount short runs."""
@@ -336,10 +345,16 @@ class Bench:
 
     def burst_ms(self, program, data):
         """Run time the program spends on data sent as fast as it takes it."""
+        return self.burst(program, data)[0]
+
+    @staticmethod
+    def burst(program, data):
+        """Run time (ms) and write calls the program spends on data sent as
+        fast as it takes it."""
         program.settle()
-        ran = exec_ms(program.pid)
+        ran, wrote = exec_ms(program.pid), write_calls(program.pid)
         program.feed(data)
-        return exec_ms(program.pid) - ran
+        return exec_ms(program.pid) - ran, write_calls(program.pid) - wrote
 
     def traced_writes(self, door, keys, until):
         """Write calls and bytes the door makes on its line for what keys
@@ -408,25 +423,41 @@ class Bench:
         door.line.close()
 
     def bursts(self):
-        """A paste and a NUL flood at the bet prompt, and cat given the same."""
+        """A NUL flood and then a paste at the bet prompt, cat and
+        reference_answer given the same. Taken in --paste-runs rounds, each
+        with a fresh door and the three programs in turn, so that the load of
+        the moment weighs on all of them; the figures are the medians."""
         paste = (b"1234567890" * (self.args.paste_bytes // 10 + 1))[:self.args.paste_bytes]
         flood = b"\0" * self.args.flood_bytes
-        door = self.door(self.play_dir())
-        self.to_prompt(door)
-        door.send(b"B")
-        door.wait_for(BET_PROMPT)
-        self.results["flood_ms"] = self.burst_ms(door, flood)
-        self.results["paste_ms"] = self.burst_ms(door, paste)
-        answer = self.answer_to_one(door)
-        door.kill()
-        door.line.close()
-        self.results["paste_answer_bytes"] = len(answer) * len(paste)
-        for name, program in (("cat", self.cat(CatPty())), ("answer", self.answerer(answer))):
-            if name == "cat":
-                self.results["cat_flood_ms"] = self.burst_ms(program, flood)
-            self.results[f"{name}_paste_ms"] = self.burst_ms(program, paste)
+        r = self.results
+        cat, answerer = self.cat(CatPty()), None
+        floods = {"": [], "cat_": []}
+        pastes = {"": [], "answer_": [], "cat_": []}
+        for _ in range(self.args.paste_runs):
+            door = self.door(self.play_dir())
+            self.to_prompt(door)
+            door.send(b"B")
+            door.wait_for(BET_PROMPT)
+            floods[""].append(self.burst_ms(door, flood))
+            pastes[""].append(self.burst(door, paste))
+            if answerer is None:
+                answer = self.answer_to_one(door)
+                answerer = self.answerer(answer)
+                r["paste_answer_bytes"] = len(answer) * len(paste)
+            door.kill()
+            door.line.close()
+            pastes["answer_"].append(self.burst(answerer, paste))
+            floods["cat_"].append(self.burst_ms(cat, flood))
+            pastes["cat_"].append(self.burst(cat, paste))
+        for program in (cat, answerer):
             program.kill()
             program.line.close()
+        for name, taken in floods.items():
+            r[f"{name}flood_ms"] = statistics.median(taken)
+        for name, taken in pastes.items():
+            r[f"{name}paste_runs"] = taken
+            r[f"{name}paste_ms"] = statistics.median(ms for ms, _ in taken)
+            r[f"{name}paste_writes"] = statistics.median(writes for _, writes in taken)
 
     @staticmethod
     def answer_to_one(door):
@@ -664,6 +695,8 @@ class Bench:
                  ("the month's maintenance in a real call", self.maintenance),
                  ("a 5,000-line ANSI screen with a console", self.screen_file),
                  (f"{self.args.doors} doors waiting at once", lambda: self.many(self.args.doors, self.args.many_seconds))]
+        if self.args.bursts_only:
+            steps = [("a paste and a NUL flood", self.bursts)]
         try:
             for title, step in steps:
                 print(f"... {title}", file=sys.stderr, flush=True)
@@ -694,6 +727,41 @@ def one_write(traced):
     return None if traced is None else traced["writes"] == 1
 
 
+def ratio(ours, floor):
+    return ours / floor if floor > 0 else float("inf")
+
+
+def spread(r, name, digits=1):
+    """The median of the paste's rounds and their range."""
+    taken = sorted(ms for ms, _ in r[f"{name}paste_runs"])
+    return f"{r[name + 'paste_ms']:.{digits}f} ms ({taken[0]:.{digits}f} to {taken[-1]:.{digits}f})"
+
+
+def write_spread(r, name):
+    taken = sorted(writes for _, writes in r[f"{name}paste_runs"])
+    return f"{r[name + 'paste_writes']:,.0f} ({taken[0]:,} to {taken[-1]:,})"
+
+
+def burst_rows(r):
+    """The paste beside reference_answer, its floor, and the NUL flood."""
+    time_ratio = ratio(r["paste_ms"], r["answer_paste_ms"])
+    write_ratio = ratio(r["paste_writes"], r["answer_paste_writes"])
+    rounds = len(r["paste_runs"])
+    return [
+        (f"{r['paste_bytes'] / 1024:.0f} KiB pasted at the bet prompt, run time (median of {rounds})",
+         spread(r, ""), "-", spread(r, "cat_"), f"<= 1.2 x reference_answer (now {time_ratio:.2f} x)",
+         time_ratio <= 1.2),
+        (f"{r['paste_bytes'] / 1024:.0f} KiB pasted at the bet prompt, writes to the line (median of {rounds})",
+         write_spread(r, ""), "-", write_spread(r, "cat_"),
+         f"<= 2 x reference_answer's (now {write_ratio:.2f} x)", write_ratio <= 2),
+        (f"The same paste answered with the door's bytes ({r['paste_answer_bytes'] / 2**20:.1f} MiB) "
+         "by reference_answer: run time; writes", f"{spread(r, 'answer_')}; {write_spread(r, 'answer_')}",
+         "-", "-", "the floor", None),
+        (f"{r['flood_bytes'] / 2**20:.0f} MiB of NUL from the line, run time (median of {rounds})",
+         ms(r["flood_ms"], 1), "-", ms(r["cat_flood_ms"], 1), "< 50 ms", r["flood_ms"] < 50),
+    ]
+
+
 def rows(r, doors):
     """Figure, knbox, reference poller, cat, goal, met."""
     find_micro = google_ms(r, "BM_FindPlayerLastOfMillion")
@@ -701,8 +769,6 @@ def rows(r, doors):
         google_ms(r, "BM_MonthlyMaintenanceOfMillion")
     if None in maintenance:
         maintenance = None
-    paste_ratio = r["paste_ms"] / r["cat_paste_ms"] if r["cat_paste_ms"] > 0 else float("inf")
-    answer_ratio = r["paste_ms"] / r["answer_paste_ms"] if r["answer_paste_ms"] > 0 else float("inf")
     return [
         ("Idle door at the prompt, wake-ups a second", f"{r['idle_wakeups']:.2f}",
          f"{r['poller_idle_wakeups']:.1f}", f"{r['cat_idle_wakeups']:.2f}", "<= 1", r["idle_wakeups"] <= 1),
@@ -730,13 +796,7 @@ def rows(r, doors):
          ms(r["cat_socket_echo_median"], 3), "<= 1 ms", r["socket_echo_median"] <= 1),
         ("Echo on a TCP connection, 99th percentile", ms(r["socket_echo_p99"], 3), "-",
          ms(r["cat_socket_echo_p99"], 3), "<= 5 ms", r["socket_echo_p99"] <= 5),
-        (f"{r['paste_bytes'] / 1024:.0f} KiB pasted at the bet prompt, run time", ms(r["paste_ms"], 1), "-",
-         ms(r["cat_paste_ms"], 1), f"<= 10 x cat (now {paste_ratio:.0f} x)", paste_ratio <= 10),
-        (f"The same paste answered with the door's bytes ({r['paste_answer_bytes'] / 2**20:.1f} MiB) "
-         "by reference_answer, run time", ms(r["answer_paste_ms"], 1), "-", ms(r["cat_paste_ms"], 1),
-         f"the floor (knbox {answer_ratio:.2f} x it)", None),
-        (f"{r['flood_bytes'] / 2**20:.0f} MiB of NUL from the line, run time", ms(r["flood_ms"], 1), "-",
-         ms(r["cat_flood_ms"], 1), "< 50 ms", r["flood_ms"] < 50),
+        *burst_rows(r),
         (f"FindPlayer in a real call, {r.get('players', 1000000):,} players", ms(r["find_player_ms"], 1), "-",
          "-", "< 5 ms", r["find_player_ms"] < 5),
         (f"FindPlayer in a real call, {r.get('players', 1000000):,} players added one at a time",
@@ -762,14 +822,16 @@ def rows(r, doors):
     ]
 
 
-def table(r, doors, info):
+def table(r, doors, info, bursts_only=False):
     lines = [f"Machine: {info['model']}, {info['cores']} cores, {info['memory_gib']} GiB, "
              f"Linux {info['kernel']}", "",
              "| Figure | knbox | reference poller | cat | goal | met |",
              "|---|---|---|---|---|---|"]
-    for figure, ours, poller, cat, goal, met in rows(r, doors):
+    for figure, ours, poller, cat, goal, met in burst_rows(r) if bursts_only else rows(r, doors):
         mark = "-" if met is None else ("yes" if met else "NO")
         lines.append(f"| {figure} | {ours} | {poller} | {cat} | {goal} | {mark} |")
+    if bursts_only:
+        return "\n".join(lines)
     lines += ["", "Google Benchmark (knbox_bench):", "",
               "| Benchmark | time | CPU | counters |", "|---|---|---|---|"]
     for name, run in r["google"].items():
@@ -813,15 +875,21 @@ def main():
     parser.add_argument("--doors", type=int, default=200)
     parser.add_argument("--many-seconds", type=float, default=40)
     parser.add_argument("--paste-bytes", type=int, default=100 * 1024)
+    parser.add_argument("--paste-runs", type=int, default=7,
+                        help="rounds of the flood and the paste, each with a fresh door, beside reference_answer and cat")
     parser.add_argument("--flood-bytes", type=int, default=1 << 20)
     parser.add_argument("--players", type=int, default=1000000)
     parser.add_argument("--find-runs", type=int, default=5)
     parser.add_argument("--screen-lines", type=int, default=5000)
     parser.add_argument("--screen-runs", type=int, default=5)
     parser.add_argument("--console-idle-seconds", type=float, default=20)
+    parser.add_argument("--bursts-only", action="store_true",
+                        help="take only the paste and the NUL flood (with cat and reference_answer) and print their rows")
     parser.add_argument("--json", help="also write the raw figures here")
     parser.add_argument("--update-doc", help="rewrite the table in this Markdown file")
     args = parser.parse_args()
+    if args.bursts_only and args.update_doc:
+        parser.error("--update-doc needs the whole table; leave out --bursts-only")
     args.build = os.path.abspath(args.build)
     args.knbox = os.path.join(args.build, "knbox")
     args.bench = os.path.join(args.build, "bench", "knbox_bench")
@@ -838,7 +906,7 @@ def main():
     except DriverError as e:
         sys.exit(f"run_bench: {e}")
     info = machine()
-    text = table(bench.results, args.doors, info)
+    text = table(bench.results, args.doors, info, args.bursts_only)
     print(text)
     if args.json:
         with open(args.json, "w") as f:

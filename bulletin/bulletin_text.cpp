@@ -1,7 +1,7 @@
-// The two bulletins: the plain one, laid out with spaces for any terminal,
-// and the ANSI one, laid out with cursor moves and colours.
-#include <algorithm>
-
+// The top ten's two bulletins, the whole list's or a board's: the plain one, laid
+// out with spaces for any terminal, and the ANSI one, laid out with cursor
+// moves and colours.
+#include "bulletin/bulletin_layout.h"
 #include "bulletin/top_ten.h"
 #include "services/files/text_file.h"
 #include "services/number_text.h"
@@ -10,30 +10,33 @@
 namespace knbox {
 namespace {
 
-constexpr char kEsc = '\x1b';
+using namespace bulletin_layout;
+
 // The plain bulletin's scores start in this column.
 constexpr size_t kScoreColumn = 57;
-
-std::string TitleText(const ScoreContext& context) { return context.title + " Top Ten Scores"; }
-
-std::string UpdatedText(const ScoreContext& context) {
-  return "Last updated on " + DateText(context.now) + " at " + Left(TimeText(context.now), 5);
-}
-
-int Indent(const std::string& text) { return std::max(0, (80 - static_cast<int>(text.size())) / 2); }
 
 std::string PlaceText(int place, const ScoreEntry& entry) { return NumberText(place) + ". " + entry.Name; }
 
 std::string ScoreText(const ScoreEntry& entry) { return FormatTemplate("##########", entry.Score); }
 
-std::string Colour(const char* sgr) { return std::string(1, kEsc) + "[" + sgr + "m"; }
-
-std::string Forward(int columns) { return std::string(1, kEsc) + "[" + PlainDigits(columns) + "C"; }
-
 }  // namespace
 
+std::string TopTenHeading(std::string_view title) { return std::string(title) + " Top Ten Scores"; }
+
+std::string UpdatedText(const ClockReading& now) {
+  return "Last updated on " + DateText(now) + " at " + Left(TimeText(now), 5);
+}
+
 std::string PlainBulletinText(const TopTenList& list, const ScoreContext& context) {
-  const std::string title = TitleText(context), updated = UpdatedText(context);
+  return PlainBulletinText(list, TopTenHeading(context.title), context.now);
+}
+
+std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context) {
+  return AnsiBulletinText(list, TopTenHeading(context.title), context.now);
+}
+
+std::string PlainBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now) {
+  const std::string updated = UpdatedText(now);
   TextWriter text;
   text.Line(std::string(Indent(title), ' ') + title);
   text.Line(std::string(Indent(updated), ' ') + updated);
@@ -52,16 +55,16 @@ std::string PlainBulletinText(const TopTenList& list, const ScoreContext& contex
   return text.Text();
 }
 
-std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context) {
-  const std::string title = TitleText(context), updated = UpdatedText(context);
-  const std::string rule = Colour("1;33;40") + std::string(79, '\xCD');
+std::string AnsiBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now) {
+  const std::string updated = UpdatedText(now);
+  const std::string rule = Colour(kYellow) + std::string(79, '\xCD');
   TextWriter text;
-  text.Line(Colour("1;37;40") + Forward(Indent(title)) + title);
-  text.Line(Colour("1;32;40") + Forward(Indent(updated)) + updated);
+  text.Line(Colour(kWhite) + Forward(Indent(title)) + title);
+  text.Line(Colour(kGreen) + Forward(Indent(updated)) + updated);
   text.Line(rule);
   for (int place = 1; place <= 10; ++place) {
     const ScoreEntry& entry = list.Entries[place - 1];
-    const std::string colour = Colour(place == 1 ? "1;31;40" : "1;36;40");
+    const std::string colour = Colour(place == 1 ? kRed : kCyan);
     const int name_gap = 45 - static_cast<int>(entry.Name.size());
     text.Line(colour + Forward(place == 10 ? 10 : 11) + PlaceText(place, entry) + colour + Forward(name_gap) +
               ScoreText(entry));

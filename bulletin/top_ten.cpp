@@ -1,6 +1,13 @@
 #include "bulletin/top_ten.h"
 
+#include <utility>
+
+#include "bulletin/board_table.h"
+#include "bulletin/board_tag.h"
+#include "bulletin/web_scores.h"
 #include "services/dos.h"
+#include "services/files/dos_path.h"
+#include "services/files/file_io.h"
 #include "services/files/record_file.h"
 #include "services/files/text_file.h"
 #include "services/number_text.h"
@@ -69,31 +76,118 @@ std::string TopTenText(const TopTenList& list) {
   return text.Text();
 }
 
-void WriteTopTen(const TopTenList& list, const ScoreContext& context) {
+BulletinPlace PlaceOfBulletin(const std::string& bulletin_path, const ScoreContext& context) {
+  std::vector<std::string> homes = {"."};
+  if (!context.bulletin_folder.empty()) homes.push_back(context.bulletin_folder);
+  if (LiesInside(bulletin_path, homes)) return {bulletin_path, ""};
+  const std::string fresh = FreshBulletinPath(context.short_name);
+  const std::string elsewhere = context.bulletin_folder.empty() ? "" : " and " + context.bulletin_folder;
+  return {fresh, TopTenFileName(context.short_name) + " names the bulletin " + AbsoluteDosPath(bulletin_path) +
+                     ", which is not in the play directory" + elsewhere +
+                     " (or its folder is missing): the bulletins go to " + fresh + " and " + AnsiBulletinPath(fresh) +
+                     " here"};
+}
+
+// The list file keeps the path as the sysop wrote it, wherever the
+// bulletins went.
+std::vector<std::string> WriteTopTen(const TopTenList& list, const ScoreContext& context) {
+  const BulletinPlace place = PlaceOfBulletin(list.BulletinPath, context);
+  std::vector<std::string> told;
+  if (!place.why.empty()) told.push_back(place.why);
   TextWriter plain, top_ten, ansi;
   plain.Raw(PlainBulletinText(list, context));
   top_ten.Raw(TopTenText(list));
   ansi.Raw(AnsiBulletinText(list, context));
-  plain.ReplaceFile(list.BulletinPath);
-  ansi.ReplaceFile(AnsiBulletinPath(list.BulletinPath));
-  top_ten.ReplaceFile(TopTenFileName(context.short_name));
+  for (const auto& [bulletin, path] : {std::pair{&plain, place.path}, std::pair{&ansi, AnsiBulletinPath(place.path)}}) {
+    const std::string owner = ForeignOwner(ResolveDosPath(path));
+    if (owner.empty()) {
+      bulletin->ReplaceFile(path, Links::kRefused);
+    } else {
+      told.push_back("the bulletin " + AbsoluteDosPath(path) + " belongs to user " + owner + ": not replaced");
+    }
+  }
+  top_ten.ReplaceFile(TopTenFileName(context.short_name), Links::kRefused);
+  return told;
 }
 
-void RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {
+namespace {
+
+// The month's players of every board, as the players' file holds them.
+BoardPlayers StoredBoardPlayers(const std::string& short_name) {
+  const std::string name = BoardPlayersFileName(short_name);
+  return FileExists(name) != 0 ? ReadBoardPlayers(ReadFileBytes(name)) : BoardPlayers{};
+}
+
+// The month's players of every board and their table, with the boards on.
+struct Boards {
+  BoardPlayers players;
+  std::vector<BoardStanding> table;
+};
+
+// The web files of the whole list and of the caller's board; their failure
+// is handed back rather than thrown.
+std::optional<RuntimeFailure> PublishScores(const TopTenList& list, const Boards* boards, const ScoreContext& context) {
+  if (context.web.web_dir.empty()) return std::nullopt;
+  try {
+    WebScores scores{context.title, "", context.now, list, {}, context.web};
+    if (boards) scores.boards = boards->table;
+    WriteWebScores(scores, context.short_name);
+    const std::string board = BoardOf(context.full_name);
+    if (!boards || board.empty()) return std::nullopt;
+    WebScores own{context.title, board, context.now, BoardTopTen(boards->players, board, context.short_name), {},
+                  context.web};
+    for (const BoardStanding& row : boards->table) {
+      if (row.Board == board) own.boards.push_back(row);
+    }
+    WriteWebScores(own, context.short_name);
+  } catch (const RuntimeFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+// The list entered, and everything kept beside it, written under the list's
+// lock: the board files and the web files first, the list file last.
+ScoreNotices WriteStandings(const TopTenList& list, BoardPlayers players, int32_t score, const ScoreContext& context) {
+  std::optional<Boards> boards;
+  if (context.boards) {
+    EnterBoardPlayer(players, context.full_name, context.games, score);
+    boards = Boards{std::move(players), {}};
+    boards->table = BoardStandings(boards->players);
+    WriteBoards(boards->players, boards->table, BoardOf(context.full_name), context);
+  }
+  ScoreNotices notices;
+  notices.web_failure = PublishScores(list, boards ? &*boards : nullptr, context);
+  notices.told = WriteTopTen(list, context);
+  return notices;
+}
+
+}  // namespace
+
+ScoreNotices RecordScore(int32_t score, const ScoreContext& context, Clock& clock) {
   const LockedFile locked = OpenLocked(TopTenFileName(context.short_name), 1, clock);
   TopTenList list = ReadTopTen(locked.file.Bytes(), context.short_name);
   EnterScore(list, score, context.full_name);
-  WriteTopTen(list, context);
+  return WriteStandings(list, context.boards ? StoredBoardPlayers(context.short_name) : BoardPlayers{}, score, context);
 }
 
-void StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock) {
+// The boards' files of the old month go whether the boards are on or not,
+// so none is left behind when the sysop turned them off during the month.
+ScoreNotices StartTopTenAfresh(int32_t score, const ScoreContext& context, Clock& clock) {
   const std::string list_name = TopTenFileName(context.short_name);
   const LockedFile locked = OpenLocked(list_name, 1, clock);
   const std::string bulletin = FreshBulletinPath(context.short_name);
   for (const std::string& name : {bulletin, AnsiBulletinPath(bulletin), list_name}) DeleteFile(name);
+  const BoardPlayers old_month = StoredBoardPlayers(context.short_name);
+  DeleteBoardFiles(old_month, context.short_name);
+  if (!context.web.web_dir.empty()) {
+    for (const std::string& board : BoardsOf(old_month)) {
+      if (!board.empty()) DeleteWebScores(context.web.web_dir, context.short_name, board);
+    }
+  }
   TopTenList list = ReadTopTen("", context.short_name);
   EnterScore(list, score, context.full_name);
-  WriteTopTen(list, context);
+  return WriteStandings(list, {}, score, context);
 }
 
 }  // namespace knbox

@@ -13,7 +13,6 @@
 #include "services/failure.h"
 #include "services/line/descriptor_kind.h"
 #include "services/line/serial_line.h"
-#include "services/line/utf8_line.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -58,7 +57,7 @@ void LogReport(const Findings& findings, const CheckRequest& request, int node) 
 class CheckLineSession {
  public:
   CheckLineSession(const CallFacts& call, const std::string& short_name)
-      : line_(Line(call)),
+      : line_(MakeSerialLine()),
         console_(MakeHeadlessConsole()),
         clock_(MakeSystemClock()),
         door_(*line_, *console_, *clock_) {
@@ -102,11 +101,6 @@ class CheckLineSession {
   }
 
  private:
-  static std::unique_ptr<SerialLine> Line(const CallFacts& call) {
-    std::unique_ptr<SerialLine> line = MakeSerialLine();
-    return call.settings.Yes(Setting::kUtf8) ? MakeUtf8Line(std::move(line)) : std::move(line);
-  }
-
   std::unique_ptr<SerialLine> line_;
   std::unique_ptr<LocalConsole> console_;
   std::unique_ptr<Clock> clock_;

@@ -12,7 +12,7 @@ namespace knbox {
 namespace {
 
 constexpr int kSecondsMinutesMost = kMinutesPerDay;
-// What ENiGMA½ writes as every caller's time left in its DOOR32.SYS.
+// What ENiGMA writes as every caller's time left in its DOOR32.SYS.
 constexpr int kFixedMinutes = 546;
 constexpr int64_t kTooLittleRoom = 100 * 1024;
 constexpr int64_t kLittleRoom = 10 * 1024 * 1024;
@@ -214,7 +214,8 @@ Findings CheckCallFiles(const CallFacts& call) {
   std::string why;
   if (call.drop_code == kDoorSys) why = "; line 1 names a port (" + call.caller.ComPortText + "), not a comm type";
   if (call.drop_code == kDoor32Sys) {
-    why = "; line 1 is a comm type (" + std::to_string(call.caller.Door32CommType) + "), not a port, and its number "
+    why = "; line 1 is a comm type (" + std::to_string(call.caller.Door32CommType) +
+          "), not a port, and its number "
           "lines hold numbers";
   }
   out.push_back(Ok(name + ": " + DropFileKindName(call.drop_code) + ", by its name" + why));
@@ -240,7 +241,7 @@ Findings CheckTimeLeft(const CallFacts& call) {
     return {Warning(text + ", more than a day", "the door's own time limit ends no call; the BBS's limits do")};
   }
   if (minutes == kFixedMinutes) {
-    return {Warning(text + ", the number some BBSes (ENiGMA½) write for every caller",
+    return {Warning(text + ", the number some BBSes (ENiGMA) write for every caller",
                     "the door's limit then says nothing about the caller's time: the BBS's own limits end a long "
                     "call")};
   }

@@ -58,13 +58,16 @@ void ReadGameItems(TextReader& config, CallFacts& facts) {
 }
 
 void ReadCall(CallFacts& facts) {
-  const NamedConfig named = NamedConfigFile(facts.options.Tail, facts.options.DropFile);
+  const EnvLookup env = [](const char* name) { return GetEnv(name); };
+  const std::string first_word = ParseCommandLine(UpperCase(facts.options.Tail), "").ConfigPath;
+  const std::string drop_option = DirectDropFile(facts.options, first_word, env);
+  const NamedConfig named = NamedConfigFile(facts.options.Tail, drop_option);
   if (!named.word.empty()) facts.config = AbsoluteDosPath(named.spelt);
-  if (named.word.empty() && facts.options.DropFile.empty()) return;
+  if (named.word.empty() && drop_option.empty()) return;
   std::unique_ptr<Clock> clock = MakeSystemClock();
   LookingHost host(*clock);
   try {
-    CallFiles files = ReadCallFiles(named, facts.options.DropFile, facts.caller, facts.settings, host);
+    CallFiles files = ReadCallFiles(named, drop_option, facts.caller, facts.settings, host);
     facts.drop_code = files.drop_code;
     if (files.config) ReadGameItems(*files.config, facts);
   } catch (const RuntimeFailure& failure) {
@@ -92,6 +95,8 @@ CallFacts GatherCallFacts(const CommandOptions& options, const std::string& sett
   ReadCall(facts);
   facts.node_in_file = facts.caller.NodeNumber;
   if (options.Node) facts.caller.NodeNumber = *options.Node;
+  // A BBSDEV.DRP may say the caller is on standard input and output.
+  if (LineOfDropFile(facts.caller).kind == DropFileLine::Kind::kStdio) facts.fossil = true;
   TakeLineFromCommandLine(facts.caller, facts.fossil, options.Handle.has_value());
   CompleteCallerRecord(facts.caller);
   return facts;

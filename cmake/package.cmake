@@ -24,9 +24,11 @@ knbox_gzip(${PROJECT_BINARY_DIR}/man/knbox.6 ${KNBOX_MAN_PAGE})
 knbox_gzip(${KNBOX_CHANGELOG} ${knbox_package_dir}/changelog.gz)
 knbox_gzip(${PROJECT_SOURCE_DIR}/README.md ${knbox_package_dir}/README.md.gz)
 knbox_gzip(${PROJECT_SOURCE_DIR}/docs/BBS-SETUP.md ${knbox_package_dir}/BBS-SETUP.md.gz)
+knbox_gzip(${PROJECT_SOURCE_DIR}/docs/DOOR-SERVER.md ${knbox_package_dir}/DOOR-SERVER.md.gz)
 add_custom_target(debian_files ALL
   DEPENDS ${KNBOX_MAN_PAGE} ${knbox_package_dir}/changelog.gz
-          ${knbox_package_dir}/README.md.gz ${knbox_package_dir}/BBS-SETUP.md.gz)
+          ${knbox_package_dir}/README.md.gz ${knbox_package_dir}/BBS-SETUP.md.gz
+          ${knbox_package_dir}/DOOR-SERVER.md.gz)
 
 # The copyright file in Debian's machine-readable format, from LICENSE: its
 # copyright line, and its permission notice as the Expat licence's text
@@ -68,6 +70,8 @@ install(FILES
           ${knbox_package_dir}/changelog.gz
           ${knbox_package_dir}/README.md.gz
           ${knbox_package_dir}/BBS-SETUP.md.gz
+          ${knbox_package_dir}/DOOR-SERVER.md.gz
+          ${PROJECT_SOURCE_DIR}/docs/knbox-scores.schema.json
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT ${KNBOX_COMPONENT})
 
 set(CPACK_GENERATOR DEB)

@@ -6,6 +6,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -30,8 +31,10 @@ void OfferConfigNames(const CallerRecord& c, Settings& settings, const std::stri
 void OfferDropFileNames(const CallerRecord& c, Settings& settings) {
   const std::string bbs = Trim(c.DropBbsName);
   const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
+  const std::string named = Trim(c.DropSysopName);
   const std::string sysop = !c.SysopName.empty()          ? c.SysopName
                             : !c.DoorSysSysopName.empty() ? c.DoorSysSysopName
+                            : !named.empty()              ? named
                                                           : dor_info;
   const std::string where = "the drop file";
   if (!bbs.empty()) settings.Offer(Setting::kBbsName, bbs, SettingSource::kDropFile, where);
@@ -44,6 +47,15 @@ void RefuseNoCaller(const CallerRecord& c, int16_t code) {
   if (!NamesNoCaller(c.FullName)) return;
   Fail(kInputPastEnd, DropFileLocation(code), c.DropFilePath,
        "names no caller (an empty file, or not a " + DropFileKindName(code) + "?)");
+}
+
+// One name, one player: a name with control bytes never plays the record
+// of the name that shows the same.
+void RefuseBrokenName(const CallerRecord& c, int16_t code) {
+  if (!NameHoldsControlBytes(c.FullName)) return;
+  Fail(kTypeMismatch, DropFileLocation(code), c.DropFilePath,
+       "names its caller with control bytes (\"" + ShownText(c.FullName).Text() +
+           "\", with blanks for them here): no call is played under such a name");
 }
 
 }  // namespace
@@ -70,6 +82,7 @@ CallFiles ReadCallFiles(const NamedConfig& named, const std::string& drop_option
   if (files.drop_code == kGtUserBbs && files.config) ReadGtUserLines(*files.config, caller);
   ReadDropFile(files.drop_code, caller, host);
   RefuseNoCaller(caller, files.drop_code);
+  RefuseBrokenName(caller, files.drop_code);
   if (files.config) {
     TakeNameSettings(caller, settings, SettingSource::kConfigFile);
   } else {

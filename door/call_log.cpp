@@ -7,6 +7,7 @@
 #include "dropfiles/drop_files.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
+#include "services/files/file_io.h"
 #include "services/sysop_notice.h"
 #include "services/text_helpers.h"
 
@@ -84,10 +85,11 @@ std::string CallLogName(std::string_view short_name) { return Trim(short_name) +
 // The log is named after the program; before the program has named itself
 // there is none. A log that cannot be written loses the line: standard
 // error still has it.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way) {
-  if (Trim(short_name).empty()) return;
-  AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text, way.create);
+bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way) {
+  if (Trim(short_name).empty()) return false;
+  const bool written = AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text, way.create);
   if (way.to_syslog) SendToSystemLog(LowerCase(Trim(short_name)), text);
+  return written;
 }
 
 std::string LogStamp(const ClockReading& now) {
@@ -107,6 +109,13 @@ std::string CallEndText(int node, const ShownText& name, std::string_view how, i
   const int minutes = seconds > 0 ? static_cast<int>(seconds / 60) : 0;
   return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended after " + Minutes(minutes) + ": " +
          std::string(how);
+}
+
+std::string TimeChangeText(int node, int minutes_given, std::string_view kind) {
+  const std::string minutes = Minutes(minutes_given < 0 ? -minutes_given : minutes_given);
+  return NodePrefix(node) + "the sysop " + (minutes_given < 0 ? "took " : "gave ") + minutes +
+         (minutes_given < 0 ? " from" : " to") + " the caller; " + std::string(kind) +
+         " is not written back, so the BBS does not see it";
 }
 
 std::string HowCallEnded(CallEnd end, int code, std::string_view detail) {
@@ -146,14 +155,14 @@ bool Door::StderrIsCallersLine() const {
   std::vector<int> fds = {line_.PollFd()};
   if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
   if (state.Options.Handle) fds.push_back(*state.Options.Handle);
-  if (caller.DropFileType == kDoor32Sys && caller.Door32CommType != kDoor32Local) {
-    fds.push_back(static_cast<int>(caller.Door32CommHandle));
-  }
+  const DropFileLine said = LineOfDropFile(caller);
+  if (said.kind == DropFileLine::Kind::kSocket || said.kind == DropFileLine::Kind::kSerial) fds.push_back(said.fd);
   return StderrIsOneOf(fds);
 }
 
-void Door::WriteCallLog(const std::string& text, bool create) {
-  AppendToCallLog(state.ShortName, clock_.Now(), text, {.to_syslog = settings.Yes(Setting::kSyslog), .create = create});
+bool Door::WriteCallLog(const std::string& text, bool create) {
+  return AppendToCallLog(state.ShortName, clock_.Now(), text,
+                         {.to_syslog = settings.Yes(Setting::kSyslog), .create = create});
 }
 
 void Door::TellSysop(const std::string& text, bool create_log) {
@@ -172,15 +181,28 @@ void Door::TellFailure(int code, const std::string& subject, const std::string& 
   TellSysop(FailureText(caller.NodeNumber, failed.what, failed.file, reason, code));
 }
 
+// A call log that is a symbolic link is never written through (another
+// user may have planted it): no call is played until the sysop sees to it.
 void Door::LogCallStart() {
   const std::string kind = LocalTestCall() ? "local test call" : DropFileKindName(caller.DropFileType);
-  WriteCallLog(CallStartText(caller.NodeNumber, shown.FullName, kind, caller.MinutesLeft));
+  const std::string log = CallLogName(state.ShortName);
+  if (!WriteCallLog(CallStartText(caller.NodeNumber, shown.FullName, kind, caller.MinutesLeft)) &&
+      IsSymbolicLink(log)) {
+    FailAsLink(log);
+  }
   state.CallLogged = true;
 }
 
 void Door::LogCallEnd(const std::string& how) {
   if (!state.CallLogged) return;
   state.CallLogged = false;
+  TimeAccounting();
+  // A drop file that is not written back cannot carry the sysop's change
+  // to the BBS; the log at least has it.
+  const std::string kind = DropFileKindName(caller.DropFileType);
+  if (state.TimeAdjust != 0 && !kind.empty() && !DropFileWrittenBack(caller.DropFileType)) {
+    WriteCallLog(TimeChangeText(caller.NodeNumber, -state.TimeAdjust, kind));
+  }
   WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, SecondsBetween(state.StartReading, clock_.Now())));
 }
 

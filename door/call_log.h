@@ -5,6 +5,7 @@
 // in the play directory, one line per event:
 //
 //   2026-12-22 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left
+//   2026-12-22 10:12:30 node 1: the sysop gave 5 minutes to the caller; BBSDEV.DRP is not written back, ...
 //   2026-12-22 10:12:30 node 1: call from John Doe ended after 12 minutes: quit
 //   2026-12-22 10:00:00 node 1: drop file /srv/bbs/node1/DOOR.SYS: not found (error 53)
 //
@@ -36,8 +37,9 @@ struct LogWay {
 };
 
 // Appends the stamped line to the log of the program of short_name in the
-// current directory; nothing without a short name.
-void AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way = {});
+// current directory; nothing without a short name. False when the line was
+// not written.
+bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way = {});
 
 // "yyyy-mm-dd hh:mm:ss", the stamp each log line starts with.
 std::string LogStamp(const ClockReading& now);
@@ -46,6 +48,9 @@ std::string LogStamp(const ClockReading& now);
 std::string NodePrefix(int node);
 
 std::string CallStartText(int node, const ShownText& name, std::string_view kind, int minutes_left);
+// The sysop's time change (minutes given, negative when taken) on a call
+// whose drop file of kind is not written back.
+std::string TimeChangeText(int node, int minutes_given, std::string_view kind);
 // how: HowCallEnded's words; seconds: how long the call lasted (whole
 // minutes are logged).
 std::string CallEndText(int node, const ShownText& name, std::string_view how, int64_t seconds);

@@ -1,5 +1,6 @@
 #include "door/command_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -76,14 +77,15 @@ char OptionLetter(const std::string& arg) { return UpperCase(arg.substr(1, 1))[0
 
 bool IsLongOption(const std::string& arg) { return arg.rfind("--", 0) == 0; }
 
-// The setting row of an option word: "--games", "--games=25", "-B", "-bName".
+// The setting row of an option word: "--games", "--games=25", "-B", "-bName",
+// or the alias of a row ("--utf8").
 const SettingRow* SettingRowOf(const std::string& arg) {
   const bool long_option = IsLongOption(arg);
   const std::string name = long_option ? arg.substr(0, arg.find('=')) : "";
   for (const SettingRow& row : SettingRows()) {
-    if (long_option ? row.option == name : (row.letter != 0 && arg.size() >= 2 && OptionLetter(arg) == row.letter)) {
-      return &row;
-    }
+    const bool named = long_option ? row.option == name || (!row.alias.empty() && row.alias == arg)
+                                   : row.letter != 0 && arg.size() >= 2 && OptionLetter(arg) == row.letter;
+    if (named) return &row;
   }
   return nullptr;
 }
@@ -100,6 +102,15 @@ bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& ar
   std::optional<std::string> value;
   if (long_option && equals != std::string::npos) value = arg.substr(equals + 1);
   if (!long_option && arg.size() > 2) value = arg.substr(2);
+  // The alias and the letter of an aliased row stand alone for one value.
+  if (!row.alias_value.empty() && (arg == row.alias || !long_option)) {
+    if (value) {
+      Refuse(options, "unknown option '" + arg + "'");
+      return false;
+    }
+    options.Chosen.push_back({row.id, std::string(row.alias_value), arg});
+    return true;
+  }
   if (row.kind == SettingKind::kYesNo && !value) {
     value = "yes";
   } else if (row.kind == SettingKind::kYesNo && !long_option) {
@@ -112,6 +123,12 @@ bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& ar
     return false;
   }
   const SettingCheck check = CheckSettingValue(row, *value);
+  // A folder given must be named: none is its default, not a value.
+  const bool unnamed = row.kind == SettingKind::kText && row.fallback.empty() && check.text && check.text->empty();
+  if (unnamed) {
+    Refuse(options, name + " needs " + NeedsText(row));
+    return false;
+  }
   if (!check.text) {
     Refuse(options, name + " needs " + NeedsText(row) + ", not '" + *value + "'");
     return false;
@@ -235,13 +252,14 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
 
 bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
-// The drop file the call will read: -D's, or the configuration file's
-// first line. Empty when neither can be had.
+// The drop file the call will read: -D's, the configuration file's first
+// line, or BBSDEV_DRP's. Empty when none can be had.
 std::string DropFileOf(const CommandOptions& options, const EnvLookup& env) {
-  if (!options.DropFile.empty()) return options.DropFile;
   try {
     const CommandLineOptions original = ParseCommandLine(UpperCase(options.Tail), env("IRQ"));
-    if (original.Local || original.ConfigPath.empty()) return {};
+    if (original.Local) return {};
+    const std::string direct = DirectDropFile(options, original.ConfigPath, env);
+    if (!direct.empty() || original.ConfigPath.empty()) return direct;
     TextReader config = TextReader::Open(original.ConfigPath);
     return DropPathFromConfig(config.ReadLine(), env);
   } catch (const RuntimeFailure&) {
@@ -276,6 +294,17 @@ void TakeChosenSettings(const CommandOptions& options, Settings& settings) {
 namespace {
 
 constexpr size_t kUsageColumn = 23;
+constexpr size_t kUsageWidth = 79;
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
 
 // One entry of --help: the option, then its text from kUsageColumn on (on
 // the next line when the option is wider).
@@ -286,12 +315,29 @@ std::string UsageEntry(const std::string& option, const std::string& text) {
   return entry + text + "\n";
 }
 
+// The row's options, its text cut to lines of the help's width, and its
+// key with its range and default.
 std::string SettingUsage(const SettingRow& row) {
-  std::string option = row.letter != 0 ? std::string("-") + row.letter + ", " : "";
-  option += std::string(row.option);
+  std::string option = std::string(row.option);
   if (!row.value_name.empty()) option += " " + std::string(row.value_name);
-  return UsageEntry(option, std::string(row.sets)) +
-         UsageEntry("", std::string(row.key) + " = " + RangeText(row) + "; default " + std::string(row.fallback));
+  if (row.letter != 0 && row.alias_value.empty()) option = std::string("-") + row.letter + ", " + option;
+  std::string text = UsageEntry(option, "");
+  text.pop_back();
+  std::string line;
+  for (const std::string& word : Words(row.sets)) {
+    if (!line.empty() && kUsageColumn + line.size() + 1 + word.size() > kUsageWidth) {
+      text += line + "\n" + std::string(kUsageColumn, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  text += line + "\n";
+  if (!row.alias_value.empty()) {
+    text += UsageEntry(std::string("-") + row.letter + ", " + std::string(row.alias),
+                       std::string(row.option) + " " + std::string(row.alias_value));
+  }
+  const std::string fallback = row.fallback.empty() ? "none" : std::string(row.fallback);
+  return text + UsageEntry("", std::string(row.key) + " = " + RangeText(row) + "; default " + fallback);
 }
 
 }  // namespace
@@ -309,8 +355,9 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
   text += UsageEntry("", "last name, then the game's settings");
   text += UsageEntry("LOCAL, -L", "a local test call at this keyboard; no drop file");
   text += UsageEntry("/FD", "the caller's connection is standard input and output");
-  text += UsageEntry("-D DROP-FILE", "the drop file (DOOR32.SYS, DOOR.SYS, DORINFOx.DEF, ...),");
-  text += UsageEntry("", "in place of the configuration file's first line");
+  text += UsageEntry("-D DROP-FILE", "the drop file (DOOR32.SYS, BBSDEV.DRP, DOOR.SYS, ...), in");
+  text += UsageEntry("", "place of the configuration file's first line (with neither,");
+  text += UsageEntry("", "the BBSDEV.DRP named in BBSDEV_DRP)");
   text += UsageEntry("-N NODE", "the node number");
   text += UsageEntry("-H DESCRIPTOR", "the caller's telnet socket, left open by the BBS");
   text += "\nSettings, as options or as \"key = value\" lines in " + settings_file +
@@ -332,7 +379,13 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
   if (options.Local) return false;
   if (ContainsWord(UpperCase(options.Tail), "/FD") || options.Handle) return true;
-  return SelectDropFile(DropFileOf(options, env)) == kDoor32Sys;
+  const int16_t code = SelectDropFile(DropFileOf(options, env));
+  return code == kDoor32Sys || code == kBbsDevDrp;
+}
+
+std::string DirectDropFile(const CommandOptions& options, std::string_view config_path, const EnvLookup& env) {
+  if (!options.DropFile.empty()) return options.DropFile;
+  return config_path.empty() ? env(kBbsDevVariable) : std::string();
 }
 
 CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env) {

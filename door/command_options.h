@@ -83,7 +83,16 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
 
 // True when standard input and output are, or may turn out to be, the
 // caller's line, so they must never become the sysop's console: /FD, an
-// inherited descriptor, or a DOOR32.SYS call (which falls back to them).
+// inherited descriptor, or a DOOR32.SYS or BBSDEV.DRP call (which may name
+// them or fall back to them).
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env);
+
+// The environment variable in which a BBS names its BBSDEV.DRP.
+constexpr const char* kBbsDevVariable = "BBSDEV_DRP";
+
+// The drop file named without a configuration file: -D's, else, when no
+// configuration file is named either (config_path empty), the one in
+// BBSDEV_DRP. Empty when there is none.
+std::string DirectDropFile(const CommandOptions& options, std::string_view config_path, const EnvLookup& env);
 
 }  // namespace knbox

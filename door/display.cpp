@@ -49,11 +49,16 @@ void WriteBelowTheWindow(ScreenModel& screen, std::string_view bytes) {
 }
 
 // What the caller is sent for the text at row, column: ANSI callers get the
-// place first and the colour reset after.
+// place first and the colour reset after. Built in one buffer, as it is
+// made for every echoed key.
 std::string CallerBytes(const Copies& copies, const CallerRecord& caller, int row, int column) {
   if (caller.AnsiDetected != -1) return copies.plain;
-  return "\x1b[" + PlainDigits(row) + ";" + PlainDigits(column) + "f" +
-         (caller.AnsiGraphics == -1 ? copies.coloured : copies.plain) + "\x1b[0m";
+  const std::string& text = caller.AnsiGraphics == -1 ? copies.coloured : copies.plain;
+  std::string bytes;
+  bytes.reserve(text.size() + 16);
+  bytes.append("\x1b[").append(PlainDigits(row)).append(";").append(PlainDigits(column)).append("f");
+  bytes.append(text).append("\x1b[0m");
+  return bytes;
 }
 
 // Bells repeated for a burst go out in pieces of about this size.
@@ -103,14 +108,14 @@ void Door::FullLineBell(int times) {
   if (times == 1 || caller.LocalMode != 0) return;
   const Copies copies = MakeCopies("", kWhite, 0, {}, false, caller.AnsiGraphics != 0);
   const std::string bell = CallerBytes(copies, caller, state.Row, state.Column) + '\a';
+  // One piece is made and sent as often as it fits, then its head for the rest.
+  const size_t left = static_cast<size_t>(times - 1);
+  const size_t per_piece = std::min(left, std::max<size_t>(1, kBellPieceBytes / bell.size()));
   std::string piece;
-  for (int i = 1; i < times; ++i) {
-    piece += bell;
-    if (piece.size() < kBellPieceBytes) continue;
-    Send(piece);
-    piece.clear();
-  }
-  if (!piece.empty()) Send(piece);
+  piece.reserve(per_piece * bell.size());
+  for (size_t i = 0; i < per_piece; ++i) piece += bell;
+  for (size_t k = 0; k < left / per_piece; ++k) Send(piece);
+  if (left % per_piece != 0) Send(std::string_view(piece).substr(0, left % per_piece * bell.size()));
 }
 
 void Door::NewLines(int count) {

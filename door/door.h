@@ -29,16 +29,18 @@
 #include "services/console/screen_model.h"
 #include "services/files/text_file.h"
 #include "services/line/serial_line.h"
+#include "services/line/utf8_line.h"
 
 namespace knbox {
 
 // The clock the door hands out, for waits outside its own (a lock another
-// node holds): what the kit has collected for the caller goes out before
-// any such wait, so he is not left looking at half a screen. A loss found
+// node holds) and for its pauses: what the kit has collected for the caller
+// goes out before any such wait, so he is not left looking at half a
+// screen, and the console serves its node's socket meanwhile. A loss found
 // then is delivered at the door's next step, as every kit event is.
 class SendingClock : public Clock {
  public:
-  SendingClock(Clock& clock, SerialLine& line) : clock_(clock), line_(line) {}
+  SendingClock(Clock& clock, SerialLine& line, LocalConsole& console) : clock_(clock), line_(line), console_(console) {}
   ClockReading Now() override { return clock_.Now(); }
   int64_t MonotonicMs() override { return clock_.MonotonicMs(); }
   void SleepMs(int64_t ms) override;
@@ -47,6 +49,7 @@ class SendingClock : public Clock {
  private:
   Clock& clock_;
   SerialLine& line_;
+  LocalConsole& console_;
 };
 
 class Door : public DropFileHost {
@@ -69,6 +72,7 @@ class Door : public DropFileHost {
 
   // --- Start-up (startup.cpp) ---
   void DoorStartup(const std::string& command_tail);
+  // The ANSI probe; it also notes how soon the terminal answered.
   void DetectTerminal();
   // The configuration file left open after start-up (null for LOCAL).
   TextReader* ConfigStream() { return config_.get(); }
@@ -76,6 +80,14 @@ class Door : public DropFileHost {
   bool LocalTestCall() const;  // "LOCAL" or -L on the command line
   // Opens the serial line as start-up does (also for the line reset).
   void OpenLine();
+
+  // --- The caller's terminal: its character set and size (caller_terminal.cpp) ---
+  // After DetectTerminal: the caller's character set where nothing has
+  // told it yet, from the telnet client or the UTF-8 probe, else CP437.
+  void DetectCharset();
+  // A caller known to have a screen smaller than the game's is told once
+  // what it needs; the call goes on.
+  void WarnSmallScreen();
 
   // --- Screen output (display.cpp) ---
   void Display(std::string text, int fg, int bg, const DisplayOptions& options = {});
@@ -86,7 +98,9 @@ class Door : public DropFileHost {
   void ClearScreen(int bg);
 
   // --- Screen files (screen_files.cpp) ---
-  void ShowScreenFile(const std::string& name, int pause, int clear);
+  // links: kRefused for a file of the game's own (a bulletin), which no
+  // symbolic link may stand for; screens may be links to a shared folder.
+  void ShowScreenFile(const std::string& name, int pause, int clear, Links links = Links::kFollowed);
   // A screen file's text shown as ShowScreenFile shows the file.
   void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
@@ -187,6 +201,10 @@ class Door : public DropFileHost {
   void DelayOrKey(unsigned n);
   // Waits for caller or sysop input for at most ms (keeps the view drawn).
   void WaitForInput(int64_t ms);
+  // Sends what has collected and waits at most ms for the caller's answer:
+  // each byte he sends goes to take, and the wait ends as soon as take
+  // says the answer is whole. False when it did not come.
+  bool AwaitAnswer(int64_t ms, const std::function<bool(int byte)>& take);
   void SetExitCode(int code) { state.ExitCode = code; }
 
   // --- DropFileHost (door.cpp) ---
@@ -200,7 +218,8 @@ class Door : public DropFileHost {
  private:
   // The configuration file and the drop file into the caller record, with
   // the names the settings give (startup.cpp).
-  void ReadCallFiles(const std::string& command_tail);
+  // drop_option: the drop file the command line (or BBSDEV_DRP) names.
+  void ReadCallFiles(const std::string& command_tail, const std::string& drop_option);
   // Writes to the local screen through the console device when it is on
   // (line_io.cpp).
   void LocalWrite(std::string_view bytes);
@@ -212,15 +231,22 @@ class Door : public DropFileHost {
   void ShowLines(const std::vector<std::string>& lines);
   // The cleared screen (or the home position) and the lines (screen_files.cpp).
   void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
-  // Appends a stamped line to the call log (call_log.cpp).
-  void WriteCallLog(const std::string& text, bool create = true);
+  // Appends a stamped line to the call log; false when it could not
+  // (call_log.cpp).
+  bool WriteCallLog(const std::string& text, bool create = true);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
+  // The character set the option or the drop file gives, taken before the
+  // line is opened (caller_terminal.cpp).
+  void TakeToldCharset();
+  // The caller is sent CP437 or UTF-8 from now on (caller_terminal.cpp).
+  void UseCharset(Charset charset);
 
-  SerialLine& line_;
+  // The kit's line in the caller's character set.
+  Utf8Line line_;
   LocalConsole& console_;
   Clock& clock_;
-  SendingClock sending_clock_{clock_, line_};
+  SendingClock sending_clock_{clock_, line_, console_};
   std::unique_ptr<TextReader> config_;
   bool reporting_error_ = false;
   std::function<void()> end_of_call_;

@@ -13,6 +13,7 @@
 #include "door/play_files.h"
 #include "services/clock.h"
 #include "services/console/screen_model.h"
+#include "services/terminal_charset.h"
 
 namespace knbox {
 
@@ -91,6 +92,11 @@ struct DoorState {
   bool CallLogged = false;
   // Why EndCall was called; a log-off ("G") counts as kLogOff whatever is set.
   CallEnd EndReason = CallEnd::kQuit;
+  // How many milliseconds after its first position request the caller's
+  // terminal answered DetectTerminal; nothing when it did not.
+  std::optional<int64_t> CursorReportMs;
+  // The character set the caller is sent, once something has told it.
+  std::optional<Charset> CallerCharset;
 };
 
 // Display's arguments after the text and colours, in their order.

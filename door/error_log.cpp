@@ -14,7 +14,7 @@ void AppendErrorLog(ErrorLogWords words, int16_t code, int16_t location, const C
   TextWriter log;
   log.Line("Portico: ERROR # " + NumberItem(code) + at_line + NumberItem(location) + " ON " + DateText(now) + " AT " +
            TimeText(now));
-  log.AppendTo(kErrorLogName);
+  log.AppendTo(kErrorLogName, Links::kRefused);
 }
 
 }  // namespace knbox

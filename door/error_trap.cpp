@@ -67,7 +67,13 @@ void Door::ReportError(int16_t location, int16_t code, const std::string& subjec
     screen.WriteDevice("  Aborting.......\r\n");
     DelayOrKey(kReportDelay);
 
-    AppendErrorLog(ErrorLogWords::kErrorTrap, code, location, clock_.Now());
+    try {
+      AppendErrorLog(ErrorLogWords::kErrorTrap, code, location, clock_.Now());
+    } catch (const RuntimeFailure& failure) {
+      // A PORTICO.ERR that takes no line (a link, a full disk) is named too.
+      TellFailure(failure.code, failure.subject, failure.detail);
+      throw;
+    }
     if (line_.IsOpen()) line_.CommClose();
   } catch (const ProgramEnd&) {
     throw;

@@ -2,8 +2,11 @@
 // at once, with echo, backspace and word wrap, and on every pass runs the
 // time checks, the carrier test, the status refresh and the sysop keys.
 // PressEnter and PressEnterOrExit are the standard pauses.
+#include <string.h>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,9 +20,9 @@ namespace {
 
 // A character typed at this column or later starts a new line.
 constexpr int kWrapColumn = 79;
-constexpr size_t kMaxWrappedLines = 20;
+constexpr size_t kMostWrappedLines = 20;
 // Twenty full lines and one more bound what one input can hold.
-constexpr size_t kMaxInputLength = kMaxWrappedLines * kScreenColumns + kScreenColumns;
+constexpr size_t kMostInputLength = kMostWrappedLines * kScreenColumns + kScreenColumns;
 // A waiting input reads the clock again at least this often, even with no
 // check due: a clock set while it sleeps (by the sysop, by time
 // synchronisation) is then followed within this many seconds.
@@ -183,12 +186,14 @@ class LineEditor {
   // line refuses too, taken now: each would be a pass of its own that finds
   // the same second and only rings the bell again. NULs and the driver's
   // stars between them are nothing; any other byte ends the run and is the
-  // next pass's byte.
+  // next pass's byte. The run is scanned where the kit holds it and taken
+  // in one step.
   int TakeRefusedRun() {
+    const std::string_view waiting = door_.Line().CommPeekWaiting().substr(0, static_cast<size_t>(waiting_));
     int count = 0;
-    while (waiting_ > 0) {
-      const int byte = door_.Line().CommReadByte();
-      --waiting_;
+    size_t taken = 0;
+    while (taken < waiting.size()) {
+      const int byte = static_cast<unsigned char>(waiting[taken++]);
       if (byte == 0 || DriversStar(byte)) continue;
       if (byte < 32 || byte > 127) {
         held_byte_ = byte;
@@ -196,6 +201,8 @@ class LineEditor {
       }
       ++count;
     }
+    door_.Line().CommSkipWaiting(taken);
+    waiting_ -= static_cast<int>(taken);
     return count;
   }
 
@@ -204,15 +211,19 @@ class LineEditor {
   bool Full() const {
     if (request_.max_length > 0 && !request_.auto_return && Length() >= static_cast<size_t>(request_.max_length))
       return true;
-    if (Length() >= kMaxInputLength) return true;
+    if (Length() >= kMostInputLength) return true;
     // A 21st wrapped line is refused: the last line may not reach the wrap column.
-    return request_.echo && wrapped_.size() == kMaxWrappedLines && state_.Column >= kWrapColumn;
+    return request_.echo && wrapped_.size() == kMostWrappedLines && state_.Column >= kWrapColumn;
   }
 
   void Wrap() {
     if (state_.Column <= kWrapColumn) return;
-    const size_t space = state_.InputResult.rfind(' ');
-    if (space == std::string::npos) return;
+    // A word longer than the line is searched again at every key (a paste
+    // without spaces up to the line's limit), so the search goes by blocks.
+    const std::string& line = state_.InputResult;
+    const void* last_space = memrchr(line.data(), ' ', line.size());
+    if (last_space == nullptr) return;
+    const size_t space = static_cast<size_t>(static_cast<const char*>(last_space) - line.data());
     const std::string tail = state_.InputResult.substr(space + 1);
     wrapped_.push_back(state_.InputResult.substr(0, space + 1));
     wrapped_length_ += space + 1;

@@ -15,17 +15,19 @@ namespace {
 // A key wait wakes at least this often, so a console descriptor that
 // signals without a key cannot hold the wait past its deadline.
 constexpr int64_t kKeyWaitSliceMs = 50;
+// A wait for the caller's answer looks at the line at least this often.
+constexpr int64_t kAnswerSliceMs = 50;
 
 }  // namespace
 
 void SendingClock::SleepMs(int64_t ms) {
   line_.CommFlush();
-  clock_.SleepMs(ms);
+  console_.Pause(clock_, ms);
 }
 
 void SendingClock::WaitReadable(std::span<const int> fds, int64_t ms) {
   line_.CommFlush();
-  clock_.WaitReadable(fds, ms);
+  console_.Wait(clock_, fds, ms);
 }
 
 void Door::Send(std::string_view bytes) {
@@ -47,7 +49,7 @@ void Door::FlushLine() {
 void Door::Delay(unsigned n) {
   FlushLine();
   console_.Refresh();
-  knbox::Delay(clock_, n);
+  knbox::Delay(sending_clock_, n);
 }
 
 void Door::DelayOrKey(unsigned n) {
@@ -69,6 +71,23 @@ void Door::WaitForInput(int64_t ms) {
   const std::array<int, 2> fds = {line_.PollFd(), console_.PollFd()};
   clock_.WaitReadable(fds, ms);
   console_.AfterWait();
+}
+
+bool Door::AwaitAnswer(int64_t ms, const std::function<bool(int byte)>& take) {
+  Clock& clock = GetClock();
+  const int64_t deadline = clock.MonotonicMs() + ms;
+  const std::array<int, 1> fds = {line_.PollFd()};
+  FlushLine();
+  console_.Refresh();
+  for (;;) {
+    bool answered = false;
+    while (!answered && line_.CommBytesWaiting() != 0) answered = take(line_.CommReadByte());
+    DeliverEvents();
+    if (answered) return true;
+    const int64_t left = deadline - clock.MonotonicMs();
+    if (left <= 0) return false;
+    clock.WaitReadable(fds, std::min(left, kAnswerSliceMs));
+  }
 }
 
 void Door::LocalWrite(std::string_view bytes) {

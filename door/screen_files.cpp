@@ -97,10 +97,10 @@ void Door::TellMissingScreen(const std::string& file) {
       FailureText(caller.NodeNumber, "screen file", AbsoluteDosPath(file), ReadReasonOfCode(WhyNotReadable(file)), 0));
 }
 
-void Door::ShowScreenFile(const std::string& name, int pause, int clear) {
+void Door::ShowScreenFile(const std::string& name, int pause, int clear, Links links) {
   const std::string file = Trim(name);
   if (FileExists(file) == 0) return FileNotFound(*this, file);
-  ShowScreenLines(ReadLines(TextReader::Open(file)), pause, clear);
+  ShowScreenLines(ReadLines(TextReader::Open(file, links)), pause, clear);
 }
 
 void Door::ShowScreenText(std::string_view bytes, int pause, int clear) {

@@ -8,12 +8,20 @@
 #include "services/failure.h"
 #include "services/files/dos_path.h"
 #include "services/files/text_file.h"
+#include "services/terminal_charset.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
 namespace {
 
 using K = SettingKind;
+
+// A character set by any of its names (IBM437, UTF8, ...), as cp437 or utf-8.
+std::optional<std::string> CharsetChoice(std::string_view name) {
+  const std::optional<Charset> charset = CharsetOfName(name);
+  if (!charset) return std::nullopt;
+  return LowerCase(CharsetName(*charset));
+}
 
 // The table. Its order is the order --help, --check and the docs list them.
 constexpr SettingRow kRows[] = {
@@ -67,13 +75,42 @@ constexpr SettingRow kRows[] = {
      .value_name = "FILE",
      .sets = "a screen shown to a caller who leaves the game, or NONE",
      .names = "the exit file's name or NONE"},
-    {.id = Setting::kUtf8,
-     .key = "utf8",
-     .option = "--utf8",
+    {.id = Setting::kCharset,
+     .key = "charset",
+     .option = "--charset",
      .letter = 'U',
+     .kind = K::kChoice,
+     .choices = "cp437|utf-8",
+     .fallback = "",
+     .value_name = "SET",
+     .sets = "the caller's terminal speaks SET, whatever the drop file, the telnet client or a probe of the "
+             "terminal would say (-U, --utf8: utf-8); by default they tell, else cp437",
+     .alias = "--utf8",
+     .alias_value = "utf-8",
+     .normalise = CharsetChoice},
+    {.id = Setting::kBoards,
+     .key = "boards",
+     .option = "--boards",
      .kind = K::kYesNo,
      .fallback = "no",
-     .sets = "the caller's terminal speaks UTF-8, not CP437"},
+     .sets = "standings by board for a door server: a name starting with a tag such as [ABC] plays for board "
+             "ABC, which gets its own top ten and a line in the table of boards"},
+    {.id = Setting::kWebDir,
+     .key = "web_dir",
+     .option = "--web-dir",
+     .kind = K::kText,
+     .fallback = "",
+     .value_name = "DIR",
+     .sets = "the scores for a web site written into DIR as KNBOX.json, KNBOX.inc.html and KNBOX.html",
+     .names = "the folder to write the web files into"},
+    {.id = Setting::kBulletinDir,
+     .key = "bulletin_dir",
+     .option = "--bulletin-dir",
+     .kind = K::kText,
+     .fallback = "",
+     .value_name = "DIR",
+     .sets = "a folder besides the play directory where the first line of KNBOX.BUL may put the bulletins",
+     .names = "the folder the bulletins may go to"},
     {.id = Setting::kSyslog,
      .key = "syslog",
      .option = "--syslog",
@@ -113,6 +150,11 @@ SettingCheck CheckNumber(const SettingRow& row, const std::string& text) {
 
 SettingCheck CheckChoice(const SettingRow& row, const std::string& text) {
   const std::string lower = LowerCase(text);
+  if (lower.empty() && row.fallback.empty()) return {lower, ""};
+  if (row.normalise) {
+    if (std::optional<std::string> choice = row.normalise(lower)) return {*choice, ""};
+    return {{}, "is not " + RangeText(row)};
+  }
   std::string_view rest = row.choices;
   while (!rest.empty()) {
     const size_t bar = rest.find('|');

@@ -35,7 +35,10 @@ enum class Setting {
   kStartingCash,
   kJackpotReset,
   kExitFile,
-  kUtf8,
+  kCharset,
+  kBoards,
+  kWebDir,
+  kBulletinDir,
   kSyslog,
   kCount
 };
@@ -46,7 +49,7 @@ enum class SettingKind {
   kText,         // any text; the value as given
   kWholeNumber,  // least to most
   kYesNo,        // yes/no, y/n, true/false, on/off, 1/0; as an option alone, yes
-  kChoice,       // one of choices, "a|b|c", compared ignoring case
+  kChoice,       // one of choices, "a|b|c", compared ignoring case; empty when the default is none
 };
 
 struct SettingRow {
@@ -61,6 +64,13 @@ struct SettingRow {
   std::string_view value_name = {};  // the value in --help ("NAME", "N")
   std::string_view sets = {};        // what it sets, in the sysop's words
   std::string_view names = {};       // kText: what the value is, "the BBS's name"
+  // An option that stands alone for one value (-U and --utf8 for
+  // --charset utf-8): the letter's option, and this long one, give it.
+  std::string_view alias = {};
+  std::string_view alias_value = {};
+  // kChoice: other names the choices go by, turned into the choice's own;
+  // nothing for a name of none of them.
+  std::optional<std::string> (*normalise)(std::string_view value) = nullptr;
 };
 
 // What an option of the row must be given: "the BBS's name", "a number

@@ -1,9 +1,7 @@
 // Door start-up: the command line, the configuration file and the drop
 // file fill the caller record; then the node's socket is served, the
-// status line is drawn and, for a remote call, the serial line opened. DetectTerminal then asks the
-// caller's terminal whether it speaks ANSI.
-#include <algorithm>
-#include <array>
+// status line is drawn and, for a remote call, the serial line opened.
+// DetectTerminal then asks the caller's terminal whether it speaks ANSI.
 #include <memory>
 #include <optional>
 
@@ -14,12 +12,14 @@
 #include "door/door.h"
 #include "door/error_log.h"
 #include "door/line_plan.h"
+#include "door/terminal_probe.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
 #include "services/folder.h"
 #include "services/number_text.h"
+#include "services/shown_text.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -27,12 +27,6 @@ namespace {
 
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
-constexpr unsigned kProbeDelay = 2;
-constexpr int kProbeAttempts = 2;
-// The probe's wait wakes at least this often to look at the line.
-constexpr int64_t kProbeSliceMs = 50;
-// The cursor-position request; every answer to it holds a "[".
-constexpr std::string_view kAnsiProbe = "\x1b[6n";
 
 void RefuseOldDos(Door& door) {
   door.Console().Bell();
@@ -87,13 +81,13 @@ void ShowConfigurationError(Door& door) {
 // The names the door knows a drop file by, for the sysop's line.
 constexpr const char* kKnownDropFiles =
     "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
-    "TRIBBS.SYS or DOOR32.SYS";
+    "TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP";
 
 void RefuseNoConfiguration(Door& door) {
   door.ErrorBanner("No Configuration file has been specified!");
   door.TellSysop(FailureText(0, "command line", "",
                              "no configuration file named (knbox CONFIG-FILE, "
-                             "knbox -D DROP-FILE or knbox LOCAL; --help for more)",
+                             "knbox -D DROP-FILE, a BBSDEV.DRP in BBSDEV_DRP, or knbox LOCAL; --help for more)",
                              0),
                  false);
   door.Delay(kStartupNoticeDelay);
@@ -144,31 +138,6 @@ void ServeNode(Door& door) {
   if (!why.empty()) door.TellSysop(why);
 }
 
-
-// Takes what the caller has sent; true once a "[" came.
-bool TakeProbeAnswer(Door& door) {
-  bool answered = false;
-  while (!answered && door.Line().CommBytesWaiting() != 0) answered = door.Line().CommReadByte() == '[';
-  door.DeliverEvents();
-  return answered;
-}
-
-// Waits up to the probe's delay for the answer, ending the wait as soon as
-// it has come.
-bool AwaitProbeAnswer(Door& door) {
-  Clock& clock = door.GetClock();
-  const int64_t deadline = clock.MonotonicMs() + DelayMs(kProbeDelay);
-  const std::array<int, 1> fds = {door.Line().PollFd()};
-  door.FlushLine();
-  door.Console().Refresh();
-  for (;;) {
-    if (TakeProbeAnswer(door)) return true;
-    const int64_t left = deadline - clock.MonotonicMs();
-    if (left <= 0) return false;
-    clock.WaitReadable(fds, std::min(left, kProbeSliceMs));
-  }
-}
-
 }  // namespace
 
 void Door::DoorStartup(const std::string& command_tail) {
@@ -179,6 +148,8 @@ void Door::DoorStartup(const std::string& command_tail) {
   state.IrqNumber = options.IrqNumber;
   if (options.Fossil) state.FossilMode = 1;
 
+  const std::string drop_option =
+      DirectDropFile(state.Options, options.ConfigPath, [this](const char* name) { return Env(name); });
   // Known before the drop file is read, so a failure of the reading names the node.
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
   if (LocalTestCall()) {
@@ -188,11 +159,11 @@ void Door::DoorStartup(const std::string& command_tail) {
     }
     FillLocalTestCall(*this);
     TakeNameSettings(caller, settings, SettingSource::kDropFile);
-  } else if (options.ConfigPath.empty() && state.Options.DropFile.empty()) {
+  } else if (options.ConfigPath.empty() && drop_option.empty()) {
     RefuseNoConfiguration(*this);
     EndProgram(0);
   } else {
-    ReadCallFiles(command_tail);
+    ReadCallFiles(command_tail, drop_option);
   }
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
   if (!LocalTestCall()) TakeLineFromCommandLine(caller, state.FossilMode != 0, state.Options.Handle.has_value());
@@ -202,6 +173,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   LogCallStart();
   TellSettingsNotes(*this);
   TellOpenToOthers(*this);
+  TakeToldCharset();
   ServeNode(*this);
   StatusLine();
   state.Row = static_cast<int16_t>(Screen().CursorRow());
@@ -212,17 +184,19 @@ void Door::DoorStartup(const std::string& command_tail) {
   }
 }
 
-void Door::ReadCallFiles(const std::string& command_tail) {
-  const NamedConfig config = NamedConfigFile(command_tail, state.Options.DropFile);
+void Door::ReadCallFiles(const std::string& command_tail, const std::string& drop_option) {
+  const NamedConfig config = NamedConfigFile(command_tail, drop_option);
   state.ConfigPath = config.spelt;
   state.DropFileUnread = true;
-  CallFiles files = knbox::ReadCallFiles(config, state.Options.DropFile, caller, settings, *this);
+  CallFiles files = knbox::ReadCallFiles(config, drop_option, caller, settings, *this);
   config_ = std::move(files.config);
   if (files.drop_code == 0) {
     RefuseUnknownDropFile(*this);
     EndProgram(0);
   }
   state.DropFileUnread = false;
+  // A BBSDEV.DRP may say the caller is on standard input and output.
+  if (LineOfDropFile(caller).kind == DropFileLine::Kind::kStdio) state.FossilMode = 1;
 }
 
 bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.Local; }
@@ -263,11 +237,13 @@ void Door::DetectTerminal() {
     caller.AnsiDetected = -1;
     return;
   }
+  const int64_t asked = GetClock().MonotonicMs();
   for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
     line_.CommPurgeInput();
     Send(kAnsiProbe);
-    if (AwaitProbeAnswer(*this)) {
+    if (AwaitAnswer(DelayMs(kProbeDelay), [](int byte) { return byte == '['; })) {
       caller.AnsiDetected = -1;
+      state.CursorReportMs = GetClock().MonotonicMs() - asked;
       line_.CommPurgeInput();
       return;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The codes DropFileType holds.
@@ -16,6 +17,9 @@ namespace knbox {
 // DOOR32.SYS's comm type: how the caller is connected. Other numbers may
 // stand in the field.
 enum Door32Comm : int16_t { kDoor32Local = 0, kDoor32Serial = 1, kDoor32Telnet = 2 };
+
+// BBSDEV.DRP's communications types that a Linux door can use.
+enum BbsDevComm : int16_t { kBbsDevLocal, kBbsDevStdio, kBbsDevSocket, kBbsDevSerial };
 
 struct CallerRecord {
   // Caller and account.
@@ -55,6 +59,15 @@ struct CallerRecord {
   // descriptor the BBS left open to that connection.
   int16_t Door32CommType = kDoor32Local;
   int32_t Door32CommHandle = 0;
+  // BBSDEV.DRP: how the caller is connected (a BbsDevComm) and, for a
+  // socket or a serial device, the descriptor the door inherits.
+  int16_t BbsDevCommType = kBbsDevLocal;
+  int32_t BbsDevCommHandle = -1;
+  // The caller's screen as the drop file gives it; 0 where it does not.
+  int16_t ScreenColumns = 0, ScreenRows = 0;
+  // The character set of the caller's terminal as the drop file names it
+  // (an IANA name); empty where it names none.
+  std::string TerminalCharset;
 
   // Time.
   int16_t MinutesLeft = 0;
@@ -66,11 +79,16 @@ struct CallerRecord {
   int32_t LogonSeconds = 0;
   std::string SecondsLeftText, EventTime, LastCallTime;
   int16_t TimeCredits = 0;
+  // BBSDEV.DRP: when the BBS logs the caller off, in seconds since the
+  // epoch; nothing when it sets no limit.
+  std::optional<int64_t> ForcedLogoff;
 
   // BBS and sysop.
   std::string BbsName, DropBbsName, SysopFirstName, SysopLastName, SysopName;
   std::string DorInfoSysopFirst, DorInfoSysopLast, DoorSysSysopName;
   std::string MainDirectory, GenDirectory;
+  // The sysop's name as BBSDEV.DRP gives it.
+  std::string DropSysopName;
 
   // Drop-file bookkeeping.
   std::string DropFilePath, SavedDropPath;

@@ -19,6 +19,7 @@ enum DropFileCode : int16_t {
   kGtUserBbs = 9,
   kTriBbsSys = 10,
   kDoor32Sys = 11,
+  kBbsDevDrp = 12,
 };
 
 }  // namespace knbox

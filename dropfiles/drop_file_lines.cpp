@@ -12,15 +12,19 @@ namespace {
 constexpr int16_t kLastPort = 15;
 }
 
-std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t count, bool trim) {
+std::vector<std::string> ReadPresentDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t most,
+                                              bool trim) {
   host.CheckDropFile(rec.DropFilePath, location);
   TextReader reader = TextReader::Open(rec.DropFilePath);
-  std::vector<std::string> lines(count);
-  for (std::string& line : lines) {
-    if (reader.AtEnd()) break;
-    line = trim ? Trim(reader.ReadLine()) : reader.ReadLine();
-  }
+  std::vector<std::string> lines;
+  while (lines.size() < most && !reader.AtEnd()) lines.push_back(trim ? Trim(reader.ReadLine()) : reader.ReadLine());
   rec.DropLineEnd = reader.LfLineEnds() ? "\n" : "\r\n";
+  return lines;
+}
+
+std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t count, bool trim) {
+  std::vector<std::string> lines = ReadPresentDropLines(rec, host, location, count, trim);
+  lines.resize(count);
   return lines;
 }
 

@@ -17,6 +17,10 @@ namespace knbox {
 // trim is set. Lines the file does not have are empty. Records in
 // DropLineEnd the line end the file used, so it is written back alike.
 std::vector<std::string> ReadDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t count, bool trim);
+// The same, but only the lines the file has (at most most), for a format
+// that must have an exact number of them.
+std::vector<std::string> ReadPresentDropLines(CallerRecord& rec, DropFileHost& host, int location, size_t most,
+                                              bool trim);
 
 // The serial port a port text names: "COM2:" and a bare "2" both give 2.
 // Anything that names no port gives 0.

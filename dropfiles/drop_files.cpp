@@ -23,7 +23,7 @@ constexpr Ending kBeforeDorInfo[] = {
 };
 constexpr Ending kAfterDorInfo[] = {
     {"SFDOORS.DAT", kSfDoorsDat}, {"USERINFO.DAT", kUserInfoDat}, {"GTUSER.BBS", kGtUserBbs},
-    {"TRIBBS.SYS", kTriBbsSys},   {"DOOR32.SYS", kDoor32Sys},
+    {"TRIBBS.SYS", kTriBbsSys},   {"DOOR32.SYS", kDoor32Sys},     {"BBSDEV.DRP", kBbsDevDrp},
 };
 
 int16_t CodeOfEnding(std::span<const Ending> endings, const std::string& path) {
@@ -71,6 +71,7 @@ constexpr Format kFormats[] = {
     {kGtUserBbs, ReadGtUser, WriteNothing, "GTUSER.BBS", 45},
     {kTriBbsSys, ReadTriBbs, WriteTriBbs, "TRIBBS.SYS", 73},
     {kDoor32Sys, ReadDoor32Sys, WriteNothing, "DOOR32.SYS", 32},
+    {kBbsDevDrp, ReadBbsDevDrp, WriteNothing, "BBSDEV.DRP", 34},
 };
 
 const Format* FormatOf(int16_t code) {
@@ -96,6 +97,8 @@ void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host) {
 
 bool NamesNoCaller(std::string_view name) { return ShownText(name).Blank(); }
 
+bool NameHoldsControlBytes(std::string_view name) { return ShownText(name).Text() != name; }
+
 std::string DropFileKindName(int16_t code) {
   const Format* format = FormatOf(code);
   return format ? format->kind : "";
@@ -111,6 +114,31 @@ bool WriteDropFile(CallerRecord& rec, DropFileHost& host) {
   if (!format) return false;
   format->write(rec, host);
   return true;
+}
+
+bool DropFileWrittenBack(int16_t code) {
+  const Format* format = FormatOf(code);
+  return format && format->write != WriteNothing;
+}
+
+DropFileLine LineOfDropFile(const CallerRecord& rec) {
+  using Kind = DropFileLine::Kind;
+  if (rec.DropFileType == kDoor32Sys) {
+    if (rec.Door32CommType == kDoor32Local) return {Kind::kLocal};
+    const Kind kind = rec.Door32CommType == kDoor32Serial ? Kind::kSerial : Kind::kSocket;
+    return {kind, static_cast<int>(rec.Door32CommHandle)};
+  }
+  if (rec.DropFileType != kBbsDevDrp) return {};
+  switch (rec.BbsDevCommType) {
+    case kBbsDevStdio:
+      return {Kind::kStdio};
+    case kBbsDevSocket:
+      return {Kind::kSocket, static_cast<int>(rec.BbsDevCommHandle)};
+    case kBbsDevSerial:
+      return {Kind::kSerial, static_cast<int>(rec.BbsDevCommHandle)};
+    default:
+      return {Kind::kLocal};
+  }
 }
 
 }  // namespace knbox

@@ -24,6 +24,11 @@ void ReadDropFile(int16_t code, CallerRecord& rec, DropFileHost& host);
 // True when a caller's name is no name: blank once its control bytes are
 // blanks. A drop file that reads so gives the door no caller.
 bool NamesNoCaller(std::string_view name);
+// True when a caller's name holds control bytes. Screens and files show
+// them as blanks, so such a name would play the record of the name with
+// blanks in their place (JOHN^ADOE as JOHN DOE): a drop file that reads so
+// is refused as one with a broken name.
+bool NameHoldsControlBytes(std::string_view name);
 
 // The location number the reader of code gives its presence check.
 int16_t DropFileLocation(int16_t code);
@@ -35,6 +40,19 @@ std::string DropFileKindName(int16_t code);
 // Writes the drop file back for the record's DropFileType; false when the
 // type is outside the table (the caller shows its notice).
 bool WriteDropFile(CallerRecord& rec, DropFileHost& host);
+// False for a format the door only reads (DOOR32.SYS, GTUSER.BBS, BBSDEV.DRP).
+bool DropFileWrittenBack(int16_t code);
+
+// How a drop file says the caller is connected: DOOR32.SYS and BBSDEV.DRP
+// say so; the others say nothing (their line is a serial port, or standard
+// input and output with /FD). A DOOR32.SYS comm type beyond the three it
+// names is taken for telnet, the kind every BBS of today writes.
+struct DropFileLine {
+  enum class Kind { kUnsaid, kLocal, kStdio, kSocket, kSerial };
+  Kind kind = Kind::kUnsaid;
+  int fd = -1;  // kSocket, kSerial: the descriptor the BBS left open
+};
+DropFileLine LineOfDropFile(const CallerRecord& rec);
 
 // Each reader and writer.
 void ReadPcboardSys(CallerRecord& rec, DropFileHost& host);
@@ -56,5 +74,6 @@ void ReadUserInfo(CallerRecord& rec, DropFileHost& host);
 void WriteUserInfo(CallerRecord& rec, DropFileHost& host);
 void ReadGtUser(CallerRecord& rec, DropFileHost& host);
 void ReadDoor32Sys(CallerRecord& rec, DropFileHost& host);
+void ReadBbsDevDrp(CallerRecord& rec, DropFileHost& host);
 
 }  // namespace knbox

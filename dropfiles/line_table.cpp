@@ -89,7 +89,10 @@ void CheckNumberLine(const TextFormat& format, const CallerRecord& rec, size_t k
 }  // namespace
 
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host) {
-  const std::vector<std::string> lines = ReadDropLines(rec, host, format.location, format.lines.size(), format.trim);
+  ReadTextLines(format, ReadDropLines(rec, host, format.location, format.lines.size(), format.trim), rec);
+}
+
+void ReadTextLines(const TextFormat& format, const std::vector<std::string>& lines, CallerRecord& rec) {
   // Every line that tells the format is looked at before any is taken in,
   // so a file of another format is named as that.
   for (size_t k = 0; k < format.lines.size(); ++k) CheckNumberLine(format, rec, k, lines[k]);
@@ -97,11 +100,13 @@ void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& h
     try {
       ReadLineInto(format.lines[k], rec, lines[k]);
     } catch (const RuntimeFailure& failure) {
-      // A number too large for its field: the sysop is told which line of
-      // which file.
+      // A number too large for its field, or a line a hook refused: the
+      // sysop is told which line of which file.
       if (!failure.subject.empty()) throw;
-      const std::string detail =
-          failure.code == kOverflow ? "line " + std::to_string(k + 1) + " holds a number too large for it" : "";
+      const std::string line = "line " + std::to_string(k + 1);
+      const std::string detail = failure.code == kOverflow ? line + " holds a number too large for it"
+                                 : failure.detail.empty()  ? ""
+                                                           : line + " " + failure.detail;
       Fail(failure.code, failure.location, rec.DropFilePath, detail);
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
@@ -59,6 +60,11 @@ inline LineRule YesNo(int16_t CallerRecord::*field, int16_t on) {
 inline LineRule TrueFalse(int16_t CallerRecord::*field, int16_t on) {
   return {.field = field, .kind = LineKind::kTrueFalse, .on = on};
 }
+// A line the door takes nothing from.
+inline LineRule Skipped() { return {.field = {}}; }
+// A line read by a hook into the fields it chooses, for a format never
+// written back.
+inline LineRule ReadBy(LineReadHook read) { return {.field = {}, .read = read}; }
 // A line read by a hook and written from field (or by a hook too).
 template <typename T>
 LineRule Hooked(T CallerRecord::*field, LineReadHook read, LineWriteHook write = nullptr, unsigned options = 0) {
@@ -75,8 +81,12 @@ struct TextFormat {
 
 // Reads the file named by DropFilePath line by line into the record; a
 // line that tells the format holding text is error 13 at the format's
-// location, naming the file.
+// location, naming the file. A hook refuses a line by failing with a
+// detail and no subject: the failure then names the file and the line.
 void ReadTextFormat(const TextFormat& format, CallerRecord& rec, DropFileHost& host);
+// The same for lines already read: line k is lines[k - 1], one for every
+// rule of the format.
+void ReadTextLines(const TextFormat& format, const std::vector<std::string>& lines, CallerRecord& rec);
 // Replaces the file named by DropFilePath with the lines built from the
 // record, using the line end it was read with.
 void WriteTextFormat(const TextFormat& format, const CallerRecord& rec);

@@ -19,7 +19,7 @@ struct Format {
   bool write_back;        // the format has a writer
 };
 
-constexpr std::array<Format, 10> kFormats = {{
+constexpr std::array<Format, 11> kFormats = {{
     {kPcboardSys, "PCBOARD.SYS", nullptr, true},
     {kUsersSys, "USERS.SYS", "PCBOARD.SYS", true},
     {kDoorSys, "DOOR.SYS", nullptr, true},
@@ -30,6 +30,7 @@ constexpr std::array<Format, 10> kFormats = {{
     {kGtUserBbs, "GTUSER.BBS", nullptr, false},
     {kTriBbsSys, "TRIBBS.SYS", nullptr, true},
     {kDoor32Sys, "DOOR32.SYS", nullptr, false},
+    {kBbsDevDrp, "BBSDEV.DRP", nullptr, false},
 }};
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kMaxPrompts = 4096;
+constexpr int kMostPrompts = 4096;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.door.RunTrapped([&] {
       if (data[1] & 32) f.door.DetectTerminal();
       // Prompts while bytes are left, then one more that meets the dropped carrier.
-      for (int prompts = 0; prompts < kMaxPrompts && !(f.line.input.empty() && f.console.keys.empty()); ++prompts) {
+      for (int prompts = 0; prompts < kMostPrompts && !(f.line.input.empty() && f.console.keys.empty()); ++prompts) {
         f.door.LineInput(request);
       }
       f.door.LineInput(request);

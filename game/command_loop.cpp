@@ -1,7 +1,10 @@
 // The command prompt under the play screen, and the way out of the game
 // with the caller's cash into the top-ten list under his full name (its
 // files carry the program's short name).
+#include "bulletin/board_table.h"
+#include "bulletin/board_tag.h"
 #include "bulletin/top_ten.h"
+#include "door/call_log.h"
 #include "game/game.h"
 #include "services/console/pc_colours.h"
 #include "services/dos.h"
@@ -66,6 +69,7 @@ void Game::DoCommand(const std::string& command) {
     if (!bet_placed) SameBet();
   } else if (command == "T") {
     ShowTopTen();
+    ShowBoardTopTen();
     door.ClearScreen(kBlack);
     ShowHallOfFame();
     RedrawPlay();
@@ -82,7 +86,8 @@ void Game::LeaveGame() {
   state.PauseSeconds = 5;
   Pause();
   door.PressEnter();
-  door.ShowScreenFile(AnsiBulletinName(), 1, 1);
+  door.ShowScreenFile(AnsiBulletinName(), 1, 1, Links::kRefused);
+  ShowBoardTopTen();
   door.ClearScreen(kBlack);
   ShowHallOfFame();
   if (UpperCase(state.ShowExitFile) == "Y" && UpperCase(state.ExitFile) != "NONE") {
@@ -99,13 +104,38 @@ void Game::LeaveGame() {
 // sysop) as the leaving sequence does.
 void Game::ShowTopTen() {
   const std::string bulletin = AnsiBulletinName();
-  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0) return door.ShowScreenFile(bulletin, 1, 1);
-  door.ShowScreenText(AnsiBulletinText(ReadTopTen("", door.state.ShortName), CallerScore()), 1, 1);
+  if (FileExists(bulletin) != 0 || FileExists(TopTenName()) != 0)
+    return door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
+  door.ShowScreenText(
+      AnsiBulletinText(ReadTopTen("", door.state.ShortName), TopTenHeading(door.state.Title), door.Now()), 1, 1);
 }
 
-void Game::RecordCallerScore() { RecordScore(state.Cash, CallerScore(), door.GetClock()); }
+// Before the board's first score of the month there is no bulletin to show.
+void Game::ShowBoardTopTen() {
+  const std::string board = BoardOf(door.shown.FullName);
+  if (!door.settings.Yes(Setting::kBoards) || board.empty()) return;
+  const std::string bulletin = BoardAnsiBulletinPath(door.state.ShortName, board);
+  if (FileExists(bulletin) != 0) door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
+}
 
-ScoreContext Game::CallerScore() { return {door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()}; }
+void Game::RecordCallerScore() { TellScoreNotices(RecordScore(state.Cash, CallerScore(), door.GetClock())); }
+
+// The jackpot and the hall of fame are read only for the web files.
+ScoreContext Game::CallerScore() {
+  ScoreContext context{door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()};
+  context.bulletin_folder = door.settings.Text(Setting::kBulletinDir);
+  context.boards = door.settings.Yes(Setting::kBoards);
+  context.games = state.GamesPlayed;
+  const std::string& web_dir = door.settings.Text(Setting::kWebDir);
+  if (!web_dir.empty()) context.web = {web_dir, JackpotNow(), FameEntries()};
+  return context;
+}
+
+void Game::TellScoreNotices(const ScoreNotices& notices) {
+  for (const std::string& line : notices.told) door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+  const std::optional<RuntimeFailure>& failure = notices.web_failure;
+  if (failure) door.TellFailure(failure->code, failure->subject, failure->detail);
+}
 
 std::string Game::TopTenName() const { return TopTenFileName(door.state.ShortName); }
 

@@ -70,6 +70,9 @@ struct GameState {
   int32_t Jackpot = 100;
   int16_t NewMonth = 0;
   std::string Redrawing = "N";
+  // Rounds played to their end (won or lost) in this call, for the
+  // standings by board.
+  int32_t GamesPlayed = 0;
 
   // The caller's USER.DAT record, from FindPlayer to SavePlayer.
   int64_t PlayerRecordNo = 0;
@@ -176,10 +179,15 @@ class Game {
   // settled value in Jackpot for the panel.
   void AddToJackpot(int32_t bet);
   int32_t TakeJackpot();
+  // The jackpot as the file holds it now, for the web files; a missing
+  // file is not made.
+  int32_t JackpotNow();
 
   // --- Hall of fame (hall_of_fame.cpp) ---
   void CheckFameMonth();
   void ShowHallOfFame();
+  // HOF.DAT's months, for the web files; a missing file is not made.
+  std::vector<FameEntry> FameEntries();
 
  private:
   // --- Rounds (rounds.cpp) ---
@@ -205,9 +213,17 @@ class Game {
   // --- Command loop (command_loop.cpp) ---
   // The ANSI bulletin for T, the empty list while there is none.
   void ShowTopTen();
+  // With the boards on, a member board's caller sees his board's top ten
+  // after the whole list's.
+  void ShowBoardTopTen();
   // The caller's cash into the top-ten list, and the names of its files.
   void RecordCallerScore();
+  // Who scores, with the boards and web files as the sysop set them.
   ScoreContext CallerScore();
+  // What the sysop is told once a score is entered (top_ten.h): where the
+  // bulletins could not go, and a web file that could not be written; the
+  // call goes on.
+  void TellScoreNotices(const ScoreNotices& notices);
   std::string TopTenName() const;
   std::string BulletinName() const;
   std::string AnsiBulletinName() const;

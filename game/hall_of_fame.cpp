@@ -64,7 +64,7 @@ void Game::CheckFameMonth() {
       const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
       DeleteFile(kJackpotFile);
     }
-    StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+    TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
     DeleteFile(kFameCheckFile);
     check.lock.Release();
     check.file.Close();
@@ -80,7 +80,7 @@ void Game::CheckFameMonth() {
   door.ClearScreen(kBlack);
   door.Display("Performing Hall Of Fame Maintenance..", kLightGreen, kBlack, {.row = 12, .centre = true});
   {
-    RecordFile fame(kFameFile, kFameRecordLength);
+    RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
     const LockedFile players = OpenLocked(kPlayerFile, kPlayerRecordLength, door.GetClock(), kLedgerGate);
     fame.Write(fame.RecordCount() + 1, EncodeFame(Champion(players.file, last)));
     for (const FameMonth& month : MonthsBetween(last, now)) {
@@ -88,12 +88,24 @@ void Game::CheckFameMonth() {
     }
     DeleteFile(kPlayerFile);
   }
-  StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock());
+  TellScoreNotices(StartTopTenAfresh(state.Cash, CallerScore(), door.GetClock()));
   WriteFameMonth(check.file, now);
 }
 
+std::vector<FameEntry> Game::FameEntries() {
+  std::vector<FameEntry> entries;
+  if (FileExists(kFameFile) == 0) return entries;
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kRead);
+  const int64_t count = fame.RecordCount();
+  for (int64_t r = 1; r <= count; ++r) {
+    const FameRecord record = DecodeFame(fame.Read(r));
+    entries.push_back({record.Period, record.Name, record.Cash});
+  }
+  return entries;
+}
+
 void Game::ShowHallOfFame() {
-  RecordFile fame(kFameFile, kFameRecordLength);
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kReadWrite, Links::kRefused);
   door.Display(door.shown.BbsName.Text(), kLightBlue, kBlack, {.row = 1, .centre = true});
   door.Display("KNUCKLEBOX HALL OF FAME", kYellow, kBlack, {.row = 2, .centre = true});
   door.Display(std::string(52, '\xCD'), kLightGreen, kBlack, {.row = 3, .centre = true});

@@ -8,6 +8,7 @@
 // file as it stands, under the file's lock, so no lost bet goes missing and
 // no jackpot is paid twice. The panel shows the value a change left.
 #include "game/game.h"
+#include "services/dos.h"
 #include "services/number_text.h"
 #include "services/text_helpers.h"
 
@@ -43,6 +44,12 @@ void Game::AddToJackpot(int32_t bet) {
   LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
   state.Jackpot = AddMoney(StoredJackpot(jackpot.file), bet);
   jackpot.file.Write(1, JackpotBytes(state.Jackpot));
+}
+
+int32_t Game::JackpotNow() {
+  if (FileExists(kJackpotFile) == 0) return kJackpotStart;
+  const LockedFile jackpot = OpenLocked(kJackpotFile, kJackpotRecordLength, door.GetClock());
+  return StoredJackpot(jackpot.file);
 }
 
 int32_t Game::TakeJackpot() {

@@ -19,7 +19,6 @@
 #include "services/environment.h"
 #include "services/failure.h"
 #include "services/line/serial_line.h"
-#include "services/line/utf8_line.h"
 #include "services/link/attach_client.h"
 #include "services/link/console_link.h"
 #include "services/signals.h"
@@ -100,7 +99,6 @@ int main(int argc, char** argv) {
   TakeChosenSettings(options, settings);
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<SerialLine> line = MakeSerialLine();
-  if (settings.Yes(Setting::kUtf8)) line = MakeUtf8Line(std::move(line));
   std::string why;
   std::unique_ptr<LocalConsole> console = MakeLocalConsole(stdio_is_line, why);
   if (!why.empty()) std::fprintf(stderr, "%s: %s\n", program.c_str(), why.c_str());

@@ -132,6 +132,7 @@ void Game::PlayerRoll() {
 // pause still keeps it.
 void Game::WinRound() {
   const Payout payout = Payoff();
+  ++state.GamesPlayed;
   RoundMessage("YOU WIN !!", kYellow, 35);
   state.PauseSeconds = 1;
   Pause();
@@ -149,6 +150,7 @@ void Game::WinRound() {
 void Game::LoseRound() {
   RoundMessage("GAME OVER...", kLightMagenta, 32);
   state.GamesLeft = AddGames(state.GamesLeft, -1);
+  ++state.GamesPlayed;
   AddToJackpot(state.Bet);
   state.Cash = AddMoney(state.Cash, -static_cast<int64_t>(state.Bet));
   ShowGamesLeft();

@@ -41,6 +41,7 @@ void Game::Run(const std::string& command_tail) {
   door.DoorStartup(command_tail);
   door.RunTrapped([this] {
     door.DetectTerminal();
+    door.DetectCharset();
     Play();
   });
 }
@@ -56,6 +57,7 @@ void Game::Play() {
     door.EndCall("Y");
   }
   door.caller.AnsiGraphics = -1;
+  door.WarnSmallScreen();
   ReadConfigStart(door.ConfigStream());
   door.ShowScreenFile(kIntroScreen, 0, 1);
   ReadConfigRest(door.ConfigStream());

@@ -40,6 +40,8 @@ FILES = {
     "usr/share/doc/knbox/copyright",
     "usr/share/doc/knbox/README.md.gz",
     "usr/share/doc/knbox/BBS-SETUP.md.gz",
+    "usr/share/doc/knbox/DOOR-SERVER.md.gz",
+    "usr/share/doc/knbox/knbox-scores.schema.json",
 }
 DEPENDS = ["libc6", "libstdc++6", "libncursesw6", "libtinfo6", "libtelnet2"]
 QUIET_APT = {**os.environ, "DEBIAN_FRONTEND": "noninteractive"}

@@ -29,10 +29,10 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines).encode("ascii")
 
 
-def door_sys(name="John Doe", port="COM2:", alias="Johnny"):
+def door_sys(name="John Doe", port="COM2:", alias="Johnny", node=1):
     """A DOOR.SYS for a caller at 38400 bit/s with an hour left."""
     return crlf([
-        port, "38400", "8", "1", "38400", "Y", "N", "Y", "Y", name,
+        port, "38400", "8", str(node), "38400", "Y", "N", "Y", "Y", name,
         "Springfield", "555-1234", "555-5678", "SECRET", "100", "5", "01/15/95", "3600",
         "60", "GR", "23", "Y", "1,2,3", "1", "12/31/99", "42", "Z", "3", "7", "100",
         "1000", "01/01/70", "C:\\BBS\\", "C:\\BBS\\GEN\\", "Sam Sysop", alias,

@@ -17,20 +17,6 @@ int PollTimeout(int64_t ms) {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-// Days since 1970-01-01 of a date of the proleptic Gregorian calendar.
-int64_t DaysOf(int year, int month, int day) {
-  const int64_t y = year - (month <= 2 ? 1 : 0);
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t year_of_era = y - era * 400;
-  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-int64_t SecondsOf(const ClockReading& r) {
-  return DaysOf(r.year, r.month, r.day) * kSecondsPerDay + r.hour * 3600 + r.minute * 60 + r.second;
-}
-
 class SystemClock : public Clock {
  public:
   // The local time of a second is worked out once: a burst of input reads
@@ -41,7 +27,14 @@ class SystemClock : public Clock {
     if (now.tv_sec != second_) {
       tm local{};
       localtime_r(&now.tv_sec, &local);
-      local_ = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
+      local_ = {local.tm_year + 1900,
+                local.tm_mon + 1,
+                local.tm_mday,
+                local.tm_hour,
+                local.tm_min,
+                local.tm_sec,
+                0,
+                static_cast<int>(local.tm_gmtoff)};
       second_ = now.tv_sec;
     }
     ClockReading reading = local_;
@@ -82,9 +75,27 @@ class SystemClock : public Clock {
   ClockReading local_;
 };
 
+// Days from 1970-01-01 to the date of the proleptic Gregorian calendar.
+int64_t DaysSinceEpoch(int64_t year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t year_of_era = year - era * 400;
+  const int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
+}
+
 }  // namespace
 
-int64_t SecondsBetween(const ClockReading& from, const ClockReading& to) { return SecondsOf(to) - SecondsOf(from); }
+int64_t SecondsSinceEpoch(const ClockReading& reading) {
+  const int64_t days = DaysSinceEpoch(reading.year, reading.month, reading.day);
+  return days * kSecondsPerDay + (reading.hour * 60 + reading.minute) * 60 + reading.second -
+         reading.utc_offset_seconds;
+}
+
+int64_t SecondsBetween(const ClockReading& from, const ClockReading& to) {
+  return SecondsSinceEpoch(to) - SecondsSinceEpoch(from);
+}
 
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
 

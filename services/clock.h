@@ -20,11 +20,16 @@ struct ClockReading {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
+  // How far the local time is ahead of UTC.
+  int utc_offset_seconds = 0;
 
   // Minutes since midnight, 0 to kMinutesPerDay - 1.
   int MinuteOfDay() const { return hour * 60 + minute; }
 };
 
+// The reading as seconds since 1970-01-01 00:00:00 UTC (its hundredths
+// dropped), for comparing it with a time stamp from outside.
+int64_t SecondsSinceEpoch(const ClockReading& reading);
 // Whole seconds from one reading to a later one, across midnights and
 // months (negative when the clock was set back).
 int64_t SecondsBetween(const ClockReading& from, const ClockReading& to);

@@ -57,6 +57,10 @@ int16_t ErrorCodeFromErrno(int err);
 // too is 76 (path not found) rather than 53.
 int16_t ErrorCodeForPath(int err, const std::string& path);
 
+// What a failure says of a file that is a symbolic link where the door
+// never follows one.
+inline constexpr const char* kIsSymbolicLink = "is a symbolic link";
+
 [[noreturn]] inline void Fail(int16_t code, int16_t location = 0, std::string subject = {}, std::string detail = {}) {
   throw RuntimeFailure{code, location, std::move(subject), std::move(detail)};
 }

@@ -1,8 +1,11 @@
 #include "services/file_descriptor.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace knbox {
+
+bool DescriptorIsOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
 
 FileDescriptor::~FileDescriptor() {
   if (fd_ >= 0) close(fd_);

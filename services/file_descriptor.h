@@ -1,8 +1,13 @@
 // The one owner of an open descriptor, for every module that opens files,
 // sockets or terminals: a descriptor is closed exactly once, by its owner.
+// And the look at whether a descriptor is open at all.
 #pragma once
 
 namespace knbox {
+
+// True when fd is a descriptor this process has open (one a BBS may have
+// left it).
+bool DescriptorIsOpen(int fd);
 
 // Owns one open descriptor and closes it.
 class FileDescriptor {

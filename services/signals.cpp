@@ -10,6 +10,7 @@ namespace knbox {
 namespace {
 
 volatile sig_atomic_t hangup_signalled = 0;
+volatile sig_atomic_t seconds_ticked = 0;
 // A pipe the handler writes a byte to, so a wait that began just after the
 // last look at the flag still ends at once.
 int wake_pipe[2] = {-1, -1};
@@ -23,6 +24,8 @@ void RecordHangup(int number) {
   }
   errno = saved_errno;
 }
+
+void RecordTick(int) { seconds_ticked = seconds_ticked + 1; }
 
 }  // namespace
 
@@ -54,6 +57,25 @@ std::string SignalName(int number) {
 }
 
 int HangupWakeFd() { return wake_pipe[0]; }
+
+// No SA_RESTART, so the tick ends the wait inside a write.
+SecondTicks::SecondTicks() : start_(seconds_ticked) {
+  struct sigaction tick {};
+  tick.sa_handler = RecordTick;
+  sigemptyset(&tick.sa_mask);
+  tick.sa_flags = 0;
+  sigaction(SIGALRM, &tick, &saved_action_);
+  const itimerval every_second{{1, 0}, {1, 0}};
+  setitimer(ITIMER_REAL, &every_second, &saved_timer_);
+}
+
+// The timer stops before the handler goes, so no tick finds the old one.
+SecondTicks::~SecondTicks() {
+  setitimer(ITIMER_REAL, &saved_timer_, nullptr);
+  sigaction(SIGALRM, &saved_action_, nullptr);
+}
+
+int64_t SecondTicks::Count() const { return seconds_ticked - start_; }
 
 void DrainHangupWake() {
   char bytes[64];

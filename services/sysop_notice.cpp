@@ -23,7 +23,7 @@ bool WriteWhole(int fd, const std::string& bytes) {
 }  // namespace
 
 bool AppendLogLine(const std::string& path, std::string_view line, bool create) {
-  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
+  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
   if (log.Get() < 0) return false;
   const bool written = WriteWhole(log.Get(), std::string(line) + "\n");
   return log.Close() && written;

@@ -14,7 +14,8 @@ namespace knbox {
 // Appends line and a line end to the file at path (created when missing,
 // unless create is false) in one write; false when the file cannot be
 // opened or written. The file is opened for each line, so it may be
-// renamed or cut between lines.
+// renamed or cut between lines, and never through a symbolic link:
+// another user who may write the play directory could point one anywhere.
 bool AppendLogLine(const std::string& path, std::string_view line, bool create = true);
 
 // True when standard error is the same open file (device and inode) as one

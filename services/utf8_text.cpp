@@ -43,6 +43,14 @@ std::string Cp437ToUtf8(std::string_view cp437) {
   return out;
 }
 
+std::string Utf8ToCp437(std::string_view utf8) {
+  Utf8Decoder decoder;
+  std::string cp437;
+  for (char c : utf8) decoder.Take(static_cast<uint8_t>(c), cp437);
+  if (decoder.Pending()) cp437 += kUnknown;
+  return cp437;
+}
+
 void Utf8Decoder::Take(uint8_t byte, std::string& cp437) {
   if (needed_ > 0) {
     if (Continuation(byte)) {

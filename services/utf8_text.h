@@ -12,6 +12,9 @@
 namespace knbox {
 
 std::string Cp437ToUtf8(std::string_view cp437);
+// A UTF-8 text from outside (a drop file's names) as CP437, by the
+// decoder's rules below; a character cut off at the end becomes "?".
+std::string Utf8ToCp437(std::string_view utf8);
 
 // Turns the caller's UTF-8 into CP437 as it arrives: a character split
 // across reads waits for its last byte. Anything CP437 cannot show, and any
@@ -23,6 +26,8 @@ class Utf8Decoder {
   void Take(uint8_t byte, std::string& cp437);
   // Forgets a character begun but not finished.
   void Reset() { needed_ = 0; }
+  // True while a character begun waits for more bytes.
+  bool Pending() const { return needed_ > 0; }
 
  private:
   void Finish(std::string& cp437);

@@ -8,10 +8,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "services/clock.h"
 #include "services/console/call_status.h"
 #include "services/console/screen_model.h"
 
@@ -44,6 +47,13 @@ class LocalConsole {
   // The door woke from a wait on PollFd: what the descriptors hold is taken
   // at the next look for keys, and not on every look between two waits.
   virtual void AfterWait() {}
+  // The door's waits for anything but keys, on clock: a pause of ms, and a
+  // wait of at most ms for one of fds (a lock another node holds, the
+  // caller's answer to a probe). A console that serves the node's socket
+  // answers it meanwhile, so a door in a pause still tells --who who is on;
+  // keys stay for the door's next look.
+  virtual void Pause(Clock& clock, int64_t ms) { clock.SleepMs(ms); }
+  virtual void Wait(Clock& clock, std::span<const int> fds, int64_t ms) { clock.WaitReadable(fds, ms); }
   // The call's node, caller and minutes left, as the door last counted them.
   virtual void ShowCallStatus(const CallStatus&) {}
   // Serves the node's socket from now on, so that the sysop may attach to

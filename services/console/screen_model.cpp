@@ -132,17 +132,17 @@ void ScreenModel::Feed(uint8_t byte) {
   }
 }
 
-// Digits and ";" collect up to kMaxParams values, each capped, so a flood
+// Digits and ";" collect up to kMostParams values, each capped, so a flood
 // of parameters costs no memory; anything else breaks the sequence off.
 void ScreenModel::FeedSequence(uint8_t byte) {
   if (byte >= '0' && byte <= '9') {
     param_count_ = std::max(param_count_, 1);
-    if (param_count_ <= kMaxParams) {
+    if (param_count_ <= kMostParams) {
       int& value = params_[param_count_ - 1];
-      value = std::min(value * 10 + (byte - '0'), kMaxParamValue);
+      value = std::min(value * 10 + (byte - '0'), kMostParamValue);
     }
   } else if (byte == ';') {
-    param_count_ = std::min(std::max(param_count_, 1) + 1, kMaxParams + 1);
+    param_count_ = std::min(std::max(param_count_, 1) + 1, kMostParams + 1);
   } else if ((byte >= 0x20 && byte <= 0x2F) || (byte >= 0x3A && byte <= 0x3F)) {
     unknown_sequence_ = true;
   } else if (byte >= 0x40 && byte <= 0x7E) {
@@ -185,7 +185,7 @@ void ScreenModel::ClampIntoWindow() {
 }
 
 void ScreenModel::RunSequence(char final) {
-  auto param = [this](int i) { return i < std::min(param_count_, kMaxParams) ? params_[i] : 0; };
+  auto param = [this](int i) { return i < std::min(param_count_, kMostParams) ? params_[i] : 0; };
   switch (final) {
     case 'H':
     case 'f':
@@ -236,7 +236,7 @@ void ScreenModel::EraseToEndOfLine() {
 }
 
 void ScreenModel::SelectGraphics() {
-  int count = std::clamp(param_count_, 1, kMaxParams);
+  int count = std::clamp(param_count_, 1, kMostParams);
   for (int i = 0; i < count; ++i) {
     int code = params_[i];
     if (code == 0) {

@@ -69,8 +69,8 @@ class ScreenModel {
   std::bitset<kScreenRows>& DirtyRows() { return dirty_; }
 
  private:
-  static constexpr int kMaxParams = 8;
-  static constexpr int kMaxParamValue = 9999;
+  static constexpr int kMostParams = 8;
+  static constexpr int kMostParamValue = 9999;
 
   ScreenCell& At(int row, int column) { return cells_[row - 1][column - 1]; }
   void Feed(uint8_t byte);
@@ -99,7 +99,7 @@ class ScreenModel {
   std::bitset<kScreenRows> dirty_;
   // ANSI parser state; a parameter of 0 stands for one left out.
   enum class Parse { kGround, kEscape, kBracket } parse_ = Parse::kGround;
-  std::array<int, kMaxParams> params_{};
+  std::array<int, kMostParams> params_{};
   int param_count_ = 0;
   bool unknown_sequence_ = false;
 };

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "services/environment.h"
+#include "services/folder.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -82,6 +84,12 @@ std::string ResolveByCase(const std::string& path) {
   return resolved;
 }
 
+// The folder's real path; empty when it does not exist.
+std::string RealFolder(const std::string& folder) {
+  const std::unique_ptr<char, void (*)(void*)> real(realpath(folder.c_str(), nullptr), std::free);
+  return real ? real.get() : "";
+}
+
 }  // namespace
 
 std::string ResolveDosPath(const std::string& dos_name) {
@@ -101,6 +109,17 @@ std::string AbsoluteDosPath(const std::string& dos_name) {
   if (getcwd(here.data(), here.size()) == nullptr) return path;
   here.resize(here.find('\0'));
   return (here == "/" ? "" : here) + "/" + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
+bool LiesInside(const std::string& dos_name, const std::vector<std::string>& folders) {
+  const std::string folder = RealFolder(FolderOf(ResolveDosPath(dos_name)));
+  if (folder.empty()) return false;
+  for (const std::string& home : folders) {
+    const std::string real_home = RealFolder(ResolveDosPath(home));
+    if (real_home.empty()) continue;
+    if (folder == real_home || folder.starts_with(real_home == "/" ? real_home : real_home + "/")) return true;
+  }
+  return false;
 }
 
 }  // namespace knbox

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace knbox {
 
@@ -12,5 +13,9 @@ std::string ResolveDosPath(const std::string& dos_name);
 // The resolved name as the sysop finds it: relative names are taken from
 // the current directory.
 std::string AbsoluteDosPath(const std::string& dos_name);
+// True when the folder that dos_name's file is in, its links and ".."
+// resolved, is one of folders (resolved likewise) or lies inside one. A
+// folder that does not exist lies nowhere.
+bool LiesInside(const std::string& dos_name, const std::vector<std::string>& folders);
 
 }  // namespace knbox

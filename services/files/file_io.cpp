@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "services/failure.h"
+#include "services/user_name.h"
 
 namespace knbox {
 namespace {
@@ -15,10 +16,25 @@ namespace {
 
 }  // namespace
 
-FileDescriptor OpenFile(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+FileDescriptor OpenFile(const std::string& path, int flags, Links links) {
+  const int no_follow = links == Links::kRefused ? O_NOFOLLOW : 0;
+  int fd = open(path.c_str(), flags | no_follow | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == ELOOP && no_follow != 0 && IsSymbolicLink(path)) FailAsLink(path);
   if (fd < 0) Fail(ErrorCodeForPath(errno, path), 0, path);
   return FileDescriptor(fd);
+}
+
+void FailAsLink(const std::string& path) { Fail(kPathFileAccessError, 0, path, kIsSymbolicLink); }
+
+std::string ForeignOwner(const std::string& path) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0 || info.st_uid == geteuid()) return "";
+  return UserName(info.st_uid);
+}
+
+bool IsSymbolicLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 int64_t SizeOf(int fd) {

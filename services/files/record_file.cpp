@@ -44,12 +44,12 @@ void PutLittleEndian(std::string& record, size_t offset, uint64_t value) {
 
 }  // namespace
 
-RecordFile::RecordFile(const std::string& name, int record_length, Access access) {
+RecordFile::RecordFile(const std::string& name, int record_length, Access access, Links links) {
   if (record_length < 1) Fail(kIllegalFunctionCall);
   length_ = record_length;
   access_ = access;
   path_ = ResolveDosPath(name);
-  fd_ = OpenFile(path_, FlagsFor(access)).Release();
+  fd_ = OpenFile(path_, FlagsFor(access), links).Release();
 }
 
 RecordFile::~RecordFile() { Close(); }
@@ -146,7 +146,7 @@ RecordView::~RecordView() {
 LockedFile OpenLocked(const std::string& name, int record_length, Clock& clock, ByteRange range) {
   const int64_t until = clock.MonotonicMs() + kLockWaitMs;
   for (;;) {
-    RecordFile file(name, record_length);
+    RecordFile file(name, record_length, RecordFile::Access::kReadWrite, Links::kRefused);
     FileLock lock = file.Lock(range, clock);
     if (file.StillNamed()) return {std::move(file), std::move(lock)};
     if (clock.MonotonicMs() >= until) Fail(kPermissionDenied, 0, ResolveDosPath(name), LockNotGranted());

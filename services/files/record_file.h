@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "services/clock.h"
+#include "services/files/file_io.h"
 #include "services/files/file_lock.h"
 #include "services/little_endian.h"
 
@@ -21,8 +22,10 @@ class RecordFile {
  public:
   enum class Access { kReadWrite, kRead, kWrite };
   // Opens the file, creating it empty when missing. Failures are the error
-  // codes of the operation (70/75 refused, 76 no directory, 61 disk full).
-  RecordFile(const std::string& name, int record_length, Access access = Access::kReadWrite);
+  // codes of the operation (70/75 refused, 76 no directory, 61 disk full;
+  // 75 for a symbolic link where links are refused, file_io.h).
+  RecordFile(const std::string& name, int record_length, Access access = Access::kReadWrite,
+             Links links = Links::kFollowed);
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -83,9 +86,10 @@ class RecordView {
   size_t mapped_ = 0;
 };
 
-// A shared file opened for reading and writing with a range locked. A file
-// deleted or replaced while the lock was awaited is let go and the name
-// opened again, so the lock always holds the file the name stands for.
+// A shared file of the play directory opened for reading and writing with
+// a range locked, never through a symbolic link. A file deleted or
+// replaced while the lock was awaited is let go and the name opened again,
+// so the lock always holds the file the name stands for.
 struct LockedFile {
   RecordFile file;
   FileLock lock;

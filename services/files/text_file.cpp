@@ -68,8 +68,8 @@ class TemporaryFile {
 // a writable file), the target itself is written over and cut to the new
 // length; the text is whole in memory before its first byte is written.
 // False when the target cannot be opened for writing either.
-bool RewriteInPlace(const std::string& path, std::string_view text) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+bool RewriteInPlace(const std::string& path, std::string_view text, Links links) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | (links == Links::kRefused ? O_NOFOLLOW : 0));
   if (fd < 0) return false;
   FileDescriptor file(fd);
   WriteAt(file.Get(), 0, text);
@@ -94,9 +94,9 @@ TextReader::TextReader(std::string bytes, std::string path) : bytes_(std::move(b
   end_ = std::min(bytes_.find(kEndOfText), bytes_.size());
 }
 
-TextReader TextReader::Open(const std::string& name) {
+TextReader TextReader::Open(const std::string& name, Links links) {
   std::string path = ResolveDosPath(name);
-  FileDescriptor file = OpenFile(path, O_RDONLY);
+  FileDescriptor file = OpenFile(path, O_RDONLY, links);
   return TextReader(ReadAll(file.Get()), std::move(path));
 }
 
@@ -109,7 +109,7 @@ std::string TextReader::TakeUntil(std::string_view stops) {
   size_t length = std::min(rest.find_first_of(stops), rest.size());
   std::string taken;
   for (char c : rest.substr(0, length)) {
-    if (c != '\0' && taken.size() < kMaxLine) taken += c;
+    if (c != '\0' && taken.size() < kMostLine) taken += c;
   }
   pos_ += length;
   return taken;
@@ -177,12 +177,13 @@ void TextWriter::Line(std::string_view text) {
   text_.append(line_end_);
 }
 
-void TextWriter::ReplaceFile(const std::string& name) const {
+void TextWriter::ReplaceFile(const std::string& name, Links links) const {
   std::string path = ResolveDosPath(name);
+  if (links == Links::kRefused && IsSymbolicLink(path)) FailAsLink(path);
   mode_t mode = ModeFor(path);
   TemporaryFile temporary(path);
   if (!temporary.Made()) {
-    if (RewriteInPlace(path, text_)) return;
+    if (RewriteInPlace(path, text_, links)) return;
     Fail(ErrorCodeForPath(temporary.Error(), path), 0, path);
   }
   WriteAll(temporary.Fd(), text_);
@@ -198,9 +199,9 @@ void TextWriter::ReplaceFile(const std::string& name) const {
 // text goes in one write at the end (O_APPEND), and the look for the mark
 // and the cut happen under the file's lock, so a cut never takes another
 // node's line with it.
-void TextWriter::AppendTo(const std::string& name) const {
+void TextWriter::AppendTo(const std::string& name, Links links) const {
   const std::string path = ResolveDosPath(name);
-  FileDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND);
+  FileDescriptor file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND, links);
   const std::unique_ptr<Clock> clock = MakeSystemClock();
   const FileLock lock = FileLock::Wait(file.Get(), path, {}, *clock);
   int64_t size = SizeOf(file.Get());

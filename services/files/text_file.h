@@ -11,17 +11,19 @@
 #include <string>
 #include <string_view>
 
+#include "services/files/file_io.h"
+
 namespace knbox {
 
 class TextReader {
  public:
   // Opens for reading; a missing file is error 53 (76 when its directory is
-  // missing). Lines longer than kMaxLine are cut, so a binary file cannot
+  // missing). Lines longer than kMostLine are cut, so a binary file cannot
   // make the door hold more than that per line.
-  static TextReader Open(const std::string& name);
+  static TextReader Open(const std::string& name, Links links = Links::kFollowed);
   static TextReader FromBytes(std::string bytes);
 
-  static constexpr size_t kMaxLine = 64 * 1024;
+  static constexpr size_t kMostLine = 64 * 1024;
 
   // True at the end of the bytes or at a Ctrl-Z.
   bool AtEnd() const;
@@ -44,7 +46,7 @@ class TextReader {
   TextReader(std::string bytes, std::string path);
   void ConsumeLineEnd();
   void SkipSpaces();
-  // The bytes up to the first of stops (NULs dropped, at most kMaxLine kept).
+  // The bytes up to the first of stops (NULs dropped, at most kMostLine kept).
   std::string TakeUntil(std::string_view stops);
   // After an item: spaces, then a comma or a line end.
   void FinishItem();
@@ -68,11 +70,13 @@ class TextWriter {
   // Replaces the file whole (temporary file and rename); where no file can
   // be made beside it, rewrites it in place. Failures are the error codes
   // of the file operation (61 disk full, 70/75 refused, 76 no directory).
-  void ReplaceFile(const std::string& name) const;
+  // Where links are refused, a link at name is neither written through nor
+  // replaced (file_io.h).
+  void ReplaceFile(const std::string& name, Links links = Links::kFollowed) const;
   // Appends at the first Ctrl-Z among the file's last 128 bytes, else at its
   // end, in one write; creates the file when missing. Appends of many
   // processes never interleave.
-  void AppendTo(const std::string& name) const;
+  void AppendTo(const std::string& name, Links links = Links::kFollowed) const;
 
  private:
   std::string line_end_;

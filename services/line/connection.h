@@ -2,7 +2,7 @@
 // device, the BBS's standard input and output, or a telnet socket. Reads
 // never block and take in blocks; what has arrived is counted without
 // looking at the line again; sends go out whole unless the connection is
-// gone.
+// gone, waiting for room while the line is busy.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,9 @@ class Connection {
   virtual size_t Waiting() const = 0;
   // The next byte, or 0 when none is waiting.
   virtual int ReadByte() = 0;
+  // What is waiting, unread; Skip takes count of it (at most all).
+  virtual std::string_view Peek() const = 0;
+  virtual void Skip(size_t count) = 0;
   // Drops the buffer and whatever has arrived but not been read.
   virtual void Purge() = 0;
   // Looks at the line only when nothing is waiting: bytes the caller sent
@@ -29,7 +32,11 @@ class Connection {
   // Already found gone, known without looking at the line.
   virtual bool KnownGone() const = 0;
   // Sends every byte in order; false when the connection went away first.
+  // What the line takes at once goes in one write, the rest waits for room.
   virtual bool Send(std::string_view bytes) = 0;
+  // The same for a sender with more to follow at once: it waits for room
+  // from the start, so a burst goes out in as few writes as the line takes.
+  virtual bool SendInBurst(std::string_view bytes) = 0;
   // Fails quietly where the descriptor has no modem lines.
   virtual void SetDtr(bool raised) = 0;
   // Waits, at most most_ms, until what was sent has left for the caller.

@@ -32,7 +32,6 @@ constexpr size_t kOutputBlockSize = 65536;
 // The longest the last words are waited for at the end of a call.
 constexpr int64_t kDrainLimitMs = 1500;
 
-
 bool Usable(int fd, int unwanted_access) {
   int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) != unwanted_access;
@@ -51,7 +50,7 @@ bool IsSocket(int fd) {
 
 // What a descriptor the BBS says it left open must be to be taken over.
 bool Carries(int fd, InheritedLine kind) {
-  if (fd < 0 || fcntl(fd, F_GETFD) < 0) return false;
+  if (!DescriptorIsOpen(fd)) return false;
   return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
 }
 
@@ -139,6 +138,10 @@ class SerialKit : public SerialLine {
   }
 
   int CommReadByte() override { return connection_ ? connection_->ReadByte() : 0; }
+  std::string_view CommPeekWaiting() override { return connection_ ? connection_->Peek() : std::string_view(); }
+  void CommSkipWaiting(size_t count) override {
+    if (connection_) connection_->Skip(count);
+  }
 
   bool CommCarrierLost() override { return connection_ && connection_->CarrierGone(); }
 
@@ -156,9 +159,9 @@ class SerialKit : public SerialLine {
       event_ = true;
       return;
     }
-    if (unsent_.size() + bytes.size() > kOutputBlockSize) CommFlush();
+    if (unsent_.size() + bytes.size() > kOutputBlockSize) SendCollected(Following::kMore);
     if (bytes.size() >= kOutputBlockSize) {
-      Deliver(bytes);
+      Deliver(bytes, Following::kMore);
     } else {
       unsent_.append(bytes);
     }
@@ -169,21 +172,29 @@ class SerialKit : public SerialLine {
     if (connection_ && !event_) connection_->Drain(kDrainLimitMs);
   }
 
-  void CommFlush() override {
-    if (unsent_.empty()) return;
-    if (connection_) Deliver(unsent_);
-    unsent_.clear();
-  }
+  void CommFlush() override { SendCollected(Following::kNothing); }
 
   bool IsOpen() const override { return connection_ != nullptr; }
   LineOpenFailure LastOpenFailure() const override { return open_failure_; }
   bool CarrierLostEventRaised() const override { return event_ || HangupSignalled(); }
   int PollFd() const override { return connection_ ? connection_->InFd() : -1; }
+  CallerTerminal Terminal() const override { return telnet_ ? telnet_->Terminal() : CallerTerminal{}; }
 
  private:
+  // A block sent while the door has more to send at once waits for the
+  // line from the start; the flush before the door waits tries first.
+  enum class Following { kNothing, kMore };
+
+  void SendCollected(Following following) {
+    if (unsent_.empty()) return;
+    if (connection_) Deliver(unsent_, following);
+    unsent_.clear();
+  }
+
   // What a dead line would have taken is lost with it.
-  void Deliver(std::string_view bytes) {
-    if (!connection_->Send(bytes)) event_ = true;
+  void Deliver(std::string_view bytes, Following following) {
+    const bool sent = following == Following::kMore ? connection_->SendInBurst(bytes) : connection_->Send(bytes);
+    if (!sent) event_ = true;
   }
 
   // A TCP socket sends each flush at once instead of holding a short one

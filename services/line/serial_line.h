@@ -17,8 +17,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "services/terminal_charset.h"
 
 namespace knbox {
 
@@ -31,6 +34,14 @@ enum class InheritedLine { kTelnetSocket, kSerialDevice };
 struct LineOpenFailure {
   std::string device;
   std::string reason;
+};
+
+// What the caller's client has said of its terminal in the line's own
+// protocol (telnet's NAWS and CHARSET); 0 and nothing for what it has not.
+struct CallerTerminal {
+  int columns = 0;
+  int rows = 0;
+  std::optional<Charset> charset;
 };
 
 class SerialLine {
@@ -53,16 +64,25 @@ class SerialLine {
   virtual int CommBytesWaiting() = 0;
   // The next byte, or 0 at once when none is waiting.
   virtual int CommReadByte() = 0;
+  // The bytes CommBytesWaiting counted that are still unread, in order,
+  // without taking them or looking at the line; a burst is scanned in one
+  // go instead of one call a byte.
+  virtual std::string_view CommPeekWaiting() = 0;
+  // Takes count of those bytes (at most all), as count CommReadByte calls would.
+  virtual void CommSkipWaiting(size_t count) = 0;
   // Nonzero when the carrier is gone; 0 when no line is open.
   virtual bool CommCarrierLost() = 0;
   virtual void CommSetDtr(bool raised) = 0;
   // Sends the bytes in order: they collect in the kit and go out at the
-  // next CommFlush (or once a large block has collected). A line already
-  // found dead takes nothing and raises the event.
+  // next CommFlush (or once a large block has collected, waiting for the
+  // line while it is busy). A line already found dead takes nothing and
+  // raises the event.
   virtual void CommSendText(std::string_view bytes) = 0;
-  // Sends what has collected, in as few writes as the line takes; raises
-  // the event when the carrier is gone (the bytes are lost with the line).
-  // CommClose and a DTR change flush first.
+  // Sends what has collected, in as few writes as the line takes, waiting
+  // while it is busy (a hang-up, a hang-up signal or a line that takes
+  // nothing for a minute end the wait); raises the event when the carrier
+  // is gone (the bytes are lost with the line). CommClose and a DTR change
+  // flush first.
   virtual void CommFlush() = 0;
   // Flushes, then waits a moment (a second or two at most) until the bytes
   // have left for the caller: some BBSes stop reading the door's line the
@@ -76,6 +96,8 @@ class SerialLine {
   virtual bool CarrierLostEventRaised() const = 0;
   // Descriptor to wait on for input; -1 when none.
   virtual int PollFd() const = 0;
+  // Only a telnet socket's client says anything.
+  virtual CallerTerminal Terminal() const { return {}; }
 };
 
 // The device of serial port n: the one the environment variable COM<n>

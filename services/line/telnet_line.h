@@ -3,6 +3,7 @@
 // is answered as it arrives; the kit sees only the caller's data.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,10 +22,13 @@ class TelnetConnection : public Connection {
   size_t Fill() override;
   size_t Waiting() const override { return data_.size() - next_; }
   int ReadByte() override;
+  std::string_view Peek() const override { return std::string_view(data_).substr(next_); }
+  void Skip(size_t count) override { next_ += std::min(count, Waiting()); }
   void Purge() override;
   bool CarrierGone() override { return Waiting() > 0 ? raw_.KnownGone() : raw_.CarrierGone(); }
   bool KnownGone() const override { return raw_.KnownGone(); }
   bool Send(std::string_view bytes) override { return raw_.Send(codec_.Encode(bytes)); }
+  bool SendInBurst(std::string_view bytes) override { return raw_.SendInBurst(codec_.Encode(bytes)); }
   // A socket has no DTR.
   void SetDtr(bool) override {}
   void Drain(int64_t most_ms) override { raw_.Drain(most_ms); }

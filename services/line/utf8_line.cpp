@@ -1,81 +1,81 @@
 #include "services/line/utf8_line.h"
 
+#include <algorithm>
 #include <climits>
-#include <string>
-#include <utility>
-
-#include "services/utf8_text.h"
 
 namespace knbox {
-namespace {
 
-class Utf8Line : public SerialLine {
- public:
-  explicit Utf8Line(std::unique_ptr<SerialLine> line) : line_(std::move(line)) {}
+void Utf8Line::SpeakUtf8(bool on) {
+  Forget();
+  utf8_ = on;
+}
 
-  void CommOpen(int port, uint16_t& status, bool fossil) override {
-    Forget();
-    line_->CommOpen(port, status, fossil);
-  }
-  bool CommOpenInherited(int fd, InheritedLine kind) override {
-    Forget();
-    return line_->CommOpenInherited(fd, kind);
-  }
-  void CommClose() override {
-    Forget();
-    line_->CommClose();
-  }
-  void CommPurgeInput() override {
-    line_->CommPurgeInput();
-    Forget();
-  }
+void Utf8Line::CommOpen(int port, uint16_t& status, bool fossil) {
+  Forget();
+  line_.CommOpen(port, status, fossil);
+}
 
-  // More is decoded only once the text decoded so far has been read, and
-  // only what was waiting then, so a caller who never stops typing cannot
-  // keep this call from returning.
-  int CommBytesWaiting() override {
-    if (next_ == typed_.size()) {
-      typed_.clear();
-      next_ = 0;
-      const int waiting = line_->CommBytesWaiting();
-      for (int k = 0; k < waiting; ++k) decoder_.Take(static_cast<uint8_t>(line_->CommReadByte()), typed_);
-    }
-    const size_t left = typed_.size() - next_;
-    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-  }
+bool Utf8Line::CommOpenInherited(int fd, InheritedLine kind) {
+  Forget();
+  return line_.CommOpenInherited(fd, kind);
+}
 
-  int CommReadByte() override {
-    if (next_ == typed_.size() && CommBytesWaiting() == 0) return 0;
-    return static_cast<unsigned char>(typed_[next_++]);
-  }
+void Utf8Line::CommClose() {
+  Forget();
+  line_.CommClose();
+}
 
-  bool CommCarrierLost() override { return line_->CommCarrierLost(); }
-  void CommSetDtr(bool raised) override { line_->CommSetDtr(raised); }
-  void CommSendText(std::string_view bytes) override { line_->CommSendText(Cp437ToUtf8(bytes)); }
-  void CommFlush() override { line_->CommFlush(); }
-  void CommDrain() override { line_->CommDrain(); }
-  bool IsOpen() const override { return line_->IsOpen(); }
-  LineOpenFailure LastOpenFailure() const override { return line_->LastOpenFailure(); }
-  bool CarrierLostEventRaised() const override { return line_->CarrierLostEventRaised(); }
-  int PollFd() const override { return line_->PollFd(); }
+void Utf8Line::CommPurgeInput() {
+  line_.CommPurgeInput();
+  Forget();
+}
 
- private:
-  void Forget() {
+// More is decoded only once the text decoded so far has been read, and
+// only what was waiting then, so a caller who never stops typing cannot
+// keep this call from returning.
+int Utf8Line::CommBytesWaiting() {
+  if (!utf8_) return line_.CommBytesWaiting();
+  if (next_ == typed_.size()) {
     typed_.clear();
     next_ = 0;
-    decoder_.Reset();
+    const int waiting = line_.CommBytesWaiting();
+    for (int k = 0; k < waiting; ++k) decoder_.Take(static_cast<uint8_t>(line_.CommReadByte()), typed_);
   }
+  const size_t left = typed_.size() - next_;
+  return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
 
-  std::unique_ptr<SerialLine> line_;
-  Utf8Decoder decoder_;
-  std::string typed_;  // CP437 decoded; from next_ on not yet read
-  size_t next_ = 0;
-};
+int Utf8Line::CommReadByte() {
+  if (!utf8_) return line_.CommReadByte();
+  if (next_ == typed_.size() && CommBytesWaiting() == 0) return 0;
+  return static_cast<unsigned char>(typed_[next_++]);
+}
 
-}  // namespace
+std::string_view Utf8Line::CommPeekWaiting() {
+  if (!utf8_) return line_.CommPeekWaiting();
+  return std::string_view(typed_).substr(next_);
+}
 
-std::unique_ptr<SerialLine> MakeUtf8Line(std::unique_ptr<SerialLine> line) {
-  return std::make_unique<Utf8Line>(std::move(line));
+void Utf8Line::CommSkipWaiting(size_t count) {
+  if (!utf8_) {
+    line_.CommSkipWaiting(count);
+    return;
+  }
+  next_ += std::min(count, typed_.size() - next_);
+}
+
+void Utf8Line::CommSendText(std::string_view bytes) {
+  if (utf8_) {
+    line_.CommSendText(Cp437ToUtf8(bytes));
+  } else {
+    line_.CommSendText(bytes);
+  }
+}
+
+void Utf8Line::Forget() {
+  typed_.clear();
+  next_ = 0;
+  decoder_.Reset();
 }
 
 }  // namespace knbox

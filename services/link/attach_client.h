@@ -1,7 +1,9 @@
 // The sysop's end of the doors' node sockets: `knbox --attach N` makes the
 // terminal it runs in the local console of the door on node N until Ctrl-]
 // is pressed, and `knbox --who` asks every door in the play directory who
-// is on. Both work in dir (the current directory when empty).
+// is on. Both work in dir (the current directory when empty), use only
+// sockets they trust (node_socket.h), send a door only the keys the sysop
+// types, and run a shell only for an F5 typed here.
 #pragma once
 
 #include <optional>
@@ -23,14 +25,17 @@ struct AttachOutcome {
 AttachOutcome AttachConsole(const std::string& dir, int node);
 
 // One node socket of the play directory: the door's answer, or nothing when
-// a door holds the socket but did not answer in time.
+// a door holds the socket but did not answer in time, or when the socket
+// is not trusted (refused says why and whose it is; node_socket.h).
 struct NodeAnswer {
   int node = 0;
-  std::optional<link::NodeStatus> status;
+  std::optional<link::NodeStatus> status{};
+  std::string refused{};
 };
 
-// The nodes with a door running, by node number; problem is set when the
-// directory cannot be read.
+// The nodes with a door running, or a socket not trusted, by node number;
+// every door is asked at once. problem is set when the directory cannot be
+// entered.
 std::vector<NodeAnswer> AskPlayingNodes(const std::string& dir, std::string& problem);
 
 // One line of the listing (no line end): the name with control bytes

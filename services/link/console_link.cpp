@@ -13,6 +13,7 @@
 #include "services/link/link_peer.h"
 #include "services/link/node_server.h"
 #include "services/link/wait_set.h"
+#include "services/signals.h"
 
 namespace knbox {
 namespace {
@@ -75,6 +76,20 @@ class LinkedConsole : public LocalConsole {
 
   int PollFd() const override { return waits_.Fd() >= 0 ? waits_.Fd() : own_->PollFd(); }
   void AfterWait() override { woke_ = true; }
+
+  // A hang-up ends a pause at once, as it ends a sleep.
+  void Pause(Clock& clock, int64_t ms) override {
+    if (!server_) return own_->Pause(clock, ms);
+    const int64_t until = clock.MonotonicMs() + ms;
+    for (int64_t left = ms; left > 0 && !HangupSignalled(); left = until - clock.MonotonicMs()) {
+      WaitServing(clock, {}, left);
+    }
+  }
+
+  void Wait(Clock& clock, std::span<const int> fds, int64_t ms) override {
+    if (!server_) return own_->Wait(clock, fds, ms);
+    WaitServing(clock, fds, ms);
+  }
 
   void LeaveLines(const std::vector<std::string>& lines) override { own_->LeaveLines(lines); }
 
@@ -188,14 +203,31 @@ class LinkedConsole : public LocalConsole {
     return true;
   }
 
-  // Waits for the socket and its connections only: keys at the door's own
-  // terminal wait for the shell to end.
-  void WaitOnLink() {
+  // The socket, its waiting connections and the attached client: a wait
+  // on these alone leaves keys at the door's own terminal for later.
+  std::vector<pollfd> LinkFds() const {
     std::vector<pollfd> fds = server_->PollFds();
-    const short client_events = static_cast<short>(POLLIN | (client_->HasUnsent() ? POLLOUT : 0));
-    fds.push_back({client_->Fd(), client_events, 0});
+    if (client_) {
+      const short client_events = static_cast<short>(POLLIN | (client_->HasUnsent() ? POLLOUT : 0));
+      fds.push_back({client_->Fd(), client_events, 0});
+    }
+    return fds;
+  }
+
+  // While the client's terminal runs the shell.
+  void WaitOnLink() {
+    std::vector<pollfd> fds = LinkFds();
     poll(fds.data(), fds.size(), -1);
     woke_ = true;
+  }
+
+  // One wait on clock for fds or the link, then the link is served.
+  void WaitServing(Clock& clock, std::span<const int> fds, int64_t ms) {
+    std::vector<int> watched(fds.begin(), fds.end());
+    for (const pollfd& fd : LinkFds()) watched.push_back(fd.fd);
+    clock.WaitReadable(watched, ms);
+    woke_ = true;
+    Service();
   }
 
   struct Cursor {

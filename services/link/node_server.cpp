@@ -24,6 +24,10 @@ std::unique_ptr<NodeServer> NodeServer::Open(int node, WaitSet& waits, std::stri
     why = "node " + std::to_string(node) + " has another door running (" + path + "): this call cannot be attached";
     return nullptr;
   }
+  if (claim.outcome == NodeSocketClaim::Outcome::kForeign) {
+    why = claim.why + "; left alone, so this call cannot be attached";
+    return nullptr;
+  }
   if (claim.outcome == NodeSocketClaim::Outcome::kFailed) {
     why = claim.why + ": this call cannot be attached";
     return nullptr;

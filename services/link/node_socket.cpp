@@ -11,6 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "services/folder.h"
+#include "services/user_name.h"
+
 namespace knbox {
 namespace {
 
@@ -28,9 +31,10 @@ bool Address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
-std::string Failure(const std::string& what, const std::string& path) {
-  return what + " " + path + ": " + std::strerror(errno);
-}
+// The path and the reason errno gives.
+std::string WithReason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+std::string Failure(const std::string& what, const std::string& path) { return what + " " + WithReason(path); }
 
 // The socket file exists only once bound: a umask keeps it private from the
 // first moment, and the chmod makes the mode exact whatever the umask was.
@@ -45,9 +49,49 @@ bool BindPrivately(int fd, const std::string& path, const sockaddr_un& address) 
   return true;
 }
 
-bool IsSocketFile(const std::string& path) {
+// Root's sysop attaches to the doors of the BBS's own user, who owns the
+// play directory; anyone else trusts only himself and root.
+bool Trusted(uid_t uid, const std::string& path) {
+  const uid_t self = geteuid();
+  if (uid == self || uid == 0) return true;
+  struct stat folder {};
+  return self == 0 && stat(FolderOf(path).c_str(), &folder) == 0 && folder.st_uid == uid;
+}
+
+std::string NotOurs(const std::string& what, uid_t owner) {
+  return what + " user " + UserName(owner) + ", not " + UserName(geteuid()) + ": not trusted";
+}
+
+// What lstat finds at path, before anything connects to it.
+DoorConnection LookAtSocketFile(const std::string& path) {
+  DoorConnection found;
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  if (lstat(path.c_str(), &info) != 0) {
+    found.why = WithReason(path);
+    return found;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    found.outcome = DoorConnection::Outcome::kUntrusted;
+    found.why = path + " is a symbolic link made by user " + UserName(info.st_uid) + ": not followed";
+  } else if (!S_ISSOCK(info.st_mode)) {
+    found.outcome = DoorConnection::Outcome::kNotSocket;
+    found.why = path + " is there and is not a socket";
+  } else if (!Trusted(info.st_uid, path)) {
+    found.outcome = DoorConnection::Outcome::kUntrusted;
+    found.why = path + " " + NotOurs("belongs to", info.st_uid);
+  } else {
+    found.outcome = DoorConnection::Outcome::kConnected;
+  }
+  return found;
+}
+
+// The process that listens at the other end, as the kernel saw it listen.
+bool PeerUid(int fd, uid_t& uid) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
+  uid = peer.uid;
+  return true;
 }
 
 }  // namespace
@@ -82,14 +126,22 @@ NodeSocketClaim ListenOnNodeSocket(const std::string& path) {
   }
   bool bound = BindPrivately(fd, path, address);
   if (!bound && errno == EADDRINUSE) {
-    if (DoorAnswers(path)) {
-      claim.outcome = NodeSocketClaim::Outcome::kInUse;
-      claim.why = "another door is serving " + path;
-      return claim;
-    }
-    if (!IsSocketFile(path)) {
-      claim.why = path + " is there and is not a socket";
-      return claim;
+    const DoorConnection there = ConnectToDoor(path);
+    switch (there.outcome) {
+      case DoorConnection::Outcome::kConnected:
+      case DoorConnection::Outcome::kBusy:
+        claim.outcome = NodeSocketClaim::Outcome::kInUse;
+        claim.why = "another door is serving " + path;
+        return claim;
+      case DoorConnection::Outcome::kUntrusted:
+        claim.outcome = NodeSocketClaim::Outcome::kForeign;
+        claim.why = there.why;
+        return claim;
+      case DoorConnection::Outcome::kNotSocket:
+        claim.why = there.why;
+        return claim;
+      case DoorConnection::Outcome::kNoDoor:
+        break;
     }
     unlink(path.c_str());
     bound = BindPrivately(fd, path, address);
@@ -124,13 +176,30 @@ FileDescriptor ConnectNodeSocket(const std::string& path) {
   return connection;
 }
 
-bool DoorAnswers(const std::string& path) { return ConnectNodeSocket(path).Get() >= 0 || errno == EAGAIN; }
+// The file is looked at first, so a link or another user's socket is never
+// connected to; the listener's own credentials then catch a socket put in
+// the file's place between the look and the connection.
+DoorConnection ConnectToDoor(const std::string& path) {
+  DoorConnection door = LookAtSocketFile(path);
+  if (door.outcome != DoorConnection::Outcome::kConnected) return door;
+  door.fd = ConnectNodeSocket(path);
+  if (door.fd.Get() < 0) {
+    door.outcome = errno == EAGAIN ? DoorConnection::Outcome::kBusy : DoorConnection::Outcome::kNoDoor;
+    door.why = WithReason(path);
+    return door;
+  }
+  uid_t listener = 0;
+  if (!PeerUid(door.fd.Get(), listener) || !Trusted(listener, path)) {
+    door.fd.Close();
+    door.outcome = DoorConnection::Outcome::kUntrusted;
+    door.why = "the door listening on " + path + " " + NotOurs("runs as", listener);
+  }
+  return door;
+}
 
 bool PeerMayConnect(int fd) {
-  ucred peer{};
-  socklen_t length = sizeof peer;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0) return false;
-  return peer.uid == 0 || peer.uid == geteuid();
+  uid_t peer = 0;
+  return PeerUid(fd, peer) && (peer == 0 || peer == geteuid());
 }
 
 }  // namespace knbox

@@ -1,14 +1,22 @@
 // The top-ten list file: the fresh list, entering a score, rewriting the
-// list and both bulletins under the list's lock, and broken list files.
+// list and both bulletins under the list's lock, broken list files, and a
+// bulletin path that leaves the play directory or meets another user's file.
 #include "bulletin/top_ten.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bulletin/board_table.h"
+#include "bulletin/web_scores.h"
 #include "game/game.h"
 #include "services/failure.h"
 #include "services/files/file_lock.h"
@@ -42,7 +50,7 @@ TEST(TopTenFile, MissingOrTinyFilesStartFresh) {
     FakeClock clock;
     if (c.exists) TempDir::Write("KNBOX.BUL", c.bytes);
     // A score of 0 enters nothing: the fresh list is written back.
-    RecordScore(0, Context("JOHN DOE"), clock);
+    EXPECT_FALSE(RecordScore(0, Context("JOHN DOE"), clock).web_failure);
     EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({}))) << "case " << c.name;
     TopTenList list = ReadTopTen(c.bytes, kGameShortName);
     EXPECT_EQ(list.BulletinPath, "KNBOX.BLT") << "case " << c.name;
@@ -160,7 +168,7 @@ TEST(EnterScore, PlacesTheCallerOnce) {
 TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   TempDir dir;
   FakeClock clock;
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock).web_failure);
   TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 28), "KNBOX.BLT\r\n 1000 ,John Doe\r\n");
@@ -170,7 +178,7 @@ TEST(Bulletins, RecordScoreRewritesAllThreeFiles) {
   // A score that changes nothing still rewrites the date line.
   ScoreContext later = Context("JOHN DOE");
   later.now.hour = 11;
-  RecordScore(10, later, clock);
+  EXPECT_FALSE(RecordScore(10, later, clock).web_failure);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_NE(TempDir::Read("KNBOX.BLT").find("at 11:05"), std::string::npos);
 }
@@ -189,7 +197,7 @@ TEST(Bulletins, RecordScoreWaitsForTheListAndEntersIntoTheNewOne) {
     WriteTopTen(ListOf({{900, "Ann"}}), Context("ANN"));
     held.reset();
   };
-  RecordScore(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(RecordScore(1000, Context("JOHN DOE"), clock).web_failure);
   EXPECT_GT(clock.MonotonicMs(), 0) << "waited for the other node";
   const TopTenList want = ListOf({{1000, "John Doe"}, {900, "Ann"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
@@ -205,7 +213,7 @@ TEST(Bulletins, ANewMonthsListHoldsTheCallerAlone) {
   TempDir::Write("KNBOX.BUL", old);
   TempDir::Write("KNBOX.BLT", "old plain");
   TempDir::Write("KNBOXG.BLT", "old ansi");
-  StartTopTenAfresh(1000, Context("JOHN DOE"), clock);
+  EXPECT_FALSE(StartTopTenAfresh(1000, Context("JOHN DOE"), clock).web_failure);
   const TopTenList want = ListOf({{1000, "John Doe"}});
   EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want));
   EXPECT_EQ(TempDir::Read("KNBOX.BLT"), PlainBulletinText(want, Context("JOHN DOE")));
@@ -220,11 +228,208 @@ TEST(Bulletins, EditedBulletinPathIsKept) {
   list.replace(0, 9, "gen/TOPSCORE.BLT");
   TempDir::Write("KNBOX.BUL", list);
   FakeClock clock;
-  RecordScore(700, Context("ANN"), clock);
+  EXPECT_FALSE(RecordScore(700, Context("ANN"), clock).web_failure);
   EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, 18), "gen/TOPSCORE.BLT\r\n");
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORE.BLT"));
   EXPECT_TRUE(TempDir::Exists("gen/TOPSCORG.BLT"));
   EXPECT_FALSE(TempDir::Exists("KNBOX.BLT"));
+}
+
+// The calls of one evening on a door server: each name with the rounds
+// played and the cash it leaves with.
+struct ServerCall {
+  const char* name;
+  int32_t games, cash;
+};
+constexpr ServerCall kEvening[] = {
+    {"[ABC] ANN", 3, 1500}, {"[ABC]BOB", 1, 2500}, {"[XYZ] ANN", 2, 1200}, {"CAROL", 4, 1800}, {"[abc] ann", 2, 1400}};
+
+ScoreContext ServerContext(const ServerCall& call, bool boards, const std::string& web_dir) {
+  ScoreContext context = Context(call.name);
+  context.boards = boards;
+  context.games = call.games;
+  context.web = {web_dir, 777, {{" 11/26", "BOB SMITH", 2500}}};
+  return context;
+}
+
+std::map<std::string, std::string> PartsFiles() {
+  std::map<std::string, std::string> files;
+  for (const char* name : {"KNBOX.BUL", "KNBOX.BLT", "KNBOXG.BLT"}) files[name] = TempDir::Read(name);
+  return files;
+}
+
+TEST(Boards, TheListAndItsBulletinsAreTheSameWithTheBoardsOn) {
+  FakeClock clock;
+  std::map<std::string, std::string> without;
+  {
+    TempDir dir;
+    for (const ServerCall& call : kEvening)
+      EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, false, ""), clock).web_failure);
+    without = PartsFiles();
+    EXPECT_FALSE(TempDir::Exists("KNBOX.BRD"));
+    EXPECT_FALSE(TempDir::Exists("KNBOX-ABC.BLT"));
+  }
+  TempDir dir;
+  std::filesystem::create_directory("web");
+  for (const ServerCall& call : kEvening)
+    EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock).web_failure);
+  EXPECT_EQ(PartsFiles(), without);
+
+  EXPECT_EQ(ReadBoardPlayers(TempDir::Read("KNBOX.BRD")), (BoardPlayers{{"ABC", 5, 1500, "[Abc] Ann"},
+                                                                        {"ABC", 1, 2500, "[Abc]Bob"},
+                                                                        {"XYZ", 2, 1200, "[Xyz] Ann"},
+                                                                        {"", 4, 1800, "Carol"}}));
+  const ScoreContext last = ServerContext(kEvening[4], true, "web");
+  EXPECT_EQ(TempDir::Read("KNBOX-ABC.BLT"), PlainBulletinText(ListOf({{2500, "[Abc]Bob"}, {1500, "[Abc] Ann"}}),
+                                                              "KNUCKLEBOX Top Ten Scores [ABC]", last.now));
+  EXPECT_EQ(TempDir::Read("KNBOXG-XYZ.BLT"),
+            AnsiBulletinText(ListOf({{1200, "[Xyz] Ann"}}), "KNUCKLEBOX Top Ten Scores [XYZ]", last.now));
+  const std::vector<BoardStanding> table = {{"ABC", 2, 6, 2500}, {"", 1, 4, 1800}, {"XYZ", 1, 2, 1200}};
+  EXPECT_EQ(TempDir::Read("KNBOX_BOARDS.BLT"), PlainBoardTableText(table, last));
+  EXPECT_EQ(TempDir::Read("KNBOXG_BOARDS.BLT"), AnsiBoardTableText(table, last));
+
+  const WebScores whole{"KNUCKLEBOX", "", last.now, ReadTopTen(TempDir::Read("KNBOX.BUL"), "KNBOX"), table, last.web};
+  EXPECT_EQ(TempDir::Read("web/KNBOX.json"), ScoresJson(whole));
+  EXPECT_EQ(TempDir::Read("web/KNBOX.inc.html"), ScoresFragment(whole));
+  const WebScores abc{"KNUCKLEBOX", "ABC",
+                      last.now,     BoardTopTen(ReadBoardPlayers(TempDir::Read("KNBOX.BRD")), "ABC", "KNBOX"),
+                      {table[0]},   last.web};
+  EXPECT_EQ(TempDir::Read("web/KNBOX-ABC.json"), ScoresJson(abc));
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX-XYZ.html"));
+  EXPECT_FALSE(TempDir::Exists("web/KNBOX-.html")) << "the home board has the whole list's";
+}
+
+TEST(Boards, WebFilesOnlyWhereTheSysopAsksForThem) {
+  TempDir dir;
+  FakeClock clock;
+  std::filesystem::create_directory("web");
+  EXPECT_FALSE(RecordScore(900, ServerContext({"[ABC] ANN", 1, 900}, false, "web"), clock).web_failure);
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX.json"));
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"board\": \"ABC\", \"cash\": 900}"), std::string::npos);
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"boards\": [],"), std::string::npos);
+  EXPECT_FALSE(TempDir::Exists("web/KNBOX-ABC.json")) << "no board files with the boards off";
+}
+
+// A web folder that cannot be written costs neither the score nor the
+// bulletins: the failure goes back to be told to the sysop.
+TEST(Boards, AWebFolderThatCannotBeWrittenKeepsTheScore) {
+  TempDir dir;
+  FakeClock clock;
+  const std::optional<RuntimeFailure> failure =
+      RecordScore(1500, ServerContext({"[ABC] ANN", 1, 1500}, true, "missing"), clock).web_failure;
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code, kPathNotFound);
+  EXPECT_NE(failure->subject.find("missing/KNBOX.json"), std::string::npos) << failure->subject;
+  EXPECT_EQ(ReadTopTen(TempDir::Read("KNBOX.BUL"), "KNBOX").Entries[0], (ScoreEntry{1500, "[Abc] Ann"}));
+  EXPECT_TRUE(TempDir::Exists("KNBOX-ABC.BLT"));
+  EXPECT_TRUE(TempDir::Exists("KNBOX.BRD"));
+}
+
+TEST(Boards, ANewMonthStartsWithoutLastMonthsBoards) {
+  TempDir dir;
+  FakeClock clock;
+  std::filesystem::create_directory("web");
+  for (const ServerCall& call : kEvening)
+    EXPECT_FALSE(RecordScore(call.cash, ServerContext(call, true, "web"), clock).web_failure);
+  ASSERT_TRUE(TempDir::Exists("KNBOXG-XYZ.BLT"));
+  ASSERT_TRUE(TempDir::Exists("web/KNBOX-XYZ.inc.html"));
+  // The sysop turned the boards off: last month's board files go all the same.
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[ABC] ANN", 0, 1000}, false, "web"), clock).web_failure);
+  for (const char* name :
+       {"KNBOX.BRD", "KNBOX-ABC.BLT", "KNBOXG-ABC.BLT", "KNBOX-XYZ.BLT", "KNBOXG-XYZ.BLT", "KNBOX_BOARDS.BLT",
+        "KNBOXG_BOARDS.BLT", "web/KNBOX-ABC.json", "web/KNBOX-XYZ.html", "web/KNBOX-XYZ.inc.html"}) {
+    EXPECT_FALSE(TempDir::Exists(name)) << name;
+  }
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(ListOf({{1000, "[Abc] Ann"}})));
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"name\": \"[Abc] Ann\", \"board\": \"ABC\", \"cash\": 1000}"),
+            std::string::npos);
+
+  // With the boards on, the month's first caller is its first player.
+  EXPECT_FALSE(StartTopTenAfresh(1000, ServerContext({"[XYZ] ANN", 0, 1000}, true, "web"), clock).web_failure);
+  EXPECT_EQ(TempDir::Read("KNBOX.BRD"), "XYZ,0,1000,[Xyz] Ann\r\n");
+  EXPECT_TRUE(TempDir::Exists("KNBOX-XYZ.BLT"));
+  EXPECT_TRUE(TempDir::Exists("web/KNBOX-XYZ.json"));
+}
+
+// A folder outside the test's play directory, removed at the end.
+class Outside {
+ public:
+  Outside() {
+    char path[] = "/tmp/knbox-outside-XXXXXX";
+    path_ = mkdtemp(path);
+  }
+  ~Outside() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Whoever may write the play directory may edit KNBOX.BUL's first line:
+// only a path that stays at home is written, the list keeps what the line
+// said, and the sysop hears of any other.
+TEST(Bulletins, ABulletinPathAwayFromHomeIsToldAndNotWritten) {
+  Outside outside;
+  const std::string kept = "the sysop's own file";
+  struct Case {
+    const char* name;
+    std::string path;    // the list's first line
+    std::string folder;  // the sysop's bulletin folder, if any
+    bool used;
+  } cases[] = {
+      {"a folder of the play directory", "gen/TOP.BLT", "", true},
+      {"a path out through ..", "../" + outside.Path().substr(5) + "/TOP.BLT", "", false},
+      {"a path from the root", outside.File("TOP.BLT"), "", false},
+      {"a folder that links outside", "link/TOP.BLT", "", false},
+      {"a folder that is missing", "missing/TOP.BLT", "", false},
+      {"the sysop's bulletin folder", outside.File("TOP.BLT"), outside.Path(), true},
+      {"a DOS path into the sysop's bulletin folder", "C:\\TOP.BLT", outside.Path(), true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::filesystem::create_directory("gen");
+    std::filesystem::create_directory_symlink(outside.Path(), "link");
+    setenv("DRIVE_C", outside.Path().c_str(), 1);
+    TempDir::Write(outside.File("TOP.BLT"), kept);
+    std::filesystem::remove(outside.File("TOPG.BLT"));
+    std::string list = kFresh;
+    list.replace(0, 9, c.path);
+    TempDir::Write("KNBOX.BUL", list);
+    ScoreContext context = Context("ANN");
+    context.bulletin_folder = c.folder;
+    FakeClock clock;
+    const std::vector<std::string> told = RecordScore(700, context, clock).told;
+    unsetenv("DRIVE_C");
+    EXPECT_EQ(TempDir::Read("KNBOX.BUL").substr(0, c.path.size() + 2), c.path + "\r\n") << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOX.BLT"), !c.used) << "case " << c.name;
+    EXPECT_EQ(TempDir::Exists("KNBOXG.BLT"), !c.used) << "case " << c.name;
+    if (c.used) {
+      EXPECT_TRUE(told.empty()) << "case " << c.name << ": " << told[0];
+      continue;
+    }
+    EXPECT_EQ(TempDir::Read(outside.File("TOP.BLT")), kept) << "case " << c.name;
+    EXPECT_FALSE(TempDir::Exists(outside.File("TOPG.BLT"))) << "case " << c.name;
+    ASSERT_EQ(told.size(), 1u) << "case " << c.name;
+    EXPECT_NE(told[0].find("KNBOX.BUL names the bulletin "), std::string::npos) << "case " << c.name << ": " << told[0];
+    EXPECT_NE(told[0].find("the bulletins go to KNBOX.BLT and KNBOXG.BLT here"), std::string::npos)
+        << "case " << c.name << ": " << told[0];
+  }
+}
+
+TEST(Bulletins, AnotherUsersBulletinIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+  TempDir dir;
+  TempDir::Write("KNBOX.BLT", "his");
+  ASSERT_EQ(chown("KNBOX.BLT", 65534, 65534), 0);
+  FakeClock clock;
+  const std::vector<std::string> told = RecordScore(700, Context("ANN"), clock).told;
+  EXPECT_EQ(TempDir::Read("KNBOX.BLT"), "his");
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "the bulletin " + dir.Path() + "/KNBOX.BLT belongs to user nobody: not replaced");
+  const TopTenList want = ListOf({{700, "Ann"}});
+  EXPECT_EQ(TempDir::Read("KNBOXG.BLT"), AnsiBulletinText(want, Context("ANN"))) << "the other bulletin is written";
+  EXPECT_EQ(TempDir::Read("KNBOX.BUL"), TopTenText(want)) << "and the list";
 }
 
 }  // namespace

@@ -152,5 +152,38 @@ TEST_F(CallLogTest, AReportedErrorEndsTheCallInTheLog) {
   EXPECT_EQ(TempDir::Read("PORTICO.ERR").substr(0, 33), "Portico: ERROR #  61  in Line 0  ");
 }
 
+// The BBS never sees a read-only drop file again, so the sysop's change to
+// the caller's time is said in the log before the call's end.
+TEST_F(CallLogTest, TheSysopsTimeChangeIsLoggedWhereNothingIsWrittenBack) {
+  const struct {
+    const char* name;
+    int16_t type;
+    int16_t time_adjust;
+    const char* line;  // empty: none
+  } cases[] = {
+      {"given, BBSDEV.DRP", kBbsDevDrp, -10,
+       "node 1: the sysop gave 10 minutes to the caller; BBSDEV.DRP is not written back, so the BBS does not see it"},
+      {"taken, DOOR32.SYS", kDoor32Sys, 5,
+       "node 1: the sysop took 5 minutes from the caller; DOOR32.SYS is not written back, so the BBS does not see it"},
+      {"no change", kBbsDevDrp, 0, ""},
+      {"written back", kDoorSys, -10, ""},
+      {"a local test call", 0, -10, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("KNBOX.LOG");
+    door.caller.DropFileType = c.type;
+    door.state.TimeAdjust = c.time_adjust;
+    door.LogCallStart();
+    door.LogCallEnd("quit");
+    const std::vector<std::string> lines = Logged();
+    const size_t expected = *c.line ? 3u : 2u;
+    ASSERT_EQ(lines.size(), expected) << c.name << ": " << TempDir::Read("KNBOX.LOG");
+    if (*c.line) {
+      EXPECT_EQ(lines[1], std::string("2026-12-22 10:00:00 ") + c.line) << c.name;
+    }
+    EXPECT_NE(lines.back().find(" ended after 0 minutes: quit"), std::string::npos) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace knbox

@@ -53,7 +53,7 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
     EXPECT_EQ(o.Node, c.node) << c.name;
     EXPECT_EQ(o.Handle, c.handle) << c.name;
     EXPECT_EQ(o.Local, c.local) << c.name;
-    EXPECT_EQ(SettingsOf(o).Yes(Setting::kUtf8), c.utf8) << c.name;
+    EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset) == "utf-8", c.utf8) << c.name;
   }
 }
 
@@ -86,7 +86,11 @@ TEST(ParseCommandOptions, TakesEverySettingAsAnOption) {
       {"exit file", {"--exit-file", "GOODBYE.ANS"}, Setting::kExitFile, "GOODBYE.ANS", "--exit-file"},
       {"BBS name, long", {"--bbs-name", "The Pit"}, Setting::kBbsName, "The Pit", "--bbs-name"},
       {"BBS name in one word", {"-bPit"}, Setting::kBbsName, "Pit", "-b"},
-      {"UTF-8 said no", {"--utf8=off"}, Setting::kUtf8, "no", "--utf8"},
+      {"UTF-8 by its letter", {"-u"}, Setting::kCharset, "utf-8", "-u"},
+      {"a character set by another name", {"--charset", "IBM437"}, Setting::kCharset, "cp437", "--charset"},
+      {"boards", {"--boards"}, Setting::kBoards, "yes", "--boards"},
+      {"the web folder", {"--web-dir", "/var/www/knbox"}, Setting::kWebDir, "/var/www/knbox", "--web-dir"},
+      {"the bulletins' folder", {"--bulletin-dir=/bbs/blt"}, Setting::kBulletinDir, "/bbs/blt", "--bulletin-dir"},
       {"system log", {"--syslog"}, Setting::kSyslog, "yes", "--syslog"},
   };
   for (const auto& c : cases) {
@@ -176,7 +180,7 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"--games", "0"}, "--games needs a number from 1 to 50, not '0'"},
       {{"--games=51"}, "--games needs a number from 1 to 50, not '51'"},
       {{"--cash", "lots"}, "--cash needs a number from 100 to 5000, not 'lots'"},
-      {{"--utf8=maybe"}, "--utf8 needs yes or no, not 'maybe'"},
+      {{"--syslog=maybe"}, "--syslog needs yes or no, not 'maybe'"},
       {{"-Uno"}, "unknown option '-Uno'"},
       {{"--Games", "5"}, "unknown option '--Games'"},
       {{"-L", "-Q", "-x"}, "unknown option '-Q'"},
@@ -190,6 +194,9 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"door.cfg", "--dir", "play"}, "--dir goes with --attach or --who"},
       {{"--check", "--who"}, "--check goes with a call's own arguments, not with --attach or --who"},
       {{"--attach", "1", "--check"}, "--check goes with a call's own arguments, not with --attach or --who"},
+      {{"door.cfg", "--web-dir"}, "--web-dir needs the folder to write the web files into"},
+      {{"--web-dir", "", "door.cfg"}, "--web-dir needs the folder to write the web files into"},
+      {{"--BOARDS"}, "unknown option '--BOARDS'"},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
@@ -200,9 +207,27 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
 
 TEST(UsageText, NamesEveryOptionAndSetting) {
   const std::string usage = UsageText("knbox", "KNBOX.INI");
-  for (const char* option :
-       {"-D ", "-N ", "-H ", "-L", "-B, --bbs-name NAME", "-S, --sysop-name NAME", "-U, --utf8", "--help", "--version",
-        "/FD", "LOCAL", "CONFIG-FILE", "--attach NODE", "--who", "--dir DIR", "Ctrl-]", "KNBOX.INI"}) {
+  for (const char* option : {"-D ",
+                             "-N ",
+                             "-H ",
+                             "-L",
+                             "-B, --bbs-name NAME",
+                             "-S, --sysop-name NAME",
+                             "-U, --utf8",
+                             "--boards",
+                             "--web-dir DIR",
+                             "--charset SET",
+                             "--bulletin-dir DIR",
+                             "--help",
+                             "--version",
+                             "/FD",
+                             "LOCAL",
+                             "CONFIG-FILE",
+                             "--attach NODE",
+                             "--who",
+                             "--dir DIR",
+                             "Ctrl-]",
+                             "KNBOX.INI"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
   for (const SettingRow& row : SettingRows()) {
@@ -243,6 +268,48 @@ TEST(StdioMayBeLine, WheneverTheCallerCanBeOnStandardInputAndOutput) {
   for (const auto& c : cases) {
     EXPECT_EQ(StdioMayBeLine(ParseCommandOptions(c.args), env), c.may_be_line) << c.name;
   }
+}
+
+TEST(ParseCommandOptions, TheCallersCharacterSet) {
+  const struct {
+    Args args;
+    const char* charset;  // the setting's text; "": none given
+  } cases[] = {
+      {{}, ""},
+      {{"--charset", "cp437"}, "cp437"},
+      {{"--charset", "IBM437"}, "cp437"},
+      {{"--charset", "utf-8"}, "utf-8"},
+      {{"--charset", "UTF8"}, "utf-8"},
+      {{"-U"}, "utf-8"},
+      {{"-U", "--charset", "cp437"}, "cp437"},
+      {{"--charset", "cp437", "--utf8"}, "utf-8"},
+  };
+  for (const auto& c : cases) {
+    const CommandOptions o = ParseCommandOptions(c.args);
+    EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
+    EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset), c.charset) << (c.args.empty() ? "none" : c.args.back());
+  }
+  EXPECT_EQ(ParseCommandOptions({"--charset"}).Problem, "--charset needs cp437 or utf-8");
+  EXPECT_EQ(ParseCommandOptions({"--charset", "koi8-r"}).Problem, "--charset needs cp437 or utf-8, not 'koi8-r'");
+  EXPECT_EQ(ParseCommandOptions({"--utf8=no"}).Problem, "unknown option '--utf8=no'");
+  EXPECT_NE(UsageText("knbox", "KNBOX.INI").find("--charset SET"), std::string::npos);
+}
+
+// BBSDEV_DRP names the drop file only when neither -D nor a configuration
+// file does; a BBSDEV.DRP call keeps standard input and output off the
+// console, as a DOOR32.SYS call does.
+TEST(DirectDropFile, BbsDevDrpWhenNothingElseNamesOne) {
+  const auto env = [](const char* name) {
+    return std::string(name) == kBbsDevVariable ? std::string("/bbs/node1/BBSDEV.DRP") : std::string();
+  };
+  const auto none = [](const char*) { return std::string(); };
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({}), "", env), "/bbs/node1/BBSDEV.DRP");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({"-D", "door.sys"}), "", env), "door.sys");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({"door.cfg"}), "DOOR.CFG", env), "");
+  EXPECT_EQ(DirectDropFile(ParseCommandOptions({}), "", none), "");
+  EXPECT_TRUE(StdioMayBeLine(ParseCommandOptions({}), env));
+  EXPECT_TRUE(StdioMayBeLine(ParseCommandOptions({"-D", "/bbs/bbsdev.drp"}), none));
+  EXPECT_FALSE(StdioMayBeLine(ParseCommandOptions({"-L"}), env));
 }
 
 TEST(ParseCommandLine, ReadsEachElement) {

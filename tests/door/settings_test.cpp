@@ -131,14 +131,14 @@ TEST(ReadSettingsText, EachLineItCannotUseIsOneNote) {
       "games_per_day = 99\n"
       "gams_per_day = 5\n"
       "starting cash 3000\n"
-      "utf8 = perhaps\n"
+      "syslog = perhaps\n"
       "starting_cash = 2000\n",
       "/srv/KNBOX.INI", s);
   const std::vector<std::string> expected = {
       "/srv/KNBOX.INI line 1: games_per_day '99' is out of range (1 to 50): 10 is used",
       "/srv/KNBOX.INI line 2: unknown setting 'gams_per_day'",
       "/srv/KNBOX.INI line 3: 'starting cash 3000' is not key = value",
-      "/srv/KNBOX.INI line 4: utf8 'perhaps' is not yes or no: no is used",
+      "/srv/KNBOX.INI line 4: syslog 'perhaps' is not yes or no: no is used",
   };
   EXPECT_EQ(notes, expected);
   EXPECT_EQ(s.Number(Setting::kStartingCash), 2000) << "the good lines are taken";

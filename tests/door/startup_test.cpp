@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -492,6 +494,107 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
     EXPECT_EQ(f.line.calls, c.calls) << c.name;
     EXPECT_EQ(f.door.state.FossilMode, c.fossil_mode) << c.name;
     EXPECT_EQ(f.door.state.CarrierEventEnabled, !c.calls.empty()) << c.name;
+  }
+}
+
+// BBSDEV.DRP: found through BBSDEV_DRP when nothing else names a drop
+// file, and its comm type deciding the line.
+TEST(BbsDevStartup, FoundThroughTheEnvironmentWhenNothingElseNamesADropFile) {
+  const int socket_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(socket_fd, 0);
+  std::vector<std::string> socket_lines = testing::BbsDevLines();
+  socket_lines[1] = "socket";
+  socket_lines[2] = std::to_string(socket_fd);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    int16_t type;
+    std::vector<std::string> calls;
+    int16_t fossil_mode;
+  } cases[] = {
+      {"stdio", {}, testing::BbsDevLines(), kBbsDevDrp, {"open 1 fossil"}, 1},
+      {"socket", {}, socket_lines, kBbsDevDrp, {"inherit " + std::to_string(socket_fd) + " telnet"}, 0},
+      {"-H wins over the file's socket", {"-H", "6"}, socket_lines, kBbsDevDrp, {"inherit 6 telnet"}, 0},
+      {"local",
+       {},
+       [] {
+         auto lines = testing::BbsDevLines();
+         lines[1] = "local";
+         return lines;
+       }(),
+       kBbsDevDrp,
+       {},
+       0},
+      {"-D goes first", {"-D", "DOOR.SYS"}, testing::BbsDevLines(), kDoorSys, {"open 2"}, 0},
+      {"a configuration file goes first", {"door.cfg"}, testing::BbsDevLines(), kDoorSys, {"open 2"}, 0},
+  };
+  for (const auto& c : cases) {
+    testing::DoorFixture f;
+    TempDir::Write("BBSDEV.DRP", Lines(c.lines));
+    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+    TempDir::Write("door.cfg", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
+    ScopedEnv named(kBbsDevVariable, f.dir.Path() + "/BBSDEV.DRP");
+    f.door.state.Options = ParseCommandOptions(c.args);
+    f.door.DoorStartup(f.door.state.Options.Tail);
+    EXPECT_EQ(f.door.caller.DropFileType, c.type) << c.name;
+    EXPECT_EQ(f.line.calls, c.calls) << c.name;
+    EXPECT_EQ(f.door.state.FossilMode, c.fossil_mode) << c.name;
+  }
+  close(socket_fd);
+}
+
+TEST_F(KitStartupTest, ABbsDevCallIsNamedByItsFile) {
+  TempDir::Write("BBSDEV.DRP", Lines(testing::BbsDevLines()));
+  Start({"-D", "BBSDEV.DRP"});
+  EXPECT_EQ(door.caller.FullName, "John Doe");
+  EXPECT_EQ(door.caller.FirstName, "John");
+  EXPECT_EQ(door.caller.NodeNumber, 3);
+  EXPECT_EQ(door.caller.BbsName, "The Knuckle Board");
+  EXPECT_EQ(door.caller.SysopName, "Sam Sysop");
+  EXPECT_EQ(door.caller.SysopFirstName, "Sam");
+  EXPECT_EQ(door.caller.LocalMode, 0);
+  EXPECT_EQ(door.caller.MinutesLeft, 999);
+}
+
+// The character set told before the line opens: the option first, then
+// the drop file; one the door does not speak is logged and played as CP437.
+TEST(TerminalCharsetStartup, TheOptionThenTheDropFile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* named;
+    std::optional<Charset> charset;
+    bool logged;
+  } cases[] = {
+      {"CP437", {}, "IBM437", Charset::kCp437, false},
+      {"CP437 by another name", {}, "cp437", Charset::kCp437, false},
+      {"UTF-8", {}, "UTF-8", Charset::kUtf8, false},
+      {"none named", {}, "", std::nullopt, false},
+      {"a set the door does not speak", {}, "windows-1252", Charset::kCp437, true},
+      {"-U over the file", {"-U"}, "IBM437", Charset::kUtf8, false},
+      {"--charset cp437 over the file", {"--charset", "CP437"}, "UTF-8", Charset::kCp437, false},
+  };
+  for (const auto& c : cases) {
+    testing::DoorFixture f;
+    f.door.state.ShortName = "KNBOX";
+    std::vector<std::string> lines = testing::BbsDevLines();
+    lines[11] = c.named;
+    TempDir::Write("BBSDEV.DRP", Lines(lines));
+    std::vector<std::string> args = {"-D", "BBSDEV.DRP"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    f.door.state.Options = ParseCommandOptions(args);
+    TakeChosenSettings(f.door.state.Options, f.door.settings);
+    f.door.DoorStartup(f.door.state.Options.Tail);
+    EXPECT_EQ(f.door.state.CallerCharset, c.charset) << c.name;
+    f.door.Send("\xCD");
+    EXPECT_EQ(f.line.sent, c.charset == Charset::kUtf8 ? "\u2550" : "\xCD") << c.name;
+    const std::string log = TempDir::Read("KNBOX.LOG");
+    EXPECT_EQ(Has(log,
+                  "node 3: BBSDEV.DRP names the character set windows-1252, which the door does not send: "
+                  "the caller is sent CP437"),
+              c.logged)
+        << c.name << ": " << log;
   }
 }
 

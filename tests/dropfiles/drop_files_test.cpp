@@ -77,7 +77,9 @@ TEST_F(DispatchTest, WriteDropFileByType) {
   const struct {
     int16_t type;
     bool written;
-  } cases[] = {{0, false}, {5, true}, {kGtUserBbs, true}, {kDoor32Sys, true}, {12, false}, {-1, false}};
+  } cases[] = {{0, false},         {5, true},          {kGtUserBbs, true},
+               {kDoor32Sys, true}, {kBbsDevDrp, true}, {kBbsDevDrp + 1, false},
+               {-1, false}};
   for (const auto& c : cases) {
     TempDir::Write("DROP.TXT", "AS THE BBS WROTE IT\r\n");
     CallerRecord rec = RecordFor("DROP.TXT");
@@ -136,6 +138,22 @@ TEST(NamesNoCallerTest, ANameBlankOnceItsControlBytesAreBlanks) {
       {"John Doe", false}, {" J ", false}, {"\x1b[2J", false},
   };
   for (const auto& [name, none] : cases) EXPECT_EQ(NamesNoCaller(name), none) << "'" << name << "'";
+}
+
+TEST(NameHoldsControlBytesTest, AnyOfThemBreaksAName) {
+  const std::pair<std::string, bool> cases[] = {
+      {"JOHN DOE", false},
+      {"J\x81rgen M\x94ller", false},
+      {"", false},
+      {"[ABC] Ann", false},
+      {"JOHN\x01"
+       "DOE",
+       true},
+      {"\x1b[2JJOHN", true},
+      {"JOHN\tDOE", true},
+      {"JOHN DOE\x7f", true},
+  };
+  for (const auto& [name, broken] : cases) EXPECT_EQ(NameHoldsControlBytes(name), broken) << "'" << name << "'";
 }
 
 // Drop files as a crashed BBS, a full disk or a wrong configuration leave

@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/text_drop_file_test.h"
 
 namespace knbox::testing {
 namespace {
@@ -16,31 +17,7 @@ const std::vector<std::string> kSfDoorsLines = {
     "EXTRA",
 };
 
-class SfDoorsTest : public ::testing::Test {
- protected:
-  template <typename Reader>
-  CallerRecord Read(const std::string& name, const std::vector<std::string>& lines, Reader reader) {
-    TempDir::Write(name, FileOfLines(lines));
-    CallerRecord rec = RecordFor(name);
-    rec.SysopFirstName = "CONFIG";
-    rec.SysopLastName = "NAME";
-    reader(rec, host);
-    rec.MinutesLeftNow = rec.MinutesLeft;
-    return rec;
-  }
-  std::vector<std::string> WriteBack(CallerRecord& rec) {
-    EXPECT_TRUE(WriteDropFile(rec, host));
-    return LinesOfFile(TempDir::Read(rec.DropFilePath));
-  }
-  static std::vector<std::string> Changed(std::vector<std::string> lines,
-                                          std::vector<std::pair<size_t, std::string>> changes) {
-    for (auto& [line, text] : changes) lines[line - 1] = text;
-    return lines;
-  }
-
-  TempDir dir;
-  FakeHost host;
-};
+using SfDoorsTest = TextDropFileTest;
 
 TEST_F(SfDoorsTest, ReadsEveryLine) {
   const CallerRecord rec = Read("SFDOORS.DAT", kSfDoorsLines, ReadSfDoors);

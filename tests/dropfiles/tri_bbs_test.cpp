@@ -4,6 +4,7 @@
 #include "tests/fakes/fake_drop_file_host.h"
 #include "tests/fakes/temp_dir.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/text_drop_file_test.h"
 
 namespace knbox::testing {
 namespace {
@@ -13,31 +14,7 @@ const std::vector<std::string> kTriBbsLines = {
     "05/12/61", "3",         "2",      "9600", "19200", "L15", "Y",  "THE DICE PIT", "JOE SYSOP",
 };
 
-class TriBbsTest : public ::testing::Test {
- protected:
-  template <typename Reader>
-  CallerRecord Read(const std::string& name, const std::vector<std::string>& lines, Reader reader) {
-    TempDir::Write(name, FileOfLines(lines));
-    CallerRecord rec = RecordFor(name);
-    rec.SysopFirstName = "CONFIG";
-    rec.SysopLastName = "NAME";
-    reader(rec, host);
-    rec.MinutesLeftNow = rec.MinutesLeft;
-    return rec;
-  }
-  std::vector<std::string> WriteBack(CallerRecord& rec) {
-    EXPECT_TRUE(WriteDropFile(rec, host));
-    return LinesOfFile(TempDir::Read(rec.DropFilePath));
-  }
-  static std::vector<std::string> Changed(std::vector<std::string> lines,
-                                          std::vector<std::pair<size_t, std::string>> changes) {
-    for (auto& [line, text] : changes) lines[line - 1] = text;
-    return lines;
-  }
-
-  TempDir dir;
-  FakeHost host;
-};
+using TriBbsTest = TextDropFileTest;
 
 TEST_F(TriBbsTest, ReadsEveryLineAsItStands) {
   const CallerRecord rec = Read("TRIBBS.SYS", kTriBbsLines, ReadTriBbs);

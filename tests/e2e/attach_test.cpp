@@ -3,7 +3,10 @@
 // local screen and takes the sysop keys, chat and the shell there; Ctrl-]
 // leaves the call as it was; `knbox --who` lists the nodes playing. The
 // node's socket is the door's user's alone, and one that a killed door left
-// behind is taken over by the next door on the node.
+// behind is taken over by the next door on the node; another user's socket
+// is trusted by neither end.
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -19,7 +23,9 @@
 #include <string>
 #include <vector>
 
+#include "services/file_descriptor.h"
 #include "services/link/console_protocol.h"
+#include "services/link/node_socket.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/nodes.h"
 #include "tests/e2e/sysop_terminal.h"
@@ -130,6 +136,17 @@ void ExpectGameScreenBack(Call& call) {
            screen.RowText(1).find("Sysop") == std::string::npos &&
            screen.RowText(3).find("I'm back") == std::string::npos;
   })) << CallerScreen(call.Received()).RowText(21);
+}
+
+// The lines of a --who listing.
+std::vector<std::string> ListedLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream out(output);
+  for (std::string line; std::getline(out, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
 }
 
 // What most tests here start from: node 1's play directory with the
@@ -349,6 +366,77 @@ TEST_F(AttachConsole, AnotherUsersClientIsRefused) {
   EXPECT_EQ(HangUp(), 0);
 }
 
+// Another local user who may write the play directory (mode 0777) puts a
+// socket of his where a door's is: before any door, as a link to a socket
+// of his, or in place of a running door's. --attach and --who name him and
+// send him nothing of what the sysop types; a door started on the node
+// tells the sysop and leaves his socket alone.
+TEST_F(AttachConsole, AnotherUsersSocketIsNeverTrusted) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  using At = testing::AnotherUsersSocket::At;
+  struct Case {
+    const char* name;
+    At at;
+    bool door_running;
+    std::string found;
+  } cases[] = {
+      {"a planted socket", At::kPath, false, ".knbox-node1.sock belongs to user nobody, not root: not trusted"},
+      {"a planted symbolic link", At::kLinkAtPath, false,
+       ".knbox-node1.sock is a symbolic link made by user nobody: not followed"},
+      {"a running door's socket replaced", At::kPath, true,
+       ".knbox-node1.sock belongs to user nobody, not root: not trusted"},
+  };
+  for (const Case& c : cases) {
+    NodeOne node;
+    chmod(node.dir.Path().c_str(), 0777);
+    if (c.door_running) {
+      ASSERT_TRUE(node.StartCall()) << "case " << c.name;
+    }
+    testing::AnotherUsersSocket theirs(node.dir.File(".knbox-node1.sock"), c.at);
+    ASSERT_TRUE(theirs.Listening()) << "case " << c.name;
+
+    SysopTerminal attach(node.dir, AttachTo(1));
+    attach.Type("my password\r\x1b[15~");
+    EXPECT_EQ(attach.Wait(), 1) << "case " << c.name;
+    EXPECT_NE(attach.Output().find("Not attached to node 1: " + c.found + "."), std::string::npos)
+        << "case " << c.name << ": " << attach.Output();
+    SysopTerminal who(node.dir, {"--who"});
+    EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
+    EXPECT_NE(who.Output().find("Node 1    (not asked: " + c.found + ")"), std::string::npos)
+        << "case " << c.name << ": " << who.Output();
+
+    if (!c.door_running) {
+      ASSERT_TRUE(node.StartCall()) << "case " << c.name;
+      EXPECT_NE(node.dir.Read("KNBOX.LOG").find(c.found + "; left alone, so this call cannot be attached"),
+                std::string::npos)
+          << "case " << c.name << ": " << node.dir.Read("KNBOX.LOG");
+    }
+    EXPECT_EQ(theirs.Received(), "") << "case " << c.name << ": nothing reached him";
+    EXPECT_EQ(node.HangUp(), 0) << "case " << c.name;
+  }
+}
+
+// A door that asks for a shell nobody asked for is no door: the attached
+// terminal runs none and detaches. The door here is the test, on a socket
+// of the sysop's own.
+TEST_F(AttachConsole, NoShellTheSysopDidNotAskFor) {
+  const NodeSocketClaim claim = ListenOnNodeSocket(dir.File(".knbox-node1.sock"));
+  ASSERT_EQ(claim.outcome, NodeSocketClaim::Outcome::kListening) << claim.why;
+  AttachSysop({{"SHELL", "/bin/sh"}, {"PS1", "sysop-shell> "}});
+  pollfd in{claim.fd.Get(), POLLIN, 0};
+  ASSERT_EQ(poll(&in, 1, 10000), 1);
+  const FileDescriptor client(accept(claim.fd.Get(), nullptr, nullptr));
+  ASSERT_GE(client.Get(), 0);
+  const std::string screen = link::Encode(link::Type::kScreen, link::ScreenPayload(ScreenModel(), {}));
+  const std::string shell = link::Encode(link::Type::kRunShell);
+  ASSERT_EQ(send(client.Get(), (screen + shell).data(), screen.size() + shell.size(), MSG_NOSIGNAL),
+            ssize_t(screen.size() + shell.size()));
+  EXPECT_EQ(sysop->Wait(), 1);
+  EXPECT_NE(sysop->Output().find("The door on node 1 sent what no door sends; detached."), std::string::npos)
+      << sysop->Output();
+  EXPECT_EQ(sysop->Output().find("sysop-shell> "), std::string::npos) << "no shell ran";
+}
+
 TEST_F(AttachConsole, AKilledDoorsSocketIsTakenOverByTheNextDoor) {
   ASSERT_TRUE(StartCall());
   call->Signal(SIGKILL);
@@ -402,12 +490,7 @@ TEST_F(WhoIsOn, ListsEveryNodePlaying) {
   for (const Case& c : cases) {
     SysopTerminal who(*c.from, c.args);
     EXPECT_EQ(who.Wait(), 0) << "case " << c.name;
-    std::vector<std::string> lines;
-    std::istringstream out(who.Output());
-    for (std::string line; std::getline(out, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (!line.empty()) lines.push_back(line);
-    }
+    const std::vector<std::string> lines = ListedLines(who.Output());
     ASSERT_EQ(lines.size(), 2u) << "case " << c.name << ": " << who.Output();
     const int most = std::max(node1->FakeMinutesAtMost(), node2->FakeMinutesAtMost());
     struct Expected {
@@ -438,6 +521,36 @@ TEST_F(WhoIsOn, ListsEveryNodePlaying) {
   SysopTerminal nobody(dir, {"--who"});
   EXPECT_EQ(nobody.Wait(), 0);
   EXPECT_NE(nobody.Output().find("No node is playing here."), std::string::npos) << nobody.Output();
+}
+
+// A door in a pause answers too: two nodes at the command prompt and two
+// in the five seconds' pause after "UPDATING HIGH SCORES...", on the real
+// clock, are all listed with their callers.
+TEST_F(WhoIsOn, DoorsInAPauseAnswerToo) {
+  const std::vector<std::string> callers = {"Ann Able", "Bob Baker", "Cy Cole", "Di Dale"};
+  std::vector<std::unique_ptr<Call>> nodes;
+  for (size_t i = 0; i < callers.size(); ++i) {
+    nodes.push_back(StartNode(dir, static_cast<int>(i + 1), callers[i], ""));
+    ASSERT_TRUE(nodes.back()->EnterGame()) << callers[i];
+  }
+  // The pause begins after the Q arrives and lasts 90 ticks of the PC's
+  // timer: a listing done before then was made while both doors paused.
+  const auto left = std::chrono::steady_clock::now();
+  for (size_t i = 2; i < nodes.size(); ++i) nodes[i]->Send("Q");
+  for (size_t i = 2; i < nodes.size(); ++i) ASSERT_TRUE(nodes[i]->WaitFor("UPDATING HIGH SCORES...")) << callers[i];
+
+  SysopTerminal who(dir, {"--who"});
+  EXPECT_EQ(who.Wait(), 0);
+  ASSERT_LT(std::chrono::steady_clock::now() - left, std::chrono::milliseconds(4900))
+      << "the pauses ended before --who did: the machine was too slow to tell";
+  const std::vector<std::string> lines = ListedLines(who.Output());
+  ASSERT_EQ(lines.size(), callers.size()) << who.Output();
+  for (size_t i = 0; i < callers.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 10 + callers[i].size()), "Node " + std::to_string(i + 1) + "    " + callers[i])
+        << lines[i];
+  }
+  for (std::unique_ptr<Call>& node : nodes) node->HangUp();
+  for (std::unique_ptr<Call>& node : nodes) EXPECT_EQ(node->Wait(), 0);
 }
 
 }  // namespace

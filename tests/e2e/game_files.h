@@ -97,9 +97,12 @@ inline std::string UpdatedLine(const std::string& date, const std::string& hhmm)
 
 inline std::string PlaceText(int place, const std::string& name) { return NumberText(place) + ". " + name; }
 
-// KNBOX.BLT: centred titles, a rule, the ten places with right-aligned scores.
-inline std::string PlainBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm) {
-  const std::string title = "KNUCKLEBOX Top Ten Scores";
+inline const std::string kTopTenTitle = "KNUCKLEBOX Top Ten Scores";
+
+// KNBOX.BLT: centred titles, a rule, the ten places with right-aligned
+// scores; a board's bulletin has a title of its own.
+inline std::string PlainBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm,
+                                 const std::string& title = kTopTenTitle) {
   std::string text = Indented(title) + kCrLf + Indented(UpdatedLine(date, hhmm)) + kCrLf;
   const std::string rule(79, '=');
   text += rule + kCrLf;
@@ -114,8 +117,8 @@ inline std::string PlainBulletin(const std::vector<Score>& places, const std::st
 }
 
 // KNBOXG.BLT: the same in colour, placed with cursor moves.
-inline std::string AnsiBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm) {
-  const std::string title = "KNUCKLEBOX Top Ten Scores";
+inline std::string AnsiBulletin(const std::vector<Score>& places, const std::string& date, const std::string& hhmm,
+                                const std::string& title = kTopTenTitle) {
   const std::string updated = UpdatedLine(date, hhmm);
   auto right = [](size_t n) { return "\x1b[" + std::to_string(n) + "C"; };
   std::string text = "\x1b[1;37;40m" + right((80 - title.size()) / 2) + title + kCrLf;

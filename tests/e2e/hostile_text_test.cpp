@@ -1,8 +1,10 @@
-// Names that carry terminal commands: a caller who signed up with escape
-// sequences in his name, a sysop who typed some into the BBS name, game files
+// Names that carry terminal commands: a caller whose city and alias hold
+// escape sequences, a sysop who typed some into the BBS name, game files
 // edited or corrupted to hold them. Whatever reaches a caller's screen or a
 // file the BBS shows to everybody holds blanks in their place; the drop file
-// goes back to the BBS with the bytes it came with.
+// goes back to the BBS with the bytes it came with. A caller's own name
+// with control bytes is refused: it would play the record of the name that
+// shows the same (JOHN^ADOE as JOHN DOE).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,14 +20,12 @@ namespace {
 const char* kFast = "@2026-12-22 10:00:00 x10";
 const char* kToday = "12-22-2026";
 
-// Clear screen, a window title (OSC ... BEL), a status query (DCS ... ST),
-// SOH and DEL, and what each becomes.
-const std::string kName =
-    "Eve\x1b[2J Doe\x1b]0;Own\x07\x1bP$q\x1b\\\x01\x7f"
-    "End";
-const std::string kListedName = "Eve [2J Doe ]0;Own  P$Q \\  End";
-const std::string kStoredName = "EVE [2J DOE ]0;OWN  P$Q \\  END";
-const std::string kShownFirstName = "Eve [2J";
+const std::string kName = "Eve Doe";
+const std::string kListedName = kName;
+const std::string kStoredName = "EVE DOE";
+const std::string kShownFirstName = "Eve";
+// Clear screen, colours, window titles (OSC ... BEL), the alternate screen,
+// and what each becomes.
 const std::string kCity = "Spring\x1b[31mfield";
 const std::string kSysop = "Sam\x1b]2;x\x07Sysop";
 const std::string kAlias = "\x1b[?1049hJohnny";
@@ -151,6 +151,56 @@ TEST(HostileText, AChampionsNameFromTheLedgerReachesTheHallOfFameAsPlainText) {
   EXPECT_EQ(dir.Read("KNBOXG.BLT"), AnsiBulletin({{1000, kListedName}}, kToday, hhmm));
   ExpectNothingForeignReceived(call);
   ExpectDropFileTextsKept(dir);
+}
+
+// JOHN^ADOE shows as JOHN DOE everywhere, so he is never let play: not
+// JOHN DOE's record, whose cash he is never shown, nor a record of his own
+// that JOHN DOE would later meet.
+TEST(HostileText, ANameWithControlBytesIsNoOtherPlayer) {
+  const std::string john = PlayerRecord("JOHN DOE", kToday, 5, 4321, 5000);
+  struct Case {
+    const char* name;
+    std::string user_dat;  // before the calls
+  } cases[] = {{"JOHN DOE has played today", john}, {"nobody has played yet", ""}};
+  for (const Case& c : cases) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    std::vector<std::string> lines = DoorSysLines();
+    lines[9] =
+        "JOHN\x01"
+        "DOE";
+    const std::string door_sys = PlayDir::Lines(lines);
+    dir.Write("DOOR.SYS", door_sys);
+    dir.WriteConfig("door.cfg", dir.File("DOOR.SYS"));
+    if (!c.user_dat.empty()) dir.Write("USER.DAT", c.user_dat);
+    Call broken(dir, Options());
+    broken.AnswerProbe();
+    EXPECT_EQ(broken.Wait(), 0) << "case " << c.name;
+    EXPECT_EQ(broken.Received().find("4321"), std::string::npos) << "case " << c.name << ": JOHN DOE's cash shown";
+    EXPECT_EQ(broken.Received().find("WELCOME BACK"), std::string::npos) << "case " << c.name;
+    EXPECT_EQ(dir.Exists("USER.DAT") ? dir.Read("USER.DAT") : "", c.user_dat) << "case " << c.name;
+    EXPECT_EQ(dir.Read("DOOR.SYS"), door_sys) << "case " << c.name << ": left as the BBS wrote it";
+    EXPECT_NE(dir.Read("KNBOX.LOG")
+                  .find("node 1: drop file " + dir.File("DOOR.SYS") +
+                        ": names its caller with control bytes (\"JOHN DOE\", with blanks for "
+                        "them here): no call is played under such a name (error 13)"),
+              std::string::npos)
+        << "case " << c.name << ": " << dir.Read("KNBOX.LOG");
+
+    // JOHN DOE himself plays on with what he had, or as the new player he is.
+    lines[9] = "JOHN DOE";
+    dir.Write("DOOR.SYS", PlayDir::Lines(lines));
+    Call real(dir, Options());
+    ASSERT_TRUE(real.EnterGame()) << "case " << c.name;
+    EXPECT_EQ(real.Received().find("WELCOME BACK") != std::string::npos, !c.user_dat.empty()) << "case " << c.name;
+    real.HangUp();
+    EXPECT_EQ(real.Wait(), 0) << "case " << c.name;
+    const std::string user_dat = dir.Read("USER.DAT");
+    ASSERT_EQ(user_dat.size(), 50u) << "case " << c.name << ": one player, JOHN DOE";
+    EXPECT_EQ(user_dat.substr(0, 30), "JOHN DOE" + std::string(22, ' ')) << "case " << c.name;
+    EXPECT_EQ(user_dat.substr(42, 4), c.user_dat.empty() ? std::string("\xe8\x03\0\0", 4) : john.substr(42, 4))
+        << "case " << c.name << ": 1000 for a new player, else his own 4321";
+  }
 }
 
 }  // namespace

@@ -140,9 +140,10 @@ TEST_P(Door32SocketCall, TheGameSeesOnlyKeysAndAHangUpWritesNothingBack) {
   ASSERT_TRUE(call.WaitFor("How many rolls to match? (1-5) ")) << call.SinceMark();
   const ScreenModel screen = CallerScreen(WithoutTelnet(call.Received()));
   EXPECT_NE(screen.RowText(19).find("500"), std::string::npos) << screen.RowText(19);
-  for (const char* refusal : {"\xFF\xFE\x18", "\xFF\xFE\x1F", "\xFF\xFE\x20", "\xFF\xFC\x05"}) {
+  for (const char* refusal : {"\xFF\xFE\x18", "\xFF\xFE\x20", "\xFF\xFC\x05"}) {
     EXPECT_NE(call.Received().find(refusal), std::string::npos) << "options the door does not take";
   }
+  EXPECT_EQ(call.Received().find("\xFF\xFE\x1F"), std::string::npos) << "the window size it asked for";
 
   if (GetParam().reset) {
     call.ResetConnection();

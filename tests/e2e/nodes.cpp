@@ -17,7 +17,7 @@ constexpr Call::Ms kTurn{10};
 
 std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
                                 int minutes_left, const std::vector<std::string>& game_items,
-                                const SteppedClock* clock) {
+                                const std::vector<std::string>& options_after, const SteppedClock* clock) {
   const std::string folder = "node" + std::to_string(node);
   std::filesystem::create_directories(dir.File(folder));
   std::vector<std::string> door_sys = DoorSysLines("COM2:", "9600", minutes_left);
@@ -28,6 +28,7 @@ std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string&
   dir.WriteConfig(config, dir.File(folder + "/DOOR.SYS"), game_items);
   CallOptions options;
   options.args = {config};
+  options.args.insert(options.args.end(), options_after.begin(), options_after.end());
   options.faketime = faketime;
   options.clock = clock;
   options.console = false;
@@ -35,10 +36,10 @@ std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string&
 }
 
 Nodes::Nodes(const PlayDir& dir, const std::vector<std::string>& callers, const std::string& faketime,
-             const std::vector<std::string>& game_items) {
+             const std::vector<std::string>& game_items, const std::vector<std::string>& options) {
   dir.AddBundledScreens();
   for (size_t i = 0; i < callers.size(); ++i) {
-    calls_.push_back(StartNode(dir, static_cast<int>(i + 1), callers[i], faketime, 60, game_items));
+    calls_.push_back(StartNode(dir, static_cast<int>(i + 1), callers[i], faketime, 60, game_items, options));
   }
 }
 

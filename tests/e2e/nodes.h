@@ -20,17 +20,17 @@ inline const std::vector<std::string> kNodeGameItems = {"0", "N", "10", "1000", 
 
 // Node n's DOOR.SYS (in folder "node<n>") for the caller, its configuration
 // "node<n>.cfg", and the node's call started on them, headless, with the
-// clock faked as faketime says.
-// With clock, the door's clock is the one the test sets instead.
+// clock faked as faketime says (or, with clock, the clock the test sets);
+// options are the command line's after the configuration file.
 std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
                                 int minutes_left = 60, const std::vector<std::string>& game_items = kNodeGameItems,
-                                const SteppedClock* clock = nullptr);
+                                const std::vector<std::string>& options = {}, const SteppedClock* clock = nullptr);
 
 class Nodes {
  public:
   // Nodes 1 to callers.size(), one caller each.
   Nodes(const PlayDir& dir, const std::vector<std::string>& callers, const std::string& faketime,
-        const std::vector<std::string>& game_items = kNodeGameItems);
+        const std::vector<std::string>& game_items = kNodeGameItems, const std::vector<std::string>& options = {});
 
   size_t Count() const { return calls_.size(); }
   Call& operator[](size_t i) { return *calls_[i]; }

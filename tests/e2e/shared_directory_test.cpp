@@ -291,7 +291,7 @@ TEST(SharedDirectory, TheRefusalOfASecondNodeStaysUntilAKeyOrItsTime) {
     std::unique_ptr<Call> first = StartNode(dir, 1, "John Doe", kFast);
     ASSERT_TRUE(first->EnterGame()) << first->Received();
     SteppedClock clock(dir, "2026-12-22 10:00:00");
-    std::unique_ptr<Call> second = StartNode(dir, 2, "John Doe", "", 60, kNodeGameItems, &clock);
+    std::unique_ptr<Call> second = StartNode(dir, 2, "John Doe", "", 60, kNodeGameItems, {}, &clock);
     ASSERT_TRUE(second->AnswerProbe());
     ASSERT_TRUE(second->WaitFor("Press "));
     second->Send("\r");

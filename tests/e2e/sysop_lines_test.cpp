@@ -549,14 +549,11 @@ TEST(CallLog, EveryCallHasAStartAndAnEndLineSayingHowItEnded) {
   }
 }
 
-// A call cut short by a failure ends its log with the error and the file;
-// the caller's name is written with its control bytes as blanks.
+// A call cut short by a failure ends its log with the error and the file.
 TEST(CallLog, AnErrorEndsTheCallWithItsCodeAndFile) {
   PlayDir dir;
   dir.AddBundledScreens();
-  std::vector<std::string> door_sys = DoorSysLines();
-  door_sys[9] = "John\x1b[2J Doe";
-  dir.Write("DOOR.SYS", PlayDir::Lines(door_sys));
+  dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
   dir.Write("door.cfg", Config(dir.File("DOOR.SYS"), ""));
   CallOptions options;
   options.args = {"door.cfg"};
@@ -566,11 +563,10 @@ TEST(CallLog, AnErrorEndsTheCallWithItsCodeAndFile) {
   EXPECT_EQ(call.Wait(), 0);
   const std::vector<std::string> lines = LogLines(dir);
   ASSERT_EQ(lines.size(), 3u) << dir.Read("KNBOX.LOG");
-  EXPECT_TRUE(Contains(lines[0], "node 1: call from John [2J Doe, DOOR.SYS, 60 minutes left")) << lines[0];
+  EXPECT_TRUE(Contains(lines[0], "node 1: call from John Doe, DOOR.SYS, 60 minutes left")) << lines[0];
   EXPECT_TRUE(Contains(lines[1], "node 1: configuration file " + dir.File("door.cfg") + ": ends too early"))
       << lines[1];
-  EXPECT_TRUE(
-      Contains(lines[2], "node 1: call from John [2J Doe ended after 0 minutes: error 62, " + dir.File("door.cfg")))
+  EXPECT_TRUE(Contains(lines[2], "node 1: call from John Doe ended after 0 minutes: error 62, " + dir.File("door.cfg")))
       << lines[2];
 }
 

@@ -54,6 +54,15 @@ class FakeLine : public SerialLine {
     input.pop_front();
     return c;
   }
+  std::string_view CommPeekWaiting() override {
+    const size_t waiting = open ? std::min(input.size(), most_waiting) : 0;
+    peeked.assign(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(waiting));
+    return peeked;
+  }
+  void CommSkipWaiting(size_t count) override {
+    const size_t waiting = std::min(input.size(), most_waiting);
+    input.erase(input.begin(), input.begin() + static_cast<std::ptrdiff_t>(std::min(count, waiting)));
+  }
   bool CommCarrierLost() override { return open && !carrier; }
   void CommSetDtr(bool raised) override { calls.push_back(raised ? "dtr 1" : "dtr 0"); }
   void CommSendText(std::string_view bytes) override {
@@ -78,9 +87,11 @@ class FakeLine : public SerialLine {
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
   int PollFd() const override { return -1; }
+  CallerTerminal Terminal() const override { return terminal; }
 
   std::deque<char> input;
   int drains = 0;
+  std::string peeked;  // what the last CommPeekWaiting showed
   // At most this many fed bytes show as waiting at once: with 1, each byte
   // comes on its own, as keys typed one by one do.
   size_t most_waiting = SIZE_MAX;
@@ -96,6 +107,8 @@ class FakeLine : public SerialLine {
   uint16_t fossil_status = kFossilSignature;
   // Whether an inherited descriptor turns out usable.
   bool inheritable = true;
+  // What the caller's client has said of its terminal, as telnet would.
+  CallerTerminal terminal;
 };
 
 }  // namespace knbox::testing

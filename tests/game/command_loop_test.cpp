@@ -2,10 +2,13 @@
 // the leaving sequence, and the commands' rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bulletin/top_ten.h"
+#include "game/fame_record.h"
 #include "game/game.h"
 #include "services/dos.h"
 #include "services/files/record_file.h"
@@ -70,6 +73,69 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"WinThenQuit", {"B", "100\r", "5\r", "R", "Q"}, {{1, 2}, {2, 1}, {6, 6}}, 0, 10, 2500},
         CallCase{"LossThenExit", {"B", "100\r", "1\r", "R", "E"}, {{1, 2}, {2, 2}, {6, 6}}, 62, 9, 900}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A door server's caller of board ABC: his rounds go into the board's
+// standings, and he sees his board's top ten after the whole list's.
+TEST(WholeCall, AMemberBoardsCallerSeesHisBoardsTopTen) {
+  for (bool boards : {true, false}) {
+    GameFixture f;
+    f.door.caller.FullName = "[ABC] ANN";
+    f.door.shown = ShownCallerOf(f.door.caller);
+    f.door.settings.Offer(Setting::kBoards, boards ? "yes" : "no", SettingSource::kCommandLine, "--boards");
+    f.Type({"\r", "B", "100\r", "5\r", "R", "Q", "\r", "\r", "\r", "\r", "\r"});
+    f.Roll({{1, 2}, {2, 1}, {6, 6}});
+    EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
+
+    const std::string& sent = f.line.sent;
+    const size_t whole = sent.find("KNUCKLEBOX Top Ten Scores");
+    const size_t own = sent.find("KNUCKLEBOX Top Ten Scores [ABC]");
+    const size_t fame = sent.find("KNUCKLEBOX HALL OF FAME");
+    ASSERT_NE(whole, std::string::npos);
+    EXPECT_LT(whole, own == std::string::npos ? fame : own);
+    if (!boards) {
+      EXPECT_EQ(own, std::string::npos);
+      EXPECT_FALSE(TempDir::Exists("KNBOX.BRD"));
+      continue;
+    }
+    EXPECT_LT(own, fame);
+    EXPECT_NE(sent.find("1. [Abc] Ann", own), std::string::npos);
+    EXPECT_EQ(TempDir::Read("KNBOX.BRD"), "ABC,1,2500,[Abc] Ann\r\n");
+  }
+}
+
+// The web files show the jackpot and hall of fame as the files hold them;
+// a web folder that cannot be written is told to the sysop, and the caller
+// leaves as ever.
+TEST(WholeCall, ScoresForTheWeb) {
+  GameFixture f;
+  TempDir::Write("HOF.DAT", EncodeFame({"11/26 ", "BOB SMITH", 2500}));
+  std::filesystem::create_directory("web");
+  f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
+  f.Type({"\r", "Q", "\r", "\r", "\r", "\r"});
+  f.Roll({{3, 4}});
+  EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
+  const std::string json = TempDir::Read("web/KNBOX.json");
+  EXPECT_NE(json.find("{\"place\": 1, \"name\": \"John Doe\", \"board\": null, \"cash\": 1000}"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("{\"period\": \"11/26\", \"name\": \"BOB SMITH\", \"cash\": 2500}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"jackpot\": 100\n"), std::string::npos) << json;
+
+  GameFixture broken;
+  broken.door.settings.Offer(Setting::kWebDir, "gone", SettingSource::kCommandLine, "--web-dir");
+  broken.door.caller.FullName = "JANE ROE";
+  broken.door.shown = ShownCallerOf(broken.door.caller);
+  broken.Type({"\r", "Q", "\r", "\r", "\r", "\r"});
+  broken.Roll({{3, 4}});
+  EXPECT_EQ(broken.Run([&] { broken.game.Play(); }), 0);
+  EXPECT_NE(broken.line.sent.find("KNUCKLEBOX HALL OF FAME"), std::string::npos) << "the call went on";
+  EXPECT_EQ(ReadTopTen(TempDir::Read("KNBOX.BUL"), kGameShortName).Entries[0], (ScoreEntry{1000, "Jane Roe"}));
+  // Beside the line for the screen the fixture lacks, one for the web file.
+  const std::vector<std::string>& told = broken.door.SysopLines();
+  EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                          [](const std::string& line) { return line.find("gone/KNBOX.json: ") != std::string::npos; }),
+            1);
+  EXPECT_NE(TempDir::Read("KNBOX.LOG").find("gone/KNBOX.json"), std::string::npos);
+}
 
 TEST(WholeCall, ExitFileShownWhenConfigured) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,9 @@ TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
     GameFixture f;
     f.clock.Set(c.year, c.month, 10, 10, 0, 0);
     f.game.state.Cash = 1000;
+    // The web files read the jackpot and the hall of fame without making them.
+    std::filesystem::create_directory("web");
+    f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
     TempDir::Write(kFameCheckFile, CheckBytes(c.last_month, c.last_year));
     for (const char* name : {"USER.DAT", "HOF.DAT", "JACKPOT.DAT", "KNBOX.BLT", "KNBOXG.BLT"}) {
       TempDir::Write(name, "old");
@@ -163,10 +167,37 @@ TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
     // New top-ten files with the caller.
     EXPECT_NE(TempDir::Read("KNBOX.BUL").find(" 1000 ,John Doe"), std::string::npos) << c.name;
     EXPECT_NE(TempDir::Read("KNBOX.BLT").find("John Doe"), std::string::npos) << c.name;
+    EXPECT_NE(TempDir::Read("web/KNBOX.json").find("\"hall_of_fame\": [],\n  \"jackpot\": 100\n"), std::string::npos)
+        << c.name;
     const ScreenModel& screen = f.CallerScreen();
     EXPECT_NE(screen.RowText(12).find("My files are severely outdated.."), std::string::npos) << c.name;
     EXPECT_NE(screen.RowText(13).find("Deleting old files.. please run me again."), std::string::npos) << c.name;
   }
+}
+
+// The month's record goes on the web at once, and last month's boards go
+// with last month's top ten.
+TEST(MonthChangeWithBoardsAndWeb, TheChampionOnTheWebAndTheBoardsAfresh) {
+  GameFixture f;
+  f.clock.Set(2026, 12, 1, 10, 0, 0);
+  f.game.state.Cash = 1000;
+  std::filesystem::create_directory("web");
+  f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
+  f.door.settings.Offer(Setting::kBoards, true ? "yes" : "no", SettingSource::kCommandLine, "--boards");
+  TempDir::Write(kFameCheckFile, CheckBytes(11, 26));
+  TempDir::Write(kPlayerFile, EncodePlayer({"[ABC] BOB", "11-20-2026", 4, 900, 2500}));
+  TempDir::Write("KNBOX.BRD", "ABC,6,2500,[Abc] Bob\r\n");
+  for (const char* name : {"KNBOX-ABC.BLT", "KNBOXG-ABC.BLT", "web/KNBOX-ABC.json", "web/KNBOX-ABC.html"}) {
+    TempDir::Write(name, "last month");
+  }
+  f.game.CheckFameMonth();
+  EXPECT_NE(TempDir::Read("web/KNBOX.json").find("{\"period\": \"11/26\", \"name\": \"[ABC] BOB\", \"cash\": 2500}"),
+            std::string::npos)
+      << TempDir::Read("web/KNBOX.json");
+  for (const char* name : {"KNBOX-ABC.BLT", "KNBOXG-ABC.BLT", "web/KNBOX-ABC.json", "web/KNBOX-ABC.html"}) {
+    EXPECT_FALSE(TempDir::Exists(name)) << name;
+  }
+  EXPECT_EQ(TempDir::Read("KNBOX.BRD"), ",0,1000,John Doe\r\n");
 }
 
 TEST(HallOfFameList, NineteenEntriesThenTwentyOneAPage) {

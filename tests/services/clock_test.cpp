@@ -70,6 +70,32 @@ class WaitTest : public ::testing::Test {
 
 constexpr int64_t kLongWaitMs = 20'000;
 
+TEST(SecondsSinceEpoch, CountsFromNewYear1970InUtc) {
+  const struct {
+    ClockReading reading;
+    int64_t seconds;
+  } cases[] = {
+      {{.year = 1970, .month = 1, .day = 1}, 0},
+      {{.year = 1970, .month = 1, .day = 2, .hour = 0, .minute = 0, .second = 1}, 86401},
+      {{.year = 2000, .month = 3, .day = 1}, 951868800},
+      {{.year = 2026, .month = 12, .day = 22, .hour = 10, .minute = 0, .second = 0}, 1797933600},
+      {{.year = 2026, .month = 12, .day = 22, .hour = 11, .utc_offset_seconds = 3600}, 1797933600},
+      {{.year = 2026, .month = 12, .day = 22, .hour = 5, .utc_offset_seconds = -5 * 3600}, 1797933600},
+      {{.year = 1969, .month = 12, .day = 31, .hour = 23, .minute = 59, .second = 59}, -1},
+      {{.year = 9999, .month = 12, .day = 31}, 253402214400},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SecondsSinceEpoch(c.reading), c.seconds) << c.seconds;
+}
+
+TEST(SystemClockTest, NowCountsAsTheSystemsSeconds) {
+  auto clock = MakeSystemClock();
+  const time_t before = time(nullptr);
+  const int64_t now = SecondsSinceEpoch(clock->Now());
+  const time_t after = time(nullptr);
+  EXPECT_GE(now, before - 1);
+  EXPECT_LE(now, after + 1);
+}
+
 TEST_F(WaitTest, ReturnsWhenADescriptorIsReadable) {
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -110,6 +111,32 @@ TEST(SignalsTest, BrokenPipeIsAnErrorNotAnEnd) {
         close(ends[0]);
         bool failed = write(ends[1], "x", 1) < 0 && errno == EPIPE;
         std::_Exit(failed && !HangupSignalled() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A blocked read is cut short by the first tick, and the watchdog alarm
+// and SIGALRM's own handling are as before once the ticks end.
+TEST(SecondTicksTest, EndBlockedCallsAndGiveTheTimerBack) {
+  EXPECT_EXIT(
+      {
+        alarm(kWatchdogSeconds);
+        int ends[2];
+        if (pipe(ends) != 0) std::_Exit(2);
+        bool cut_short = false;
+        int64_t ticked = 0;
+        {
+          const SecondTicks ticks;
+          char byte = 0;
+          cut_short = read(ends[0], &byte, 1) < 0 && errno == EINTR;
+          ticked = ticks.Count();
+        }
+        itimerval left{};
+        getitimer(ITIMER_REAL, &left);
+        struct sigaction now {};
+        sigaction(SIGALRM, nullptr, &now);
+        const bool given_back = left.it_value.tv_sec > 0 && left.it_interval.tv_sec == 0 && now.sa_handler == SIG_DFL;
+        std::_Exit(cut_short && ticked == 1 && given_back ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -31,6 +31,17 @@ TEST_F(SysopNoticeTest, AppendLogLineCreatesAndAppends) {
 
 // A log renamed away between lines (as a rotation does) gets no more lines;
 // the next line starts a new file.
+// Another user who may write the play directory could point the log anywhere.
+TEST_F(SysopNoticeTest, ALinkIsNeverWrittenThrough) {
+  TempDir::Write("outside", "the sysop's own text");
+  ASSERT_EQ(symlink("outside", "KNBOX.LOG"), 0);
+  ASSERT_EQ(symlink("nowhere", "OTHER.LOG"), 0);
+  EXPECT_FALSE(AppendLogLine("KNBOX.LOG", "lost"));
+  EXPECT_FALSE(AppendLogLine("OTHER.LOG", "lost"));
+  EXPECT_EQ(TempDir::Read("outside"), "the sysop's own text");
+  EXPECT_FALSE(TempDir::Exists("nowhere"));
+}
+
 TEST_F(SysopNoticeTest, ARotatedLogStartsAfresh) {
   ASSERT_TRUE(AppendLogLine("KNBOX.LOG", "old"));
   std::rename("KNBOX.LOG", "KNBOX.LOG.1");

@@ -86,6 +86,16 @@ TEST(Utf8DecoderTest, TypedTextBecomesCp437) {
   for (const auto& c : cases) EXPECT_EQ(Decode(c.pieces), c.cp437) << c.name;
 }
 
+TEST(Utf8ToCp437Test, ANameFromOutsideInTheDoorsOwnSet) {
+  const struct {
+    std::string utf8, cp437;
+  } cases[] = {
+      {"John Doe", "John Doe"},        {"J\xC3\xBCrgen", "J\x81rgen"}, {"\xE2\x95\x90\xE2\x95\x90", "\xCD\xCD"},
+      {"snow \xE2\x98\x83", "snow ?"}, {"cut \xC3", "cut ?"},          {"\xFF", "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
 TEST(Utf8DecoderTest, ResetForgetsAHalfCharacter) {
   Utf8Decoder decoder;
   std::string cp437;

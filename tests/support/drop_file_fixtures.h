@@ -136,6 +136,13 @@ inline std::vector<std::string> UserInfoLines() {
           "17",       "18",   "01/10/95"};
 }
 
+// BBSDEV.DRP as a BBS writes it for a caller on standard input and output
+// with no time limit; logoff: line 11 (an RFC 3339 time stamp, or empty).
+inline std::vector<std::string> BbsDevLines(const std::string& logoff = "") {
+  return {"1.0",    "stdio", "",           "John Doe",          "u-7f3a",    "80", "25", "Y", "N", "", logoff,
+          "IBM437", "en-US", "ENiGMA 0.5.0", "The Knuckle Board", "Sam Sysop", "40", "3",  "N"};
+}
+
 // GTUSER.BBS: level letter, names, an unused field, locked and connect
 // rates, ANSI, last call, two minute figures, the logon time.
 inline std::string GtUserLine() { return "A John Doe X 19200,9600 ANSI 01/15/95 60 45 09:30"; }

@@ -85,12 +85,12 @@ TEST(TextReaderTest, WholeLines) {
 }
 
 TEST(TextReaderTest, LongLinesAreCut) {
-  std::string bytes = std::string(TextReader::kMaxLine + 10, 'x') + "\r\nnext\r\n";
+  std::string bytes = std::string(TextReader::kMostLine + 10, 'x') + "\r\nnext\r\n";
   TextReader reader = TextReader::FromBytes(bytes);
-  EXPECT_EQ(reader.ReadLine(), std::string(TextReader::kMaxLine, 'x'));
+  EXPECT_EQ(reader.ReadLine(), std::string(TextReader::kMostLine, 'x'));
   EXPECT_EQ(reader.ReadLine(), "next");
-  TextReader items = TextReader::FromBytes(std::string(TextReader::kMaxLine + 1, 'y') + ",z");
-  EXPECT_EQ(items.ReadItem().size(), TextReader::kMaxLine);
+  TextReader items = TextReader::FromBytes(std::string(TextReader::kMostLine + 1, 'y') + ",z");
+  EXPECT_EQ(items.ReadItem().size(), TextReader::kMostLine);
   EXPECT_EQ(items.ReadItem(), "z");
 }
 

@@ -6,11 +6,15 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -67,6 +71,38 @@ void WriteToPeer(int fd, const std::string& bytes) {
 }
 
 bool CloseOnExec(int fd) { return (fcntl(fd, F_GETFD) & FD_CLOEXEC) != 0; }
+
+// Write calls of any kind this process has made; -1 where the kernel does
+// not count them.
+long WriteCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
+
+// In a child process: reads fd until `most` bytes came (or it ends, or
+// nothing comes for ten seconds) and exits, closing its end; exit code 0
+// when what came is `expected`.
+[[noreturn]] void ReadAndLeave(int fd, size_t most, const std::string& expected) {
+  std::string got;
+  char chunk[65536];
+  pollfd in{fd, POLLIN, 0};
+  while (got.size() < most && poll(&in, 1, kPollSliceMs * kDeadlineSlices) > 0) {
+    ssize_t count = read(fd, chunk, std::min(sizeof chunk, most - got.size()));
+    if (count <= 0) break;
+    got.append(chunk, static_cast<size_t>(count));
+  }
+  _exit(got == expected ? 0 : 1);
+}
+
+bool ExitedCleanly(pid_t child) {
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // Waits until the line's descriptor reports something (data or a hang-up).
 void AwaitLineEvent(SerialLine& line) {
@@ -153,6 +189,42 @@ TEST_F(DeviceLineTest, CarrierIsLostWhenTheOtherSideHangsUp) {
   EXPECT_TRUE(line->CarrierLostEventRaised());
   line->CommSendText("nobody is there");
   EXPECT_TRUE(line->IsOpen());
+}
+
+// A burst larger than the line holds waits for the line inside its writes,
+// so it goes out in blocks, not in the small pieces a busy line has room
+// for at each moment (hundreds of writes for a mebibyte).
+TEST_F(DeviceLineTest, ABurstGoesOutInLargeWritesAndArrivesWhole) {
+  if (WriteCalls() < 0) GTEST_SKIP() << "the kernel does not count write calls here";
+  auto line = OpenLine();
+  const std::string text = AllBytes(1 << 20);
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) ReadAndLeave(master_, text.size(), text);
+  const long before = WriteCalls();
+  for (size_t at = 0; at < text.size(); at += 4096) line->CommSendText(std::string_view(text).substr(at, 4096));
+  line->CommFlush();
+  const long writes = WriteCalls() - before;
+  EXPECT_TRUE(ExitedCleanly(reader)) << "the reader saw other bytes";
+  EXPECT_FALSE(line->CarrierLostEventRaised());
+  EXPECT_LE(writes, 2 * static_cast<long>(text.size() / 65536) + 2);
+}
+
+// The caller hangs up while a send waits for his line.
+TEST_F(DeviceLineTest, AHangUpDuringASendLosesTheCarrier) {
+  InstallSignalHandlers();
+  auto line = OpenLine();
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) ReadAndLeave(master_, 65536, std::string(65536, 'x'));
+  close(slave_);
+  slave_ = -1;
+  close(master_);
+  master_ = -1;
+  line->CommSendText(std::string(4 << 20, 'x'));
+  EXPECT_TRUE(line->CarrierLostEventRaised());
+  EXPECT_TRUE(line->CommCarrierLost());
+  EXPECT_TRUE(ExitedCleanly(reader));
 }
 
 TEST_F(DeviceLineTest, ReopeningAfterCloseGivesAFreshLine) {
@@ -331,6 +403,39 @@ TEST_F(DescriptorLineTest, LongTextWaitsForRoomAndArrivesWhole) {
   int status = 0;
   ASSERT_EQ(waitpid(reader, &status, 0), reader);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader saw other bytes";
+}
+
+TEST_F(DescriptorLineTest, APeerGoneDuringASendLosesTheCarrier) {
+  InstallSignalHandlers();
+  pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    close(door_);
+    ReadAndLeave(peer_, 65536, std::string(65536, 'x'));
+  }
+  close(peer_);
+  peer_ = -1;
+  line_->CommSendText(std::string(4 << 20, 'x'));
+  EXPECT_TRUE(line_->CarrierLostEventRaised());
+  EXPECT_TRUE(line_->CommCarrierLost());
+  EXPECT_TRUE(ExitedCleanly(reader));
+}
+
+// What has been taken in can be looked at and taken in one step; a peek
+// shows what was counted and reads nothing more from the line.
+TEST_F(DescriptorLineTest, PeekShowsWhatReadingWouldGiveAndSkipTakesIt) {
+  const std::string first("ab\0cd", 5);
+  WriteToPeer(peer_, first);
+  for (int slice = 0; line_->CommBytesWaiting() < 5 && slice < kDeadlineSlices; ++slice) AwaitLineEvent(*line_);
+  ASSERT_EQ(line_->CommBytesWaiting(), 5);
+  WriteToPeer(peer_, "late");
+  EXPECT_EQ(line_->CommPeekWaiting(), first);
+  line_->CommSkipWaiting(3);
+  EXPECT_EQ(line_->CommPeekWaiting(), "cd");
+  EXPECT_EQ(line_->CommReadByte(), 'c');
+  line_->CommSkipWaiting(100);
+  EXPECT_EQ(line_->CommPeekWaiting(), "");
+  EXPECT_EQ(ReadFromLine(*line_, 4), "late");
 }
 
 TEST_F(DescriptorLineTest, CloseRestoresTheDescriptorAndLeavesItOpen) {
@@ -576,6 +681,56 @@ TEST_P(HangUpSignalLineTest, LosesTheCarrier) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, HangUpSignalLineTest,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP}, SignalCase{"Terminate", SIGTERM}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A send the caller's line cannot take (nobody reads it) waits, and the
+// BBS's hang-up signal ends the wait long before the minute a stalled line
+// is given: a burst that waits from the start, and a flush that tries first.
+struct WaitingSendCase {
+  const char* name;
+  int signal;
+  size_t bytes;  // 64 KiB or more go out as a burst
+  bool flush;
+};
+void PrintTo(const WaitingSendCase& c, std::ostream* out) { *out << c.name; }
+
+class WaitingSendSignalTest : public ::testing::TestWithParam<WaitingSendCase> {};
+
+TEST_P(WaitingSendSignalTest, EndsTheWait) {
+  const WaitingSendCase& c = GetParam();
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        int pair[2];
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) std::_Exit(2);
+        const int small = 4096;
+        setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+        auto line = MakeSerialLine(pair[1], pair[1]);
+        uint16_t status = 0;
+        line->CommOpen(1, status, true);
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = c.signal;
+        timer_t timer;
+        itimerspec soon{};
+        soon.it_value.tv_nsec = 100'000'000;
+        if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0 || timer_settime(timer, 0, &soon, nullptr) != 0) {
+          std::_Exit(2);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        line->CommSendText(std::string(c.bytes, 'x'));
+        if (c.flush) line->CommFlush();
+        const bool soon_enough = std::chrono::steady_clock::now() - start < std::chrono::seconds(30);
+        std::_Exit(line->CarrierLostEventRaised() && soon_enough ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WaitingSendSignalTest,
+                         ::testing::Values(WaitingSendCase{"HangupInABurst", SIGHUP, 4 << 20, false},
+                                           WaitingSendCase{"TerminateInABurst", SIGTERM, 4 << 20, false},
+                                           WaitingSendCase{"HangupInAFlush", SIGHUP, 60000, true},
+                                           WaitingSendCase{"TerminateInAFlush", SIGTERM, 60000, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Descriptors that do not carry what the BBS said they would.

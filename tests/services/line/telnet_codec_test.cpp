@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,72 @@ class TelnetCodecTest : public ::testing::Test {
   std::string data_, reply_;
 };
 
-TEST_F(TelnetCodecTest, GreetsWithBinaryEchoAndSuppressGoAhead) {
+TEST_F(TelnetCodecTest, GreetsWithBinaryEchoSuppressGoAheadAndAsksForTheWindowSize) {
   TelnetCodec fresh;
   EXPECT_EQ(fresh.Greeting(), std::string("\xFF\xFB\x01"   // WILL ECHO
                                           "\xFF\xFB\x03"   // WILL SGA
                                           "\xFF\xFB\x00"   // WILL BINARY
-                                          "\xFF\xFD\x00",  // DO BINARY
-                                          12));
+                                          "\xFF\xFD\x00"   // DO BINARY
+                                          "\xFF\xFD\x1F",  // DO NAWS
+                                          15));
+}
+
+// What the client says of its terminal: NAWS as it comes (the latest
+// counts, a doubled 255 is one byte of it), and a CHARSET choice among the
+// sets it offers.
+TEST(TelnetCodecTerminalTest, TheWindowSizeAndTheCharacterSetTheClientTells) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::vector<std::string> pieces;
+    int columns, rows;
+    std::optional<Charset> charset;
+    std::string reply;
+  } cases[] = {
+      {"nothing said", {"abc"}, 0, 0, {}, ""},
+      {"a window size", {"\xFF\xFB\x1F\xFF\xFA\x1F\x00\x28\x00\x10\xFF\xF0"s}, 40, 16, {}, ""},
+      {"the last window size counts",
+       {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s, "\xFF\xFA\x1F\x00\x84\x00\x2B\xFF\xF0"s},
+       132,
+       43,
+       {},
+       ""},
+      {"255 columns come doubled", {"\xFF\xFA\x1F\x00\xFF\xFF\x00\x18\xFF\xF0"s}, 255, 24, {}, ""},
+      {"a window size cut short is none", {"\xFF\xFA\x1F\x00\x50\xFF\xF0"s}, 0, 0, {}, ""},
+      {"CHARSET offered is taken", {"\xFF\xFB\x2A"}, 0, 0, {}, "\xFF\xFD\x2A"},
+      {"UTF-8 from the client's list",
+       {"\xFF\xFB\x2A\xFF\xFA\x2A\x01;ISO-8859-1;utf-8\xFF\xF0"s},
+       0,
+       0,
+       Charset::kUtf8,
+       "\xFF\xFD\x2A\xFF\xFA\x2A\x02utf-8\xFF\xF0"s},
+      {"CP437 before UTF-8",
+       {"\xFF\xFA\x2A\x01 UTF-8 IBM437\xFF\xF0"s},
+       0,
+       0,
+       Charset::kCp437,
+       "\xFF\xFA\x2A\x02IBM437\xFF\xF0"s},
+      {"a translation table is passed over",
+       {"\xFF\xFA\x2A\x01[TTABLE]\x01|CP437\xFF\xF0"s},
+       0,
+       0,
+       Charset::kCp437,
+       "\xFF\xFA\x2A\x02"
+       "CP437\xFF\xF0"s},
+      {"no set the door speaks", {"\xFF\xFA\x2A\x01;KOI8-R;US-ASCII\xFF\xF0"s}, 0, 0, {}, "\xFF\xFA\x2A\x03\xFF\xF0"s},
+      {"an empty list", {"\xFF\xFA\x2A\x01\xFF\xF0"s}, 0, 0, {}, "\xFF\xFA\x2A\x03\xFF\xF0"s},
+  };
+  for (const auto& c : cases) {
+    TelnetCodec codec;
+    codec.Greeting();
+    std::string data, reply;
+    for (const std::string& piece : c.pieces) codec.Receive(piece, data, reply);
+    EXPECT_EQ(codec.Terminal().columns, c.columns) << c.name;
+    EXPECT_EQ(codec.Terminal().rows, c.rows) << c.name;
+    EXPECT_EQ(codec.Terminal().charset, c.charset) << c.name;
+    EXPECT_EQ(reply, c.reply) << c.name;
+    EXPECT_EQ(data, c.name == std::string("nothing said") ? "abc" : "") << c.name;
+  }
 }
 
 TEST(TelnetCodecReceiveTest, TheGameSeesOnlyTheCallersKeys) {

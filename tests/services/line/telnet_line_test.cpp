@@ -22,7 +22,7 @@ using testing::TcpPair;
 
 constexpr int kPollSliceMs = 100;
 constexpr int kDeadlineSlices = 100;
-const std::string kGreeting("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00", 12);
+const std::string kGreeting("\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00\xFF\xFD\x1F", 15);
 
 std::string ReadFromPeer(int fd, size_t n) {
   std::string got;
@@ -107,14 +107,36 @@ TEST_F(TelnetLineTest, TheDoorReadsOnlyKeysAndTheClientGetsItsAnswers) {
   using namespace std::string_literals;
   WriteToPeer(pair_.caller,
               "\xFF\xFD\x01\xFF\xFD\x03"
-              "b\xFF\xFB\x1F"
+              "b\xFF\xFB\x18"
               "1\r\0"
               "\xFF\xFA\x18\x00"
               "ANSI\xFF\xF0"
+              "\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"
               "2\r\n"s);
   EXPECT_EQ(ReadFromLine(*line_, 5), "b1\r2\r");
   EXPECT_EQ(line_->CommBytesWaiting(), 0);
-  EXPECT_EQ(ReadFromPeer(pair_.caller, 3), "\xFF\xFE\x1F") << "window size refused";
+  EXPECT_EQ(ReadFromPeer(pair_.caller, 3), "\xFF\xFE\x18") << "terminal type refused";
+  EXPECT_EQ(line_->Terminal().columns, 80) << "the window size asked for";
+  EXPECT_EQ(line_->Terminal().rows, 25);
+}
+
+// A peek shows the caller's bytes as the door reads them, the telnet
+// commands taken out.
+TEST_F(TelnetLineTest, PeekShowsTheKeysDecoded) {
+  WriteToPeer(pair_.caller,
+              "a\xFF\xFF"
+              "b\xFF\xF1"
+              "c");
+  for (int slice = 0; line_->CommBytesWaiting() < 4 && slice < kDeadlineSlices; ++slice) {
+    pollfd in{line_->PollFd(), POLLIN, 0};
+    poll(&in, 1, kPollSliceMs);
+  }
+  EXPECT_EQ(line_->CommPeekWaiting(),
+            "a\xFF"
+            "bc");
+  line_->CommSkipWaiting(2);
+  EXPECT_EQ(line_->CommReadByte(), 'b');
+  EXPECT_EQ(line_->CommPeekWaiting(), "c");
 }
 
 TEST_F(TelnetLineTest, SendsIacDoubledAndEverythingElseAsIs) {

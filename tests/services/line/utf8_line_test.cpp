@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "tests/fakes/fake_line.h"
@@ -13,11 +12,9 @@ namespace {
 class Utf8LineTest : public ::testing::Test {
  protected:
   Utf8LineTest() {
-    auto fake = std::make_unique<testing::FakeLine>();
-    fake_ = fake.get();
-    line_ = MakeUtf8Line(std::move(fake));
     uint16_t status = 0;
     line_->CommOpen(2, status, false);
+    utf8_line_.SpeakUtf8(true);
   }
   std::string ReadAll() {
     std::string got;
@@ -25,8 +22,10 @@ class Utf8LineTest : public ::testing::Test {
     return got;
   }
 
-  testing::FakeLine* fake_;
-  std::unique_ptr<SerialLine> line_;
+  testing::FakeLine fake;
+  Utf8Line utf8_line_{fake};
+  testing::FakeLine* fake_ = &fake;
+  SerialLine* line_ = &utf8_line_;
 };
 
 TEST_F(Utf8LineTest, SendsUtf8InOneWrite) {
@@ -44,6 +43,19 @@ TEST_F(Utf8LineTest, CountsAndReadsCharactersNotBytes) {
             "\xCD\x82"
             "a");
   EXPECT_EQ(line_->CommReadByte(), 0);
+}
+
+TEST_F(Utf8LineTest, PeekShowsTheCharactersDecoded) {
+  fake_->Feed(
+      "\u2550\u00E9"
+      "a");
+  ASSERT_EQ(line_->CommBytesWaiting(), 3);
+  EXPECT_EQ(line_->CommPeekWaiting(),
+            "\xCD\x82"
+            "a");
+  line_->CommSkipWaiting(2);
+  EXPECT_EQ(ReadAll(), "a");
+  EXPECT_EQ(line_->CommPeekWaiting(), "");
 }
 
 TEST_F(Utf8LineTest, AHalfCharacterWaitsForTheRest) {
@@ -71,6 +83,28 @@ TEST_F(Utf8LineTest, TheCarrierIsTheWrappedLines) {
   EXPECT_TRUE(line_->CarrierLostEventRaised());
   line_->CommSendText("\xCD");
   EXPECT_EQ(fake_->sent, "");
+}
+
+// Until the caller is known to speak UTF-8, and again once he is taken
+// for CP437, the bytes are the kit's own both ways.
+TEST_F(Utf8LineTest, ACp437CallerGetsEveryByteAsItIs) {
+  utf8_line_.SpeakUtf8(false);
+  line_->CommSendText("\x1B[2J\xC9\xCD\xBB");
+  EXPECT_EQ(fake_->sent, "\x1B[2J\xC9\xCD\xBB");
+  fake_->Feed("\xC3\xA9xy");
+  EXPECT_EQ(line_->CommBytesWaiting(), 4);
+  EXPECT_EQ(line_->CommPeekWaiting(), "\xC3\xA9xy");
+  line_->CommSkipWaiting(1);
+  EXPECT_EQ(ReadAll(), "\xA9xy");
+}
+
+TEST_F(Utf8LineTest, SwitchingForgetsAHalfCharacter) {
+  fake_->Feed("\xE2\x95");
+  EXPECT_EQ(line_->CommBytesWaiting(), 0);
+  utf8_line_.SpeakUtf8(false);
+  utf8_line_.SpeakUtf8(true);
+  fake_->Feed("\x90z");
+  EXPECT_EQ(ReadAll(), "?z");
 }
 
 }  // namespace

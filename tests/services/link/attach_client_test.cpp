@@ -14,7 +14,7 @@ using namespace std::string_literals;
 // The answer as a door sends it and the listing receives it.
 NodeAnswer Answer(int node, const std::string& name, int minutes_left, bool attached) {
   const link::NodeStatus sent{{node, name, minutes_left}, attached};
-  return {node, link::ParseStatus(link::StatusPayload(sent))};
+  return {.node = node, .status = link::ParseStatus(link::StatusPayload(sent))};
 }
 
 TEST(WhoLine, OneLineANodeWithTheNameMadeSafe) {
@@ -34,7 +34,9 @@ TEST(WhoLine, OneLineANodeWithTheNameMadeSafe) {
        "Node 3    " + std::string(40, 'x') + "    -2 min left  no console"},
       {"CP437 letters as UTF-8", Answer(4, "J\x81rgen M\x94ller", 9, false),
        "Node 4    J\xc3\xbcrgen M\xc3\xb6ller" + std::string(27, ' ') + "     9 min left  no console"},
-      {"a door that does not answer", NodeAnswer{5, std::nullopt}, "Node 5    (the door does not answer)"},
+      {"a door that does not answer", NodeAnswer{.node = 5}, "Node 5    (the door does not answer)"},
+      {"a socket not trusted", NodeAnswer{.node = 6, .refused = ".knbox-node6.sock belongs to user nobody, not root"},
+       "Node 6    (not asked: .knbox-node6.sock belongs to user nobody, not root)"},
   };
   for (const Case& c : cases) EXPECT_EQ(WhoLine(c.answer), c.line) << "case " << c.name;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "services/clock.h"
 #include "services/file_descriptor.h"
 #include "services/link/console_protocol.h"
 #include "services/link/node_socket.h"
@@ -223,6 +224,43 @@ TEST_F(ConsoleLinkTest, WhoIsAnsweredAndLetGo) {
   std::optional<link::Message> answer = who->Next();
   ASSERT_TRUE(answer);
   EXPECT_EQ(link::ParseStatus(answer->payload)->call.minutes_left, 37) << "the minutes as last counted";
+}
+
+// A --who in a process of its own: exit code 0 once the door named JOHN DOE.
+[[noreturn]] void AskWho(const std::string& path) {
+  alarm(20);
+  const FileDescriptor connection = ConnectNodeSocket(path);
+  const std::string hello = link::Encode(link::Type::kHello, link::HelloPayload({link::kVersion, link::Purpose::kWho}));
+  if (connection.Get() < 0 || send(connection.Get(), hello.data(), hello.size(), 0) < 0) _exit(2);
+  link::MessageReader reader = link::ReaderForClient();
+  for (;;) {
+    if (std::optional<link::Message> answer = reader.Next()) {
+      _exit(link::ParseStatus(answer->payload)->call.name == "JOHN DOE" ? 0 : 3);
+    }
+    char buffer[256];
+    const ssize_t got = recv(connection.Get(), buffer, sizeof buffer, 0);
+    if (got <= 0) _exit(4);
+    reader.Feed(std::string_view(buffer, static_cast<size_t>(got)));
+  }
+}
+
+// The door's waits outside its input loop (a lock, the probe) answer the
+// socket while they wait; a key sent meanwhile stays for the door.
+TEST_F(ConsoleLinkTest, WaitsOutsideTheInputLoopAnswerWho) {
+  auto attached = Attach();
+  ASSERT_TRUE(attached->Next());
+  attached->Key("k");
+  const pid_t who = fork();
+  if (who == 0) AskWho(".knbox-node3.sock");
+  std::unique_ptr<Clock> clock = MakeSystemClock();
+  int status = -1;
+  const auto give_up = std::chrono::steady_clock::now() + kDeadline;
+  while (waitpid(who, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < give_up) {
+    console->Wait(*clock, {}, 100);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "no answer while the door waited";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(console->ReadKey(), "k") << "the key waits for the door";
 }
 
 TEST_F(ConsoleLinkTest, ClientsThatBreakTheRulesAreDropped) {

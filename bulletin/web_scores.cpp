@@ -1,0 +1,187 @@
+#include "bulletin/web_scores.h"
+
+#include <cstdio>
+
+#include "bulletin/board_tag.h"
+#include "services/dos.h"
+#include "services/files/text_file.h"
+#include "services/number_text.h"
+#include "services/text_helpers.h"
+#include "services/web_text.h"
+
+namespace knbox {
+namespace {
+
+constexpr const char* kHomeBoard = "(home)";
+
+// The look of the ANSI bulletin: bright colours of the PC's palette on
+// black, in the PC's fixed-width letters where the reader has such a font.
+constexpr const char* kDefaultStyle = R"(body { background: #000; color: #aaa; margin: 2em 1em;
+  font-family: "DejaVu Sans Mono", "Liberation Mono", Consolas, "Courier New", monospace; }
+.knbox { max-width: 44em; margin: 0 auto; }
+.knbox h2 { color: #fff; text-align: center; font-size: 1.3em; font-weight: bold; margin: 1.2em 0 .2em; }
+.knbox-updated { color: #5f5; text-align: center; margin: 0 0 .6em; }
+.knbox table { width: 100%; border-collapse: collapse; border-top: 3px double #ff5; border-bottom: 3px double #ff5; }
+.knbox th { color: #ff5; font-weight: normal; text-align: left; padding: .3em .6em; }
+.knbox td { color: #5ff; padding: .15em .6em; }
+.knbox tr.knbox-first td { color: #f55; }
+.knbox .knbox-cash, .knbox .knbox-count { text-align: right; }
+.knbox-jackpot { color: #ff5; text-align: center; margin: .8em 0; }
+.knbox-jackpot .knbox-cash { color: #fff; }
+)";
+
+std::string Digits(int32_t value) { return Trim(NumberText(value)); }
+
+std::string MonthText(const ClockReading& now) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d", now.year, now.month);
+  return text;
+}
+
+std::string WrittenText(const ClockReading& now) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day, now.hour, now.minute,
+                now.second);
+  return text;
+}
+
+std::string JsonBoard(std::string_view board) { return board.empty() ? "null" : JsonString(board); }
+
+std::string Heading(const WebScores& scores) {
+  return scores.board.empty() ? TopTenHeading(scores.title) : BoardHeading(scores.title, scores.board);
+}
+
+std::string Cell(const char* css, const std::string& html) {
+  return "<td class=\"" + std::string(css) + "\">" + html + "</td>";
+}
+
+std::string TopTenTable(const WebScores& scores) {
+  std::string html =
+      "<table class=\"knbox-top-ten\">\n<thead><tr><th class=\"knbox-place\">Place</th><th "
+      "class=\"knbox-name\">Name</th><th class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < scores.top_ten.Entries.size(); ++i) {
+    const ScoreEntry& entry = scores.top_ten.Entries[i];
+    html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
+            Cell("knbox-place", std::to_string(i + 1) + ".") + Cell("knbox-name", HtmlText(entry.Name)) +
+            Cell("knbox-cash", Digits(entry.Score)) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string BoardsTable(const WebScores& scores) {
+  std::string html =
+      "<h2>" + HtmlText(scores.title) +
+      " Standings By Board</h2>\n<table class=\"knbox-boards\">\n<thead><tr><th class=\"knbox-board\">Board</th>"
+      "<th class=\"knbox-count\">Players</th><th class=\"knbox-count\">Games</th><th class=\"knbox-cash\">Best "
+      "Cash</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < scores.boards.size(); ++i) {
+    const BoardStanding& row = scores.boards[i];
+    html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
+            Cell("knbox-board", HtmlText(row.Board.empty() ? kHomeBoard : row.Board)) +
+            Cell("knbox-count", Digits(row.Players)) + Cell("knbox-count", Digits(row.Games)) +
+            Cell("knbox-cash", Digits(row.BestCash)) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string FameTable(const WebScores& scores) {
+  std::string html = "<h2>" + HtmlText(scores.title) +
+                     " Hall Of Fame</h2>\n<table class=\"knbox-fame\">\n<thead><tr><th "
+                     "class=\"knbox-period\">Month</th><th class=\"knbox-name\">Name</th><th "
+                     "class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
+  for (const FameEntry& entry : scores.facts.hall_of_fame) {
+    html += "<tr>" + Cell("knbox-period", HtmlText(Trim(entry.Period))) +
+            Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", Digits(entry.Cash)) + "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string WebPath(std::string_view web_dir, const std::string& name) {
+  std::string path(web_dir);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
+}
+
+std::string Stem(std::string_view short_name, std::string_view board) {
+  return Trim(short_name) + (board.empty() ? "" : "-" + std::string(board));
+}
+
+// The sysop's own file when there is one, else the default.
+std::string SysopPart(const std::string& name, const std::string& fallback) {
+  return FileExists(name) != 0 ? ReadFileBytes(name) : fallback;
+}
+
+}  // namespace
+
+std::string ScoresJson(const WebScores& scores) {
+  std::string json = "{\n  \"schema\": \"knbox-scores\",\n  \"version\": " + std::to_string(kWebScoresVersion) +
+                     ",\n  \"game\": " + JsonString(scores.title) + ",\n  \"written\": \"" + WrittenText(scores.now) +
+                     "\",\n  \"month\": \"" + MonthText(scores.now) + "\",\n  \"board\": " + JsonBoard(scores.board) +
+                     ",\n  \"top_ten\": [";
+  for (size_t i = 0; i < scores.top_ten.Entries.size(); ++i) {
+    const ScoreEntry& entry = scores.top_ten.Entries[i];
+    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"place\": " + std::to_string(i + 1) +
+            ", \"name\": " + JsonString(entry.Name) + ", \"board\": " + JsonBoard(BoardOf(ShownText(entry.Name))) +
+            ", \"cash\": " + Digits(entry.Score) + "}";
+  }
+  json += "\n  ],\n  \"boards\": [";
+  for (size_t i = 0; i < scores.boards.size(); ++i) {
+    const BoardStanding& row = scores.boards[i];
+    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"board\": " + JsonBoard(row.Board) +
+            ", \"players\": " + Digits(row.Players) + ", \"games\": " + Digits(row.Games) +
+            ", \"best_cash\": " + Digits(row.BestCash) + "}";
+  }
+  json += std::string(scores.boards.empty() ? "" : "\n  ") + "],\n  \"hall_of_fame\": [";
+  const std::vector<FameEntry>& fame = scores.facts.hall_of_fame;
+  for (size_t i = 0; i < fame.size(); ++i) {
+    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"period\": " + JsonString(Trim(fame[i].Period)) +
+            ", \"name\": " + JsonString(TrimRight(fame[i].Name)) + ", \"cash\": " + Digits(fame[i].Cash) + "}";
+  }
+  json += std::string(fame.empty() ? "" : "\n  ") + "],\n  \"jackpot\": " + Digits(scores.facts.jackpot) + "\n}\n";
+  return json;
+}
+
+std::string ScoresFragment(const WebScores& scores) {
+  std::string html = "<div class=\"knbox\">\n<h2>" + HtmlText(Heading(scores)) + "</h2>\n<p class=\"knbox-updated\">" +
+                     HtmlText(UpdatedText(scores.now)) + "</p>\n" + TopTenTable(scores);
+  html += "<p class=\"knbox-jackpot\">Jackpot: <span class=\"knbox-cash\">" + Digits(scores.facts.jackpot) +
+          "</span></p>\n";
+  if (!scores.boards.empty()) html += BoardsTable(scores);
+  return html + FameTable(scores) + "</div>\n";
+}
+
+std::string ScoresPage(const WebScores& scores, std::string_view header, std::string_view footer) {
+  return std::string(header) + ScoresFragment(scores) + std::string(footer);
+}
+
+std::string DefaultPageHeader(const WebScores& scores) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+         HtmlText(Heading(scores)) + "</title>\n<style>\n" + kDefaultStyle + "</style>\n</head>\n<body>\n";
+}
+
+std::string DefaultPageFooter() { return "</body>\n</html>\n"; }
+
+std::string PageHeaderFileName(std::string_view short_name) { return Trim(short_name) + "_HEADER.html"; }
+
+std::string PageFooterFileName(std::string_view short_name) { return Trim(short_name) + "_FOOTER.html"; }
+
+void WriteWebScores(const WebScores& scores, std::string_view short_name) {
+  const std::string stem = WebPath(scores.facts.web_dir, Stem(short_name, scores.board));
+  TextWriter json("\n"), fragment("\n"), page("\n");
+  json.Raw(ScoresJson(scores));
+  fragment.Raw(ScoresFragment(scores));
+  page.Raw(SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores)));
+  page.Raw(fragment.Text());
+  page.Raw(SysopPart(PageFooterFileName(short_name), DefaultPageFooter()));
+  json.ReplaceFile(stem + ".json", Links::kRefused);
+  fragment.ReplaceFile(stem + ".inc.html", Links::kRefused);
+  page.ReplaceFile(stem + ".html", Links::kRefused);
+}
+
+void DeleteWebScores(std::string_view web_dir, std::string_view short_name, std::string_view board) {
+  const std::string stem = WebPath(web_dir, Stem(short_name, board));
+  for (const char* extension : {".json", ".inc.html", ".html"}) DeleteFile(stem + extension);
+}
+
+}  // namespace knbox
