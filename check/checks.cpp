@@ -257,14 +257,17 @@ Findings CheckLine(const CallFacts& call, const LineFacts& line) {
   if (call.drop_failure || call.drop_code == 0 || call.config_failure) return out;
   const CallerRecord& c = call.caller;
   const bool named = call.fossil || call.options.Handle.has_value();
-  if (c.DropFileType == kDoor32Sys && c.Door32CommType == kDoor32Local) {
+  // DOOR32.SYS and BBSDEV.DRP say which line; WWIV says local for everybody.
+  if (LineOfDropFile(c).kind == DropFileLine::Kind::kLocal) {
+    const std::string kind = DropFileKindName(c.DropFileType);
+    const std::string says = c.DropFileType == kDoor32Sys ? " (comm type 0)" : "";
     if (!named) {
-      out.push_back(Warning("line: none: DOOR32.SYS says a local call (comm type 0)",
+      out.push_back(Warning("line: none: " + kind + " says a local call" + says,
                             "a caller who comes in over the network sees nothing: give /FD (stdio) or -H with the "
                             "socket (WWIV writes comm type 0 for every caller)"));
       return out;
     }
-    out.push_back(Warning("DOOR32.SYS says local (comm type 0), the command line names the caller's line",
+    out.push_back(Warning(kind + " says local" + says + ", the command line names the caller's line",
                           "the door plays a remote call on that line: the command line wins"));
   } else if (c.LocalMode != 0) {
     out.push_back(Ok("line: none, a local logon at the BBS's keyboard (the drop file)"));
