@@ -11,7 +11,6 @@
 #include "services/dos.h"
 #include "services/environment.h"
 #include "services/files/dos_path.h"
-#include "services/files/write_access.h"
 #include "services/folder.h"
 #include "services/line/serial_line.h"
 #include "services/text_helpers.h"
