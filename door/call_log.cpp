@@ -1,6 +1,7 @@
 #include "door/call_log.h"
 
 #include <array>
+#include <cstdio>
 
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
@@ -18,14 +19,19 @@ struct EndWords {
   std::string_view words;
 };
 
-constexpr std::array<EndWords, 8> kEndWords = {{
+constexpr std::array<EndWords, 13> kEndWords = {{
     {CallEnd::kQuit, "quit"},
     {CallEnd::kLogOff, "log-off"},
     {CallEnd::kCarrierLost, "carrier lost"},
+    {CallEnd::kSignal, "signal"},
     {CallEnd::kTimeExpired, "time expired"},
     {CallEnd::kKeyboardTimeout, "keyboard time-out"},
     {CallEnd::kSysop, "ended by the sysop"},
     {CallEnd::kNoAnsi, "no ANSI terminal"},
+    {CallEnd::kNoConnection, "no caller's connection on standard input and output (/FD)"},
+    {CallEnd::kAlreadyPlaying, "refused: already playing on another node"},
+    {CallEnd::kNoGamesToday, "refused: no games left today"},
+    {CallEnd::kBrokeToday, "refused: no cash left today"},
     {CallEnd::kError, "error"},
 }};
 
@@ -79,12 +85,18 @@ std::string CallLogName(std::string_view short_name) { return Trim(short_name) +
 // The log is named after the program; before the program has named itself
 // there is none. A log that cannot be written loses the line: standard
 // error still has it.
-bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text) {
+bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const std::string& text, LogWay way) {
   if (Trim(short_name).empty()) return false;
-  return AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text);
+  const bool written = AppendLogLine(CallLogName(short_name), LogStamp(now) + " " + text, way.create);
+  if (way.to_syslog) SendToSystemLog(LowerCase(Trim(short_name)), text);
+  return written;
 }
 
-std::string LogStamp(const ClockReading& now) { return DateText(now) + " " + TimeText(now); }
+std::string LogStamp(const ClockReading& now) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year % 10000, now.month % 100, now.day % 100);
+  return std::string(date) + " " + TimeText(now);
+}
 
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
 
@@ -93,9 +105,10 @@ std::string CallStartText(int node, const ShownText& name, std::string_view kind
          " left";
 }
 
-std::string CallEndText(int node, const ShownText& name, std::string_view how, int minutes_used) {
-  return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended: " + std::string(how) + ", " +
-         Minutes(minutes_used) + " used";
+std::string CallEndText(int node, const ShownText& name, std::string_view how, int64_t seconds) {
+  const int minutes = seconds > 0 ? static_cast<int>(seconds / 60) : 0;
+  return NodePrefix(node) + "call from " + Trim(name.Text()) + " ended after " + Minutes(minutes) + ": " +
+         std::string(how);
 }
 
 std::string TimeChangeText(int node, int minutes_given, std::string_view kind) {
@@ -105,14 +118,15 @@ std::string TimeChangeText(int node, int minutes_given, std::string_view kind) {
          " is not written back, so the BBS does not see it";
 }
 
-std::string HowCallEnded(CallEnd end, int code, std::string_view file) {
+std::string HowCallEnded(CallEnd end, int code, std::string_view detail) {
   std::string words;
   for (const EndWords& entry : kEndWords) {
     if (entry.end == end) words = entry.words;
   }
+  if (end == CallEnd::kSignal) return words + " " + std::string(detail);
   if (end != CallEnd::kError) return words;
   words += " " + std::to_string(code);
-  if (!file.empty()) words += ", " + std::string(file);
+  if (!detail.empty()) words += ", " + std::string(detail);
   return words;
 }
 
@@ -131,6 +145,10 @@ std::string ReasonOfCode(int code) {
   return ErrorText(code);
 }
 
+std::string ReadReasonOfCode(int code) {
+  return code == kPathFileAccessError ? "not a regular file" : ReasonOfCode(code);
+}
+
 // --- The Door's part: sending the lines ---
 
 bool Door::StderrIsCallersLine() const {
@@ -142,10 +160,13 @@ bool Door::StderrIsCallersLine() const {
   return StderrIsOneOf(fds);
 }
 
-bool Door::WriteCallLog(const std::string& text) { return AppendToCallLog(state.ShortName, clock_.Now(), text); }
+bool Door::WriteCallLog(const std::string& text, bool create) {
+  return AppendToCallLog(state.ShortName, clock_.Now(), text,
+                         {.to_syslog = settings.Yes(Setting::kSyslog), .create = create});
+}
 
-void Door::TellSysop(const std::string& text) {
-  WriteCallLog(text);
+void Door::TellSysop(const std::string& text, bool create_log) {
+  WriteCallLog(text, create_log);
   if (StderrIsCallersLine()) stderr_was_line_ = true;
   const std::string program = LowerCase(Trim(state.ShortName));
   sysop_lines_.push_back((program.empty() ? "" : program + ": ") + text);
@@ -182,7 +203,7 @@ void Door::LogCallEnd(const std::string& how) {
   if (state.TimeAdjust != 0 && !kind.empty() && !DropFileWrittenBack(caller.DropFileType)) {
     WriteCallLog(TimeChangeText(caller.NodeNumber, -state.TimeAdjust, kind));
   }
-  WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, caller.MinutesUsed));
+  WriteCallLog(CallEndText(caller.NodeNumber, shown.FullName, how, SecondsBetween(state.StartReading, clock_.Now())));
 }
 
 }  // namespace knbox

@@ -70,8 +70,8 @@ std::vector<std::string> SmallScreenNotice(const CallerTerminal& screen) {
 }  // namespace
 
 void Door::TakeToldCharset() {
-  if (state.Options.CallerCharset) {
-    UseCharset(*state.Options.CallerCharset);
+  if (const std::optional<Charset> forced = CharsetOfName(settings.Text(Setting::kCharset))) {
+    UseCharset(*forced);
     return;
   }
   const std::string named = Trim(caller.TerminalCharset);

@@ -1,5 +1,6 @@
 #include "door/command_options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -59,17 +60,8 @@ std::optional<T> WholeNumber(const std::string& text, T least, T most) {
   return value;
 }
 
-// Options that stand alone.
-struct Switch {
-  const char* name;
-  bool CommandOptions::*flag;
-};
-constexpr Switch kSwitches[] = {
-    {"-L", &CommandOptions::Local},
-    {"--boards", &CommandOptions::Boards},
-};
-
-// Options followed by a value, and what the value must be.
+// The options of one call followed by a value, and what the value must be
+// (-L stands alone); the settings' options are their rows'.
 struct ValueOption {
   char letter;
   const char* needs;
@@ -78,12 +70,72 @@ constexpr ValueOption kValueOptions[] = {
     {'D', "the path of the drop file"},
     {'N', "a node number from 1 to 32767"},
     {'H', "the number of the socket's descriptor"},
-    {'B', "the BBS's name"},
-    {'S', "the sysop's name"},
 };
 
 // Door kits take their one-letter options in either case.
 char OptionLetter(const std::string& arg) { return UpperCase(arg.substr(1, 1))[0]; }
+
+bool IsLongOption(const std::string& arg) { return arg.rfind("--", 0) == 0; }
+
+// The setting row of an option word: "--games", "--games=25", "-B", "-bName",
+// or the alias of a row ("--utf8").
+const SettingRow* SettingRowOf(const std::string& arg) {
+  const bool long_option = IsLongOption(arg);
+  const std::string name = long_option ? arg.substr(0, arg.find('=')) : "";
+  for (const SettingRow& row : SettingRows()) {
+    const bool named = long_option ? row.option == name || (!row.alias.empty() && row.alias == arg)
+                                   : row.letter != 0 && arg.size() >= 2 && OptionLetter(arg) == row.letter;
+    if (named) return &row;
+  }
+  return nullptr;
+}
+
+// A setting's option at args[k], moving k past its value. A yes-or-no
+// setting's option alone says yes; --utf8=no says no. False once the
+// command line is refused.
+bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& args, size_t& k,
+                       CommandOptions& options) {
+  const std::string& arg = args[k];
+  const bool long_option = IsLongOption(arg);
+  const size_t equals = arg.find('=');
+  const std::string name = long_option ? arg.substr(0, equals) : arg.substr(0, 2);
+  std::optional<std::string> value;
+  if (long_option && equals != std::string::npos) value = arg.substr(equals + 1);
+  if (!long_option && arg.size() > 2) value = arg.substr(2);
+  // The alias and the letter of an aliased row stand alone for one value.
+  if (!row.alias_value.empty() && (arg == row.alias || !long_option)) {
+    if (value) {
+      Refuse(options, "unknown option '" + arg + "'");
+      return false;
+    }
+    options.Chosen.push_back({row.id, std::string(row.alias_value), arg});
+    return true;
+  }
+  if (row.kind == SettingKind::kYesNo && !value) {
+    value = "yes";
+  } else if (row.kind == SettingKind::kYesNo && !long_option) {
+    Refuse(options, "unknown option '" + arg + "'");
+    return false;
+  }
+  if (!value && k + 1 < args.size()) value = args[++k];
+  if (!value) {
+    Refuse(options, name + " needs " + NeedsText(row));
+    return false;
+  }
+  const SettingCheck check = CheckSettingValue(row, *value);
+  // A folder given must be named: none is its default, not a value.
+  const bool unnamed = row.kind == SettingKind::kText && row.fallback.empty() && check.text && check.text->empty();
+  if (unnamed) {
+    Refuse(options, name + " needs " + NeedsText(row));
+    return false;
+  }
+  if (!check.text) {
+    Refuse(options, name + " needs " + NeedsText(row) + ", not '" + *value + "'");
+    return false;
+  }
+  options.Chosen.push_back({row.id, *check.text, name});
+  return true;
+}
 
 const ValueOption* ValueOptionOf(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-') return nullptr;
@@ -105,12 +157,6 @@ bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
     case 'H':
       options.Handle = WholeNumber<int>(value, -1, std::numeric_limits<int>::max());
       return options.Handle.has_value();
-    case 'B':
-      options.BbsName = value;
-      return true;
-    case 'S':
-      options.SysopName = value;
-      return true;
   }
   return false;
 }
@@ -125,6 +171,10 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
   const bool other_command = options.Wanted == Action::kAttach || options.Wanted == Action::kWho;
   if (arg != "--dir" && other_command && options.Wanted != wanted) {
     Refuse(options, "--attach and --who do not go together");
+    return false;
+  }
+  if (arg != "--dir" && options.Wanted == Action::kCheck) {
+    Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
     return false;
   }
   // --help and --version are answered before anything else.
@@ -157,25 +207,6 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
   return true;
 }
 
-// --charset <set>, and -U and --utf8 for --charset utf-8. Nothing when
-// arg is none of them, else false once the command line is refused.
-std::optional<bool> TakeCharset(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
-  const std::string& arg = args[k];
-  if (arg == "--utf8" || UpperCase(arg) == "-U") {
-    options.CallerCharset = Charset::kUtf8;
-    return true;
-  }
-  if (arg != "--charset") return std::nullopt;
-  if (k + 1 >= args.size()) {
-    Refuse(options, "--charset needs cp437 or utf-8");
-    return false;
-  }
-  const std::string& value = args[++k];
-  options.CallerCharset = CharsetOfName(value);
-  if (!options.CallerCharset) Refuse(options, "--charset needs cp437 or utf-8, not '" + value + "'");
-  return options.CallerCharset.has_value();
-}
-
 // One option at args[k]; moves k past the value it took. False once the
 // command line is refused.
 bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions& options) {
@@ -185,31 +216,21 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
     if (options.Wanted != Action::kHelp) options.Wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
     return true;
   }
+  if (arg == "--check") {
+    if (options.Wanted == Action::kAttach || options.Wanted == Action::kWho) {
+      Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
+      return false;
+    }
+    if (options.Wanted == Action::kRun) options.Wanted = Action::kCheck;
+    return true;
+  }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
-  if (const std::optional<bool> taken = TakeCharset(args, k, options)) return *taken;
-  if (arg == "--web-dir") {
-    if (k + 1 >= args.size() || args[k + 1].empty()) {
-      Refuse(options, "--web-dir needs the folder to write the web files into");
-      return false;
-    }
-    options.WebDir = args[++k];
+  if (arg.size() == 2 && UpperCase(arg) == "-L") {
+    options.Local = true;
     return true;
   }
-  if (arg == "--bulletin-dir") {
-    if (k + 1 >= args.size() || args[k + 1].empty()) {
-      Refuse(options, "--bulletin-dir needs the folder the bulletins may go to");
-      return false;
-    }
-    options.BulletinFolder = args[++k];
-    return true;
-  }
-  for (const Switch& s : kSwitches) {
-    if (arg == s.name || (arg.size() == 2 && UpperCase(arg) == s.name)) {
-      options.*s.flag = true;
-      return true;
-    }
-  }
-  const ValueOption* option = ValueOptionOf(arg);
+  if (const SettingRow* row = SettingRowOf(arg)) return TakeSettingOption(*row, args, k, options);
+  const ValueOption* option = IsLongOption(arg) ? nullptr : ValueOptionOf(arg);
   if (!option) {
     Refuse(options, "unknown option '" + arg + "'");
     return false;
@@ -264,59 +285,100 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
   return options;
 }
 
-std::string UsageText(const std::string& program) {
-  return "Usage: " + program +
-         " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%]\n"
-         "       " +
-         program +
-         " -D DROP-FILE [options]\n"
-         "       " +
-         program +
-         " -L [options]\n"
-         "       " +
-         program +
-         " --attach NODE [--dir DIR]\n"
-         "       " +
-         program +
-         " --who [--dir DIR]\n"
-         "\n"
-         "KNUCKLEBOX, a dice game door for BBSes.\n"
-         "\n"
-         "  CONFIG-FILE    configuration: drop-file path, BBS name, sysop's first and\n"
-         "                 last name, then the game's settings\n"
-         "  LOCAL, -L      a local test call at this keyboard; no drop file\n"
-         "  /FD            the caller's connection is standard input and output\n"
-         "  -D DROP-FILE   the drop file itself (DOOR32.SYS, BBSDEV.DRP, DOOR.SYS,\n"
-         "                 ...); no configuration file, the game's settings default\n"
-         "                 (with neither, the BBSDEV.DRP named in BBSDEV_DRP)\n"
-         "  -N NODE        the node number\n"
-         "  -H DESCRIPTOR  the caller's telnet socket, left open by the BBS\n"
-         "  -B NAME        the BBS's name\n"
-         "  -S NAME        the sysop's name\n"
-         "  --charset SET  the caller's terminal speaks SET, cp437 or utf-8; without\n"
-         "                 it the drop file, the telnet client or a probe of the\n"
-         "                 terminal tells, else cp437\n"
-         "  -U, --utf8     --charset utf-8\n"
-         "  --boards       standings by board for a door server: a name starting with\n"
-         "                 a tag such as [ABC] plays for board ABC, which gets its own\n"
-         "                 top ten (KNBOX-ABC.BLT, KNBOXG-ABC.BLT) and a line in the\n"
-         "                 table of boards (KNBOX_BOARDS.BLT, KNBOXG_BOARDS.BLT)\n"
-         "  --web-dir DIR  the scores for a web site written into DIR as KNBOX.json,\n"
-         "                 KNBOX.inc.html and KNBOX.html\n"
-         "  --bulletin-dir DIR\n"
-         "                 a folder besides the play directory where the first\n"
-         "                 line of KNBOX.BUL may put the bulletins\n"
-         "  --attach NODE  this terminal becomes the sysop's console of the door\n"
-         "                 running on NODE (Ctrl-] detaches)\n"
-         "  --who          the nodes playing: caller, minutes left, console attached\n"
-         "  --dir DIR      the play directory for --attach and --who (default: here)\n"
-         "  --help         this text\n"
-         "  --version      the game's name and version\n";
+void TakeChosenSettings(const CommandOptions& options, Settings& settings) {
+  for (const ChosenSetting& chosen : options.Chosen) {
+    settings.Offer(chosen.id, chosen.text, SettingSource::kCommandLine, chosen.option);
+  }
+}
+
+namespace {
+
+constexpr size_t kUsageColumn = 23;
+constexpr size_t kUsageWidth = 79;
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    if (end > at) words.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
+}
+
+// One entry of --help: the option, then its text from kUsageColumn on (on
+// the next line when the option is wider).
+std::string UsageEntry(const std::string& option, const std::string& text) {
+  std::string entry = "  " + option;
+  entry += entry.size() + 1 < kUsageColumn ? std::string(kUsageColumn - entry.size(), ' ')
+                                           : "\n" + std::string(kUsageColumn, ' ');
+  return entry + text + "\n";
+}
+
+// The row's options, its text cut to lines of the help's width, and its
+// key with its range and default.
+std::string SettingUsage(const SettingRow& row) {
+  std::string option = std::string(row.option);
+  if (!row.value_name.empty()) option += " " + std::string(row.value_name);
+  if (row.letter != 0 && row.alias_value.empty()) option = std::string("-") + row.letter + ", " + option;
+  std::string text = UsageEntry(option, "");
+  text.pop_back();
+  std::string line;
+  for (const std::string& word : Words(row.sets)) {
+    if (!line.empty() && kUsageColumn + line.size() + 1 + word.size() > kUsageWidth) {
+      text += line + "\n" + std::string(kUsageColumn, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  text += line + "\n";
+  if (!row.alias_value.empty()) {
+    text += UsageEntry(std::string("-") + row.letter + ", " + std::string(row.alias),
+                       std::string(row.option) + " " + std::string(row.alias_value));
+  }
+  const std::string fallback = row.fallback.empty() ? "none" : std::string(row.fallback);
+  return text + UsageEntry("", std::string(row.key) + " = " + RangeText(row) + "; default " + fallback);
+}
+
+}  // namespace
+
+std::string UsageText(const std::string& program, const std::string& settings_file) {
+  const std::string indent = "       " + program;
+  std::string text = "Usage: " + program + " CONFIG-FILE [LOCAL] [/FD] [/nn | %IRQ%] [options]\n" + indent +
+                     " -D DROP-FILE [CONFIG-FILE] [/FD] [options]\n" + indent + " -L [options]\n" + indent +
+                     " --check ARGUMENTS-OF-A-CALL\n" + indent + " --attach NODE [--dir DIR]\n" + indent +
+                     " --who [--dir DIR]\n" +
+                     "\n"
+                     "KNUCKLEBOX, a dice game door for BBSes.\n"
+                     "\n";
+  text += UsageEntry("CONFIG-FILE", "configuration: drop-file path, BBS name, sysop's first and");
+  text += UsageEntry("", "last name, then the game's settings");
+  text += UsageEntry("LOCAL, -L", "a local test call at this keyboard; no drop file");
+  text += UsageEntry("/FD", "the caller's connection is standard input and output");
+  text += UsageEntry("-D DROP-FILE", "the drop file (DOOR32.SYS, BBSDEV.DRP, DOOR.SYS, ...), in");
+  text += UsageEntry("", "place of the configuration file's first line (with neither,");
+  text += UsageEntry("", "the BBSDEV.DRP named in BBSDEV_DRP)");
+  text += UsageEntry("-N NODE", "the node number");
+  text += UsageEntry("-H DESCRIPTOR", "the caller's telnet socket, left open by the BBS");
+  text += "\nSettings, as options or as \"key = value\" lines in " + settings_file +
+          " in the play\ndirectory (the command line wins, then the configuration file):\n";
+  for (const SettingRow& row : SettingRows()) text += SettingUsage(row);
+  text += "\nThe sysop's commands:\n";
+  text += UsageEntry("--check", "with the arguments the BBS passes: tests everything a call");
+  text += UsageEntry("", "would use, without playing; each finding OK, WARNING or");
+  text += UsageEntry("", "PROBLEM with advice, then the verdict (exit 0 or 1)");
+  text += UsageEntry("--attach NODE", "this terminal becomes the sysop's console of the door");
+  text += UsageEntry("", "running on NODE (Ctrl-] detaches)");
+  text += UsageEntry("--who", "the nodes playing: caller, minutes left, console attached");
+  text += UsageEntry("--dir DIR", "the play directory for --attach and --who (default: here)");
+  text += UsageEntry("--help", "this text");
+  text += UsageEntry("--version", "the game's name and version");
+  return text;
 }
 
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
   if (options.Local) return false;
-  if (Contains(UpperCase(options.Tail), "/FD") || options.Handle) return true;
+  if (ContainsWord(UpperCase(options.Tail), "/FD") || options.Handle) return true;
   const int16_t code = SelectDropFile(DropFileOf(options, env));
   return code == kDoor32Sys || code == kBbsDevDrp;
 }
@@ -329,10 +391,15 @@ std::string DirectDropFile(const CommandOptions& options, std::string_view confi
 CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env) {
   CommandLineOptions options;
   options.ConfigPath = FirstWord(upper_tail);
-  options.Local = Contains(upper_tail, "LOCAL");
-  options.Fossil = Contains(upper_tail, "/FD");
+  options.Local = ContainsWord(upper_tail, "LOCAL");
+  options.Fossil = ContainsWord(upper_tail, "/FD");
   options.IrqNumber = IrqOf(upper_tail, irq_env);
   return options;
+}
+
+bool IsSwitchWord(std::string_view upper_word) {
+  if (upper_word == "/FD" || upper_word == "LOCAL" || upper_word == "%IRQ%" || upper_word == "*") return true;
+  return upper_word.size() >= 2 && upper_word.size() <= 3 && upper_word[0] == '/';
 }
 
 std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env) {

@@ -1,13 +1,12 @@
 // The command-line conventions of Linux door kits, beside the original
-// command line: -D <drop file>, -N <node>, -H <descriptor>, -L, -B <BBS
-// name>, -S <sysop name>, --charset cp437|utf-8 (-U or --utf8 for UTF-8),
-// --bulletin-dir <folder>, --help and --version; the game's --boards and
-// --web-dir <folder>; and the
-// sysop's own commands beside a running door: --attach <node>, --who and
-// --dir <play directory>. The words
-// that are not options make up the original command line and keep their
-// own meaning (configuration file, LOCAL, /FD, the IRQ). Here too the
-// reading of that original command line, and the drop-file path of the
+// command line: -D <drop file>, -N <node>, -H <descriptor>, -L, --help and
+// --version, and an option for each setting of door/settings.h (-B, -S,
+// -U, --games, ...); --check, which tests a call's arguments instead of
+// playing; and the sysop's own commands beside a running door: --attach
+// <node>, --who and --dir <play directory>. The words that are
+// not options make up the original command line and keep their own
+// meaning (configuration file, LOCAL, /FD, the IRQ). Here too the reading
+// of that original command line, and the drop-file path of the
 // configuration file's first line that both lead to.
 #pragma once
 
@@ -18,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/terminal_charset.h"
+#include "door/settings.h"
 
 namespace knbox {
 
@@ -26,7 +25,8 @@ using EnvLookup = std::function<std::string(const char* name)>;
 
 // The original command line as the BBS gives it: the configuration file's
 // path, LOCAL for the sysop's test call, /FD for a line through a FOSSIL
-// driver, and the IRQ of a directly driven UART ("/" and two characters,
+// driver (both only as whole words, so a path may hold their letters),
+// and the IRQ of a directly driven UART ("/" and two characters,
 // or %IRQ% for the IRQ environment variable).
 struct CommandLineOptions {
   std::string ConfigPath;  // the first word; empty when none was given
@@ -39,38 +39,47 @@ struct CommandLineOptions {
 // the IRQ environment variable. A number too large for the IRQ is error 6.
 CommandLineOptions ParseCommandLine(std::string_view upper_tail, std::string_view irq_env);
 
+// True for a word of the original command line that is a switch, never a
+// configuration file's path: /FD, LOCAL, %IRQ%, "*", "/" and one or two
+// characters (an IRQ). upper_word is upper-cased.
+bool IsSwitchWord(std::string_view upper_word);
+
 // The drop-file path of the configuration file's first line: upper-cased,
 // trimmed, and the first occurrence of each of %PCBDRIVE%, %PCBDIR%,
 // %PCBNODE% and %WCNODEID%, in that order, replaced whole by its variable's
 // value (an absent variable gives an empty text).
 std::string DropPathFromConfig(std::string_view config_line, const EnvLookup& env);
 
+// A setting given as an option, its value already checked.
+struct ChosenSetting {
+  Setting id;
+  std::string text;
+  std::string option;  // as the sysop wrote it, "-B", "--games"
+};
+
 struct CommandOptions {
-  enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho };
+  enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho, kCheck };
   Action Wanted = Action::kRun;
-  std::string Problem;                   // kRefuse: what was wrong, for the sysop
-  std::string Tail;                      // the other words, joined by spaces
-  std::string DropFile;                  // -D: read instead of a configuration file
-  std::optional<int16_t> Node;           // -N
-  std::optional<int> Handle;             // -H: the caller's telnet socket
-  bool Local = false;                    // -L: a local test call
-  std::optional<std::string> BbsName;    // -B
-  std::optional<std::string> SysopName;  // -S
-  // --charset, -U, --utf8: the set the caller's terminal speaks, whatever
-  // the drop file, the telnet client and the probe would say.
-  std::optional<Charset> CallerCharset;
-  int16_t AttachNode = 0;      // --attach: the node whose console to take
-  std::string PlayDirectory;   // --dir: where --attach and --who look
-  bool Boards = false;         // --boards: standings by board (a door server)
-  std::string WebDir;          // --web-dir: where the scores for the web go
-  std::string BulletinFolder;  // --bulletin-dir: where KNBOX.BUL may put the bulletins
+  std::string Problem;                // kRefuse: what was wrong, for the sysop
+  std::string Tail;                   // the other words, joined by spaces
+  std::string DropFile;               // -D: read instead of a configuration file
+  std::optional<int16_t> Node;        // -N
+  std::optional<int> Handle;          // -H: the caller's telnet socket
+  bool Local = false;                 // -L: a local test call
+  std::vector<ChosenSetting> Chosen;  // the settings given as options, in their order
+  int16_t AttachNode = 0;             // --attach: the node whose console to take
+  std::string PlayDirectory;          // --dir: where --attach and --who look
 };
 
 // args: the program's arguments after its name.
 CommandOptions ParseCommandOptions(const std::vector<std::string>& args);
 
-// What --help shows; program is the name the door was started by.
-std::string UsageText(const std::string& program);
+// The settings the command line gives, offered as the strongest source.
+void TakeChosenSettings(const CommandOptions& options, Settings& settings);
+
+// What --help shows; program is the name the door was started by,
+// settings_file the settings file's name.
+std::string UsageText(const std::string& program, const std::string& settings_file);
 
 // True when standard input and output are, or may turn out to be, the
 // caller's line, so they must never become the sysop's console: /FD, an

@@ -21,8 +21,10 @@ Door::~Door() = default;
 
 std::string Door::Env(const char* name) { return GetEnv(name); }
 
+// A file that is there but cannot be read is told as such, not as missing.
 void Door::CheckDropFile(const std::string& path, int location) {
-  if (FileExists(path) != 0) return;
+  const int16_t why = WhyNotReadable(path);
+  if (why == 0) return;
   ScreenModel& screen = Screen();
   screen.SetAttr(kLightGreyOnBlack);
   screen.ClearWindow();
@@ -31,7 +33,8 @@ void Door::CheckDropFile(const std::string& path, int location) {
   screen.SetCursor(19, 20);
   screen.WriteDevice("Error reading System File!!\r\n");
   DelayOrKey(kNoticeDelay);
-  ReportError(static_cast<int16_t>(location), kFileNotFound, path);
+  const bool missing = why == kFileNotFound || why == kPathNotFound;
+  ReportError(static_cast<int16_t>(location), missing ? int16_t{kFileNotFound} : why, path, ReadReasonOfCode(why));
 }
 
 void Door::RefuseShortPcboardSys() {

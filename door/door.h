@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "door/door_state.h"
+#include "door/settings.h"
 #include "dropfiles/caller_record.h"
 #include "dropfiles/drop_file_host.h"
 #include "dropfiles/shown_caller.h"
@@ -60,6 +62,8 @@ class Door : public DropFileHost {
   // The caller record's texts for every screen and log (shown_caller.h).
   ShownCaller shown;
   DoorState state;
+  // The door's and the game's settings, from their sources (settings.h).
+  Settings settings;
 
   SerialLine& Line() { return line_; }
   LocalConsole& Console() { return console_; }
@@ -100,6 +104,9 @@ class Door : public DropFileHost {
   // A screen file's text shown as ShowScreenFile shows the file.
   void ShowScreenText(std::string_view bytes, int pause, int clear);
   void ShowRawFile(const std::string& name, int pause, int no_stop);
+  // The sysop's line for a screen file the caller was told is not found,
+  // once a call for each file.
+  void TellMissingScreen(const std::string& file);
   void RedrawSavedScreen(const ScreenImage& cells);
 
   // --- Caller input (line_input.cpp) ---
@@ -164,8 +171,9 @@ class Door : public DropFileHost {
 
   // --- Call log and the sysop's lines (call_log.cpp) ---
   // A line for the sysop: to the call log now, and kept (SysopLines) for
-  // the console's terminal and standard error once the door is done.
-  void TellSysop(const std::string& text);
+  // the console's terminal and standard error once the door is done. A
+  // command-line mistake (create_log false) makes no new call log.
+  void TellSysop(const std::string& text, bool create_log = true);
   // The line naming a failure, its file or device and what was wrong.
   void TellFailure(int code, const std::string& subject, const std::string& detail = {});
   void LogCallStart();
@@ -215,6 +223,10 @@ class Door : public DropFileHost {
   int16_t TimeAdjust() override { return state.TimeAdjust; }
 
  private:
+  // The configuration file and the drop file into the caller record, with
+  // the names the settings give (startup.cpp).
+  // drop_option: the drop file the command line (or BBSDEV_DRP) names.
+  void ReadCallFiles(const std::string& command_tail, const std::string& drop_option);
   // Writes to the local screen through the console device when it is on
   // (line_io.cpp).
   void LocalWrite(std::string_view bytes);
@@ -231,7 +243,7 @@ class Door : public DropFileHost {
   void ShowScreenLines(const std::vector<std::string>& lines, int pause, int clear);
   // Appends a stamped line to the call log; false when it could not
   // (call_log.cpp).
-  bool WriteCallLog(const std::string& text);
+  bool WriteCallLog(const std::string& text, bool create = true);
   // Standard error is the caller's line, or may be (call_log.cpp).
   bool StderrIsCallersLine() const;
   // The character set the option or the drop file gives, taken before the
@@ -250,6 +262,7 @@ class Door : public DropFileHost {
   CallSave end_of_call_;
   std::vector<std::function<void()>> when_caller_waits_;
   std::vector<std::string> sysop_lines_;
+  std::set<std::string> told_screens_;
   bool stderr_was_line_ = false;
 };
 

@@ -7,15 +7,32 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "door/command_options.h"
+#include "door/play_files.h"
+#include "services/clock.h"
 #include "services/console/screen_model.h"
 #include "services/terminal_charset.h"
 
 namespace knbox {
 
 // How a call ended, for the call log.
-enum class CallEnd { kQuit, kLogOff, kCarrierLost, kTimeExpired, kKeyboardTimeout, kSysop, kNoAnsi, kError };
+enum class CallEnd {
+  kQuit,
+  kLogOff,
+  kCarrierLost,
+  kSignal,  // SIGHUP or SIGTERM, named in the log
+  kTimeExpired,
+  kKeyboardTimeout,
+  kSysop,
+  kNoAnsi,
+  kNoConnection,  // /FD, and standard input and output are no connection
+  kAlreadyPlaying,
+  kNoGamesToday,
+  kBrokeToday,
+  kError
+};
 
 // The framework's shared variables beside the caller record.
 struct DoorState {
@@ -32,6 +49,8 @@ struct DoorState {
   int16_t KeepLine = 0;
   int32_t LastActivity = 0;
   int16_t DoorStartMinute = 0;
+  // The clock when the door started, for the length of the call in the log.
+  ClockReading StartReading;
   int16_t NowMinute = 0;
   int16_t ElapsedMinutes = 0;
   int16_t TimeAdjust = 0;
@@ -58,6 +77,12 @@ struct DoorState {
   CommandOptions Options;
   // Standard input and output are, or may turn out to be, the caller's line.
   bool StdioMayBeLine = false;
+  // The game's files in the play directory (door/play_files.h), named by
+  // the game before start-up.
+  std::vector<PlayFile> GameFiles;
+  // What the settings file held that could not be used, one line each,
+  // told to the sysop at start-up (door/settings.h).
+  std::vector<std::string> SettingsNotes;
   // The configuration file named on the command line, as given.
   std::string ConfigPath;
   // Set while the drop file is read, and left set when the reading stops

@@ -11,6 +11,7 @@
 #include "services/console/screen_size.h"
 #include "services/failure.h"
 #include "services/number_text.h"
+#include "services/signals.h"
 #include "services/text_helpers.h"
 
 namespace knbox {
@@ -90,7 +91,7 @@ void RunEndOfCall(Door& door, const Door::CallSave& save) {
 std::string HowItEnded(const Door& door) {
   if (door.state.PendingErrorCode != 0) return HowCallEnded(CallEnd::kError, door.state.PendingErrorCode);
   if (door.caller.LogoffRequested == 1) return HowCallEnded(CallEnd::kLogOff);
-  return HowCallEnded(door.state.EndReason);
+  return HowCallEnded(door.state.EndReason, 0, SignalName(HangupSignalNumber()));
 }
 
 }  // namespace
@@ -111,14 +112,18 @@ void Door::EndCall(std::string mode) {
     AppendErrorLog(ErrorLogWords::kEndOfCall, state.PendingErrorCode, state.PendingErrorLine, clock_.Now());
   }
   LogCallEnd(HowItEnded(*this));
-  if (caller.LocalMode == 0) line_.CommClose();
+  if (caller.LocalMode == 0) {
+    // The farewell reaches the caller before the door is gone.
+    line_.CommDrain();
+    line_.CommClose();
+  }
   EndProgram(0);
 }
 
 void Door::CarrierLost() {
   // Nothing sent to the dead line may bring us back here.
   state.CarrierEventEnabled = false;
-  state.EndReason = CallEnd::kCarrierLost;
+  state.EndReason = HangupSignalled() ? CallEnd::kSignal : CallEnd::kCarrierLost;
   if (caller.ScreenDisplay == -1) {
     ClearScreen(0);
     ScreenModel& screen = Screen();

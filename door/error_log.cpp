@@ -7,18 +7,14 @@
 #include "services/text_helpers.h"
 
 namespace knbox {
-namespace {
-
-constexpr const char* kErrorLog = "PORTICO.ERR";
-
-}  // namespace
+namespace {}  // namespace
 
 void AppendErrorLog(ErrorLogWords words, int16_t code, int16_t location, const ClockReading& now) {
   const std::string at_line = words == ErrorLogWords::kErrorTrap ? " in Line" : " AT LINE ";
   TextWriter log;
   log.Line("Portico: ERROR # " + NumberItem(code) + at_line + NumberItem(location) + " ON " + DateText(now) + " AT " +
            TimeText(now));
-  log.AppendTo(kErrorLog, Links::kRefused);
+  log.AppendTo(kErrorLogName, Links::kRefused);
 }
 
 }  // namespace knbox

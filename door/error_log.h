@@ -13,6 +13,8 @@
 
 namespace knbox {
 
+constexpr const char* kErrorLogName = "PORTICO.ERR";
+
 enum class ErrorLogWords { kErrorTrap, kEndOfCall };
 
 // Appends the line for code at location, stamped now; failures are thrown

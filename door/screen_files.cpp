@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/call_log.h"
 #include "door/clear_home.h"
 #include "door/door.h"
 #include "services/console/pc_colours.h"
@@ -41,7 +42,10 @@ void NameMissingFileLocally(Door& door, const std::string& file) {
   }
 }
 
+// The caller sees "File not found!" whatever kept the file from him; the
+// sysop is told the true reason, once a call for each file.
 void FileNotFound(Door& door, const std::string& file) {
+  door.TellMissingScreen(file);
   door.NewLines(1);
   door.Display(std::string(kNotFound), kLightRed, 0, {.bell = true, .new_line = true, .centre = true});
   NameMissingFileLocally(door, file);
@@ -86,6 +90,12 @@ CellColours ColoursOf(uint16_t cell) {
 }
 
 }  // namespace
+
+void Door::TellMissingScreen(const std::string& file) {
+  if (!told_screens_.insert(AbsoluteDosPath(file)).second) return;
+  TellSysop(
+      FailureText(caller.NodeNumber, "screen file", AbsoluteDosPath(file), ReadReasonOfCode(WhyNotReadable(file)), 0));
+}
 
 void Door::ShowScreenFile(const std::string& name, int pause, int clear, Links links) {
   const std::string file = Trim(name);

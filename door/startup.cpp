@@ -5,14 +5,19 @@
 #include <memory>
 #include <optional>
 
+#include "door/call_files.h"
 #include "door/call_log.h"
 #include "door/command_options.h"
+#include "door/configuration_file.h"
 #include "door/door.h"
+#include "door/error_log.h"
+#include "door/line_plan.h"
 #include "door/terminal_probe.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
+#include "services/folder.h"
 #include "services/number_text.h"
 #include "services/shown_text.h"
 #include "services/text_helpers.h"
@@ -22,10 +27,6 @@ namespace {
 
 constexpr unsigned kStartupNoticeDelay = 3;
 constexpr unsigned kFossilNoticeDelay = 5;
-// Names for a call started without a configuration file whose drop file
-// gives none.
-constexpr const char* kUnnamedBbs = "the BBS";
-constexpr const char* kUnnamedSysop = "Sysop";
 
 void RefuseOldDos(Door& door) {
   door.Console().Bell();
@@ -40,6 +41,7 @@ void StartClock(Door& door) {
   const ClockReading now = door.GetClock().Now();
   door.state.TimeAdjust = 0;
   door.state.DoorStartMinute = static_cast<int16_t>(now.MinuteOfDay());
+  door.state.StartReading = now;
   door.state.LastActivity = door.SecondsNow();
   door.state.Row = 1;
   door.state.Column = 1;
@@ -67,59 +69,6 @@ void FillLocalTestCall(Door& door) {
   c.AnsiGraphics = -1;
 }
 
-void ReadConfigLines(TextReader& config, Door& door) {
-  CallerRecord& c = door.caller;
-  c.DropFilePath = DropPathFromConfig(config.ReadLine(), [&door](const char* name) { return door.Env(name); });
-  c.BbsName = Trim(config.ReadLine());
-  c.SysopFirstName = Trim(config.ReadLine());
-  c.SysopLastName = Trim(config.ReadLine());
-  c.SysopName = c.SysopFirstName + " " + c.SysopLastName;
-}
-
-int16_t AtLeastOne(std::string_view text) {
-  const int16_t n = ToInt16(LeadingNumber(text));
-  return n > 0 ? n : int16_t{1};
-}
-
-// A GTUSER.BBS call names its port and node in the configuration file.
-void ReadGtUserLines(TextReader& config, CallerRecord& c) {
-  if (!config.AtEnd()) {
-    c.ComPortText = config.ReadLine();
-    c.ComPort = AtLeastOne(c.ComPortText);
-  }
-  if (!config.AtEnd()) c.NodeNumber = AtLeastOne(config.ReadLine());
-}
-
-void SetSysopName(CallerRecord& c, const std::string& name) {
-  c.SysopName = name;
-  const size_t space = name.find(' ');
-  c.SysopFirstName = name.substr(0, space);
-  c.SysopLastName = space == std::string::npos ? "" : name.substr(space + 1);
-}
-
-// Without a configuration file the BBS and the sysop are named by the drop
-// file where it can, else by plain words.
-void NamesFromDropFile(CallerRecord& c) {
-  const std::string bbs = Trim(c.DropBbsName);
-  c.BbsName = bbs.empty() ? kUnnamedBbs : bbs;
-  if (!c.SysopName.empty()) return;
-  const std::string dor_info = Trim(c.DorInfoSysopFirst + " " + c.DorInfoSysopLast);
-  const std::string named = Trim(c.DropSysopName);
-  if (!c.DoorSysSysopName.empty()) {
-    SetSysopName(c, c.DoorSysSysopName);
-  } else if (!named.empty()) {
-    SetSysopName(c, named);
-  } else {
-    SetSysopName(c, dor_info.empty() ? kUnnamedSysop : dor_info);
-  }
-}
-
-// -B and -S name the BBS and the sysop whatever the files say.
-void TakeNameOptions(const CommandOptions& options, CallerRecord& c) {
-  if (options.BbsName) c.BbsName = Trim(*options.BbsName);
-  if (options.SysopName) SetSysopName(c, Trim(*options.SysopName));
-}
-
 void ShowConfigurationError(Door& door) {
   door.Console().Bell();
   door.Screen().WriteDevice(
@@ -139,7 +88,8 @@ void RefuseNoConfiguration(Door& door) {
   door.TellSysop(FailureText(0, "command line", "",
                              "no configuration file named (knbox CONFIG-FILE, "
                              "knbox -D DROP-FILE, a BBSDEV.DRP in BBSDEV_DRP, or knbox LOCAL; --help for more)",
-                             0));
+                             0),
+                 false);
   door.Delay(kStartupNoticeDelay);
 }
 
@@ -148,23 +98,6 @@ void RefuseUnknownDropFile(Door& door) {
   door.TellSysop(FailureText(door.caller.NodeNumber, "drop file", AbsoluteDosPath(door.caller.DropFilePath),
                              std::string("not a name the door knows: it must end in ") + kKnownDropFiles, 0));
   door.Delay(kStartupNoticeDelay);
-}
-
-// An empty drop file, or one of another format, names nobody: there is no
-// call to play, and the file is left as the BBS wrote it.
-void RefuseNoCaller(const CallerRecord& c, int16_t code) {
-  if (!NamesNoCaller(c.FullName)) return;
-  Fail(kInputPastEnd, DropFileLocation(code), c.DropFilePath,
-       "names no caller (an empty file, or not a " + DropFileKindName(code) + "?)");
-}
-
-// One name, one player: a name with control bytes never plays the record
-// of the name that shows the same.
-void RefuseBrokenName(const CallerRecord& c, int16_t code) {
-  if (!NameHoldsControlBytes(c.FullName)) return;
-  Fail(kTypeMismatch, DropFileLocation(code), c.DropFilePath,
-       "names its caller with control bytes (\"" + ShownText(c.FullName).Text() +
-           "\", with blanks for them here): no call is played under such a name");
 }
 
 // A local test call with nobody at a keyboard would wait for keys forever.
@@ -182,37 +115,27 @@ void RefuseUnusableDevice(Door& door) {
                    "cannot be opened as COM" + std::to_string(door.caller.ComPort) + ": " + failure.reason);
 }
 
+// What the settings file held that could not be used.
+void TellSettingsNotes(Door& door) {
+  for (const std::string& note : door.state.SettingsNotes) {
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "settings file " + note);
+  }
+}
+
+// Another local user who may write the play directory or a game file can
+// change every caller's game: the sysop is told, once a call, with the fix.
+void TellOpenToOthers(Door& door) {
+  std::vector<PlayFile> files = door.state.GameFiles;
+  for (const PlayFile& own : FrameworkPlayFiles(door.state.ShortName)) files.push_back(own);
+  for (const std::string& line : OpenToOtherUsers(FolderOf(AbsoluteDosPath(kErrorLogName)), files)) {
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+  }
+}
+
 // The node is final: from now on the sysop may attach to the call.
 void ServeNode(Door& door) {
   const std::string why = door.Console().ServeNode(door.caller.NodeNumber);
   if (!why.empty()) door.TellSysop(why);
-}
-
-void CompleteCallerRecord(CallerRecord& c) {
-  if (c.FirstName.empty() && Contains(c.FullName, " ")) c.FirstName = c.FullName.substr(0, c.FullName.find(' '));
-  c.LocalMode = c.BaudRate == "LOCAL" ? 1 : 0;
-}
-
-struct InheritedLinePlan {
-  int fd;
-  InheritedLine kind;
-};
-
-// Which descriptor, if any, the BBS says holds the caller's connection. -H
-// (handle_option) names a telnet socket and wins over everything else; a
-// DOOR32.SYS or a BBSDEV.DRP names a socket or a serial device by its
-// descriptor, unless /FD (stdio) says the connection is standard input and
-// output.
-std::optional<InheritedLinePlan> InheritedLineOf(const CallerRecord& caller, std::optional<int> handle_option,
-                                                 bool stdio) {
-  if (handle_option) return InheritedLinePlan{*handle_option, InheritedLine::kTelnetSocket};
-  // A BBS that relays the caller through standard input and output may
-  // still leave its own socket open to the door: that one stays the BBS's.
-  if (stdio) return std::nullopt;
-  const DropFileLine said = LineOfDropFile(caller);
-  if (said.kind == DropFileLine::Kind::kSocket) return InheritedLinePlan{said.fd, InheritedLine::kTelnetSocket};
-  if (said.kind == DropFileLine::Kind::kSerial) return InheritedLinePlan{said.fd, InheritedLine::kSerialDevice};
-  return std::nullopt;
 }
 
 }  // namespace
@@ -235,39 +158,21 @@ void Door::DoorStartup(const std::string& command_tail) {
       EndProgram(0);
     }
     FillLocalTestCall(*this);
+    TakeNameSettings(caller, settings, SettingSource::kDropFile);
   } else if (options.ConfigPath.empty() && drop_option.empty()) {
     RefuseNoConfiguration(*this);
     EndProgram(0);
   } else {
-    if (drop_option.empty()) {
-      // As the sysop spelt it, for his line; the file is found in any case.
-      state.ConfigPath = ParseCommandLine(state.Options.Tail, "").ConfigPath;
-      config_ = std::make_unique<TextReader>(TextReader::Open(options.ConfigPath));
-      ReadConfigLines(*config_, *this);
-    } else {
-      caller.DropFilePath = Trim(drop_option);
-    }
-    const int16_t code = SelectDropFile(caller.DropFilePath);
-    if (code == 0) {
-      RefuseUnknownDropFile(*this);
-      EndProgram(0);
-    }
-    if (code == kGtUserBbs && config_) ReadGtUserLines(*config_, caller);
-    state.DropFileUnread = true;
-    ReadDropFile(code, caller, *this);
-    RefuseNoCaller(caller, code);
-    RefuseBrokenName(caller, code);
-    state.DropFileUnread = false;
-    if (!config_) NamesFromDropFile(caller);
-    // A BBSDEV.DRP may say the caller is on standard input and output.
-    if (LineOfDropFile(caller).kind == DropFileLine::Kind::kStdio) state.FossilMode = 1;
+    ReadCallFiles(command_tail, drop_option);
   }
-  TakeNameOptions(state.Options, caller);
   if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
+  if (!LocalTestCall()) TakeLineFromCommandLine(caller, state.FossilMode != 0, state.Options.Handle.has_value());
 
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
   LogCallStart();
+  TellSettingsNotes(*this);
+  TellOpenToOthers(*this);
   TakeToldCharset();
   ServeNode(*this);
   StatusLine();
@@ -279,7 +184,22 @@ void Door::DoorStartup(const std::string& command_tail) {
   }
 }
 
-bool Door::LocalTestCall() const { return Contains(state.CommandLine, "LOCAL") || state.Options.Local; }
+void Door::ReadCallFiles(const std::string& command_tail, const std::string& drop_option) {
+  const NamedConfig config = NamedConfigFile(command_tail, drop_option);
+  state.ConfigPath = config.spelt;
+  state.DropFileUnread = true;
+  CallFiles files = knbox::ReadCallFiles(config, drop_option, caller, settings, *this);
+  config_ = std::move(files.config);
+  if (files.drop_code == 0) {
+    RefuseUnknownDropFile(*this);
+    EndProgram(0);
+  }
+  state.DropFileUnread = false;
+  // A BBSDEV.DRP may say the caller is on standard input and output.
+  if (LineOfDropFile(caller).kind == DropFileLine::Kind::kStdio) state.FossilMode = 1;
+}
+
+bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.Local; }
 
 void Door::OpenLine() {
   const std::optional<InheritedLinePlan> inherited =
@@ -299,8 +219,10 @@ void Door::OpenLine() {
   line_.CommOpen(caller.ComPort, status, fossil);
   if (fossil) state.FossilStatus = status;
   if (fossil && state.FossilStatus != kFossilSignature) {
+    const std::string why = line_.LastOpenFailure().reason;
     TellSysop(FailureText(caller.NodeNumber, "standard input and output", "",
-                          "not a connection the caller can be reached on (/FD)", 0));
+                          (why.empty() ? "" : why + ": ") + "not a connection the caller can be reached on (/FD)", 0));
+    state.EndReason = CallEnd::kNoConnection;
     ClearScreen(0);
     Display("Fossil driver not initialized!", kLightRed, 0,
             {.blink = true, .row = 10, .new_line = true, .centre = true});

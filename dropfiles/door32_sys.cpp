@@ -45,14 +45,15 @@ const TextFormat kFormat{.location = 32, .trim = true, .lines = kLines};
 
 // A local logon has no line; every other comm type reaches the caller
 // through a connection the door is handed (ComPort only has to name one).
+// The locked rate keeps line 3 for a call the command line makes remote.
 void TakeCommType(R& rec) {
+  rec.LockedRate = rec.BaudRate;
   if (rec.Door32CommType == kDoor32Local) {
     rec.ComPort = 0;
     rec.BaudRate = "LOCAL";
   } else {
     rec.ComPort = 1;
   }
-  rec.LockedRate = rec.BaudRate;
 }
 
 // Every emulation above plain ASCII understands ANSI sequences.

@@ -51,7 +51,7 @@ void Game::DoCommand(const std::string& command) {
     state.HotKeys = state.HotKeys == 1 ? 0 : 1;
     ShowHotKeyState();
   } else if (command == "I" || command == "P") {
-    door.ShowRawFile(command == "I" ? "INSTRUCT.REG" : "PAYOFF.SCR", 1, 0);
+    door.ShowRawFile(command == "I" ? kInstructionsScreen : kPayoffScreen, 1, 0);
     RedrawPlay();
   } else if (command == "Q") {
     if (state.NeverBet == "Y") state.GamesLeft = AddGames(state.GamesLeft, -1);
@@ -115,7 +115,7 @@ void Game::ShowTopTen() {
 // Before the board's first score of the month there is no bulletin to show.
 void Game::ShowBoardTopTen() {
   const std::string board = BoardOf(door.shown.FullName);
-  if (!door.state.Options.Boards || board.empty()) return;
+  if (!door.settings.Yes(Setting::kBoards) || board.empty()) return;
   const std::string bulletin = BoardAnsiBulletinPath(door.state.ShortName, board);
   if (FileExists(bulletin) != 0) door.ShowScreenFile(bulletin, 1, 1, Links::kRefused);
 }
@@ -125,10 +125,11 @@ void Game::RecordCallerScore() { TellScoreNotices(RecordScore(state.Cash, Caller
 // The jackpot and the hall of fame are read only for the web files.
 ScoreContext Game::CallerScore() {
   ScoreContext context{door.shown.FullName, door.state.ShortName, door.state.Title, door.Now()};
-  context.bulletin_folder = door.state.Options.BulletinFolder;
-  context.boards = door.state.Options.Boards;
+  context.bulletin_folder = door.settings.Text(Setting::kBulletinDir);
+  context.boards = door.settings.Yes(Setting::kBoards);
   context.games = state.GamesPlayed;
-  if (!door.state.Options.WebDir.empty()) context.web = {door.state.Options.WebDir, JackpotNow(), FameEntries()};
+  const std::string& web_dir = door.settings.Text(Setting::kWebDir);
+  if (!web_dir.empty()) context.web = {web_dir, JackpotNow(), FameEntries()};
   return context;
 }
 

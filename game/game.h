@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bulletin/top_ten.h"
@@ -40,6 +41,10 @@ constexpr int kJackpotRecordLength = 128;
 // in game/version.h).
 constexpr const char* kGameTitle = "KNUCKLEBOX";
 constexpr const char* kGameShortName = "KNBOX";
+// The screens the game shows, beside the program in the play directory.
+constexpr const char* kIntroScreen = "INTRO.SCR";
+constexpr const char* kInstructionsScreen = "INSTRUCT.REG";
+constexpr const char* kPayoffScreen = "PAYOFF.SCR";
 
 struct GameState {
   // Command loop and start-up.
@@ -88,6 +93,11 @@ struct GameState {
   std::string BetText = " ";
 };
 
+// The game's files in the play directory and their record lengths, for the
+// framework's look at who else may write them and for --check.
+std::vector<PlayFile> GamePlayFiles(std::string_view short_name);
+std::vector<std::string> GameScreens();
+
 // Where a round's pairs of dice come from.
 using DiceSource = std::function<DicePair()>;
 
@@ -123,6 +133,8 @@ class Game {
   void ReadConfigStart(TextReader* config);
   void ReadConfigRest(TextReader* config);
   void Pause();
+  // What the configuration's items held that could not be used.
+  void TellConfigNotes(const std::vector<std::string>& notes);
 
   // --- Command loop (command_loop.cpp) ---
   [[noreturn]] void CommandLoop();
@@ -193,8 +205,10 @@ class Game {
   // --- Player ledger (ledger.cpp) ---
   // A ledger message: cleared screen, yellow, centred on row 12.
   void LedgerMessage(const std::string& text);
-  // The message, the pause and the end of the call.
-  [[noreturn]] void SendAway(const std::string& text);
+  // The message, the pause and the end of the call, logged as why.
+  [[noreturn]] void SendAway(const std::string& text, CallEnd why);
+  // The caller plays on another node: his refusal, held until he has read it.
+  [[noreturn]] void RefuseSecondCall();
   void SaveIntoNewLedger();
   // The settled round's games and cash written into the caller's record
   // at once, so that a door killed outright loses at most the round in

@@ -5,11 +5,13 @@
 // caller's record stays locked for the call so that he cannot play on two
 // nodes at once (player_record.h).
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "game/game.h"
 #include "game/player_index.h"
 #include "services/console/pc_colours.h"
+#include "services/console/screen_size.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
 #include "services/text_helpers.h"
@@ -21,6 +23,10 @@ constexpr const char* kOnAnotherNode = "YOU ARE ALREADY PLAYING ON ANOTHER NODE!
 // How many records past the ledger's end a new player may look at for one
 // whose lock is free.
 constexpr int64_t kMostNewRecordsTried = 16;
+// The refusal stays this long unless the caller presses a key first.
+constexpr int32_t kRefusalSeconds = 15;
+constexpr std::string_view kRefusalPrompt = "Press a key to return to the BBS";
+constexpr int kRefusalPromptRow = 14;
 
 enum class Verdict { kNew, kTomorrow, kWelcomeBack, kBroke, kNewDay };
 
@@ -65,7 +71,7 @@ void Game::FindPlayer() {
   }
   if (!record) {
     ledger.lock.Release();
-    SendAway(kOnAnotherNode);
+    RefuseSecondCall();
   }
   if (found != 0) player = DecodePlayer(ledger.file.Read(found));
   const Verdict verdict = found != 0 ? VerdictOf(player, today) : Verdict::kNew;
@@ -74,11 +80,11 @@ void Game::FindPlayer() {
     case Verdict::kTomorrow:
       ledger.lock.Release();
       player_lock_ = std::move(*record);
-      SendAway("YOU CAN PLAY AGAIN TOMORROW..");
+      SendAway("YOU CAN PLAY AGAIN TOMORROW..", CallEnd::kNoGamesToday);
     case Verdict::kBroke:
       ledger.lock.Release();
       player_lock_ = std::move(*record);
-      SendAway("YOU ARE BROKE TODAY...");
+      SendAway("YOU ARE BROKE TODAY...", CallEnd::kBrokeToday);
     case Verdict::kWelcomeBack:
       ledger.lock.Release();
       player_lock_ = std::move(*record);
@@ -150,9 +156,27 @@ void Game::LedgerMessage(const std::string& text) {
   door.Display(text, kYellow, kBlack, {.row = 12, .centre = true});
 }
 
-void Game::SendAway(const std::string& text) {
+// The farewell and the BBS's menu would wipe a two-second message before
+// the caller has read why he cannot play: it stays until a key or its time.
+void Game::RefuseSecondCall() {
+  LedgerMessage(kOnAnotherNode);
+  const int column = (kScreenColumns - static_cast<int>(kRefusalPrompt.size())) / 2 + 1;
+  door.LineInput({.max_length = 1,
+                  .timeout = kRefusalSeconds,
+                  .auto_return = true,
+                  .prompt = std::string(kRefusalPrompt),
+                  .prompt_fg = kLightCyan,
+                  .row = kRefusalPromptRow,
+                  .column = column,
+                  .echo = false});
+  door.state.EndReason = CallEnd::kAlreadyPlaying;
+  door.EndCall("Y");
+}
+
+void Game::SendAway(const std::string& text, CallEnd why) {
   LedgerMessage(text);
   Pause();
+  door.state.EndReason = why;
   door.EndCall("Y");
 }
 

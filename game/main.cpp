@@ -1,15 +1,18 @@
 // KNUCKLEBOX as the BBS starts it: the real clock, serial line and local
 // console under one Door, and the game run for the call. Also the sysop's
-// commands beside running doors: --attach and --who.
+// commands beside running doors (--attach and --who) and the test of a
+// call's set-up (--check).
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "check/check.h"
 #include "door/call_log.h"
 #include "door/command_options.h"
 #include "door/door.h"
+#include "door/settings.h"
 #include "game/game.h"
 #include "services/clock.h"
 #include "services/console/local_console.h"
@@ -54,22 +57,28 @@ int ListPlayingNodes(const knbox::CommandOptions& options, const std::string& pr
 std::optional<int> Answered(const knbox::CommandOptions& options, const std::string& program) {
   using Action = knbox::CommandOptions::Action;
   switch (options.Wanted) {
-    // Like the door's own start-up failures, these end with exit code 0.
     case Action::kHelp:
-      std::fputs(knbox::UsageText(program).c_str(), stdout);
+      std::fputs(knbox::UsageText(program, knbox::SettingsFileName(knbox::kGameShortName)).c_str(), stdout);
       return 0;
     case Action::kVersion:
       std::printf("%s%s\n", knbox::kGameTitle, knbox::kGameVersion);
       return 0;
+    // A usage error, as commands report one.
     case Action::kRefuse:
       std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(), program.c_str());
       knbox::AppendToCallLog(knbox::kGameShortName, knbox::MakeSystemClock()->Now(),
-                             knbox::FailureText(0, "command line", "", options.Problem, 0));
-      return 0;
+                             knbox::FailureText(0, "command line", "", options.Problem, 0), {.create = false});
+      return 2;
     case Action::kAttach:
       return AttachConsole(options);
     case Action::kWho:
       return ListPlayingNodes(options, program);
+    case Action::kCheck:
+      return knbox::RunCheck({.options = options,
+                              .program = program,
+                              .short_name = knbox::kGameShortName,
+                              .game_files = knbox::GamePlayFiles(knbox::kGameShortName),
+                              .screens = knbox::GameScreens()});
     case Action::kRun:
       break;
   }
@@ -85,6 +94,9 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = Answered(options, program)) return *code;
   InstallSignalHandlers();
   const bool stdio_is_line = StdioMayBeLine(options, [](const char* name) { return GetEnv(name); });
+  Settings settings;
+  std::vector<std::string> settings_notes = ReadSettingsFile(SettingsFileName(kGameShortName), settings);
+  TakeChosenSettings(options, settings);
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<SerialLine> line = MakeSerialLine();
   std::string why;
@@ -94,6 +106,8 @@ int main(int argc, char** argv) {
   Door door(*line, *console, *clock);
   door.state.Options = options;
   door.state.StdioMayBeLine = stdio_is_line;
+  door.settings = settings;
+  door.state.SettingsNotes = std::move(settings_notes);
   int exit_code = 0;
   try {
     Game game(door, ClockDice(*clock));

@@ -3,18 +3,41 @@
 // screen, and the start-up checks run before the play screen is drawn.
 #include <utility>
 
+#include "door/call_log.h"
+#include "door/configuration_file.h"
 #include "game/game.h"
+
+#include "game/fame_record.h"
 #include "services/console/pc_colours.h"
+#include "services/files/dos_path.h"
 #include "services/number_text.h"
+#include "services/text_helpers.h"
 
 namespace knbox {
 
 Game::Game(Door& door_in, DiceSource dice) : door(door_in), roll_dice_(std::move(dice)) {}
 
+std::vector<PlayFile> GamePlayFiles(std::string_view short_name) {
+  const std::string bulletin = FreshBulletinPath(short_name);
+  return {
+      {.name = kPlayerFile, .record_length = kPlayerRecordLength},
+      // The jackpot is the first 4 bytes of its one record.
+      {.name = kJackpotFile, .least_size = 4},
+      {.name = kFameFile, .record_length = kFameRecordLength},
+      {.name = kFameCheckFile},
+      {.name = TopTenFileName(short_name)},
+      {.name = bulletin},
+      {.name = AnsiBulletinPath(bulletin)},
+  };
+}
+
+std::vector<std::string> GameScreens() { return {kIntroScreen, kInstructionsScreen, kPayoffScreen}; }
+
 void Game::Run(const std::string& command_tail) {
   door.state.Title = kGameTitle;
   door.state.Version = kGameVersion;
   door.state.ShortName = kGameShortName;
+  door.state.GameFiles = GamePlayFiles(kGameShortName);
   door.DoorStartup(command_tail);
   door.RunTrapped([this] {
     door.DetectTerminal();
@@ -36,7 +59,7 @@ void Game::Play() {
   door.caller.AnsiGraphics = -1;
   door.WarnSmallScreen();
   ReadConfigStart(door.ConfigStream());
-  door.ShowScreenFile("INTRO.SCR", 0, 1);
+  door.ShowScreenFile(kIntroScreen, 0, 1);
   ReadConfigRest(door.ConfigStream());
   state.MaxBet = 10000;
   door.PressEnter();
@@ -61,23 +84,26 @@ void Game::Play() {
 }
 
 void Game::ReadConfigStart(TextReader* config) {
-  if (!config) return;
-  config->ReadItem();
-  state.MonthlyJackpotReset = config->ReadItem();
+  if (config) TellConfigNotes(OfferFirstGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
+  state.MonthlyJackpotReset = door.settings.Yes(Setting::kJackpotReset) ? "Y" : "N";
 }
 
 void Game::ReadConfigRest(TextReader* config) {
-  if (config) {
-    const int16_t games = Int16Of(config->ReadItem());
-    state.GamesPerDay = games < 1 || games > 50 ? 10 : games;
-    const int32_t cash = Int32Of(config->ReadItem());
-    state.StartingCash = cash < 100 || cash > 5000 ? 1000 : cash;
-    state.ShowExitFile = config->ReadItem();
-    state.ExitFile = config->ReadItem();
-  }
+  if (config) TellConfigNotes(OfferOtherGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
+  const Settings& settings = door.settings;
+  state.GamesPerDay = static_cast<int16_t>(settings.Number(Setting::kGamesPerDay));
+  state.StartingCash = settings.Number(Setting::kStartingCash);
+  const std::string& exit_file = settings.Text(Setting::kExitFile);
+  state.ShowExitFile = UpperCase(exit_file) == "NONE" ? "N" : "Y";
+  state.ExitFile = exit_file;
   // The configured allowance is the day's until the ledger finds more.
   state.GamesLeft = state.GamesPerDay;
   state.Cash = state.StartingCash;
+}
+
+void Game::TellConfigNotes(const std::vector<std::string>& notes) {
+  for (const std::string& note : notes)
+    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "configuration file " + note);
 }
 
 void Game::Pause() {

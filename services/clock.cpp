@@ -93,6 +93,10 @@ int64_t SecondsSinceEpoch(const ClockReading& reading) {
          reading.utc_offset_seconds;
 }
 
+int64_t SecondsBetween(const ClockReading& from, const ClockReading& to) {
+  return SecondsSinceEpoch(to) - SecondsSinceEpoch(from);
+}
+
 std::unique_ptr<Clock> MakeSystemClock() { return std::make_unique<SystemClock>(); }
 
 }  // namespace knbox

@@ -30,6 +30,9 @@ struct ClockReading {
 // The reading as seconds since 1970-01-01 00:00:00 UTC (its hundredths
 // dropped), for comparing it with a time stamp from outside.
 int64_t SecondsSinceEpoch(const ClockReading& reading);
+// Whole seconds from one reading to a later one, across midnights and
+// months (negative when the clock was set back).
+int64_t SecondsBetween(const ClockReading& from, const ClockReading& to);
 
 class Clock {
  public:

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace knbox {
@@ -14,8 +15,8 @@ volatile sig_atomic_t seconds_ticked = 0;
 // last look at the flag still ends at once.
 int wake_pipe[2] = {-1, -1};
 
-void RecordHangup(int) {
-  hangup_signalled = 1;
+void RecordHangup(int number) {
+  if (hangup_signalled == 0) hangup_signalled = number;
   const int saved_errno = errno;
   if (wake_pipe[1] >= 0) {
     const char byte = 1;
@@ -47,6 +48,13 @@ void InstallSignalHandlers() {
 }
 
 bool HangupSignalled() { return hangup_signalled != 0; }
+
+int HangupSignalNumber() { return hangup_signalled; }
+
+std::string SignalName(int number) {
+  const char* abbreviation = sigabbrev_np(number);
+  return abbreviation ? std::string("SIG") + abbreviation : "signal " + std::to_string(number);
+}
 
 int HangupWakeFd() { return wake_pipe[0]; }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -37,8 +38,8 @@ bool AppendWhole(int fd, const std::string& bytes) {
 
 }  // namespace
 
-bool AppendLogLine(const std::string& path, std::string_view line) {
-  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
+bool AppendLogLine(const std::string& path, std::string_view line, bool create) {
+  FileDescriptor log(open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0666));
   if (log.Get() < 0) return false;
   const bool written = AppendWhole(log.Get(), std::string(line) + "\n");
   return log.Close() && written;
@@ -55,5 +56,15 @@ bool StderrIsOneOf(std::span<const int> fds) {
 }
 
 void WriteStderrLine(std::string_view line) { WriteWhole(STDERR_FILENO, std::string(line) + "\n"); }
+
+// The name syslog prefixes every line with must outlive each call.
+void SendToSystemLog(const std::string& program, std::string_view line) {
+  static std::string ident;
+  if (ident != program) {
+    ident = program;
+    openlog(ident.c_str(), LOG_PID | LOG_NDELAY, LOG_USER);
+  }
+  syslog(LOG_NOTICE, "%.*s", static_cast<int>(line.size()), line.data());
+}
 
 }  // namespace knbox

@@ -72,6 +72,14 @@ std::string Mid(std::string_view text, long start, long n) {
 bool EndsWith(std::string_view text, std::string_view end) { return text.ends_with(end); }
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
+bool ContainsWord(std::string_view text, std::string_view word) {
+  for (size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    const size_t after = at + word.size();
+    if ((at == 0 || text[at - 1] == ' ') && (after == text.size() || text[after] == ' ')) return true;
+  }
+  return false;
+}
+
 std::string DateText(const ClockReading& now) {
   char year[16];
   std::snprintf(year, sizeof year, "%04d", now.year);

@@ -24,6 +24,9 @@ std::string Right(std::string_view text, long n);
 std::string Mid(std::string_view text, long start, long n = -1);
 bool EndsWith(std::string_view text, std::string_view end);
 bool Contains(std::string_view text, std::string_view part);
+// True when word stands in text as a whole word, between spaces or the
+// text's ends.
+bool ContainsWord(std::string_view text, std::string_view word);
 
 // "mm-dd-yyyy".
 std::string DateText(const ClockReading& now);

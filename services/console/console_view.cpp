@@ -232,17 +232,22 @@ void ConsoleView::Draw(ScreenModel& screen) {
     if (dirty.test(row - 1)) DrawRow(screen, row);
   }
   dirty.reset();
-  if (LINES < kScreenRows || COLS < kScreenColumns) {
-    wattrset(stdscr, A_REVERSE);
-    mvwaddnstr(stdscr, LINES - 1, 0, SizeNotice().c_str(), COLS);
-    wattrset(stdscr, A_NORMAL);
-  }
+  if (LINES < kScreenRows || COLS < kScreenColumns) DrawSizeNotice();
   if (visibility != drawn_visibility_) curs_set(visibility);
   wmove(stdscr, screen.CursorRow() - 1, screen.CursorColumn() - 1);
   wrefresh(stdscr);
   drawn_row_ = screen.CursorRow();
   drawn_column_ = screen.CursorColumn();
   drawn_visibility_ = visibility;
+}
+
+// The notice takes the whole last row: what the door's row drew there
+// before must not show beside it.
+void ConsoleView::DrawSizeNotice() {
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, LINES - 1, 0, SizeNotice().c_str(), COLS);
+  wattrset(stdscr, A_NORMAL);
+  wclrtoeol(stdscr);
 }
 
 void ConsoleView::DrawRow(const ScreenModel& screen, int row) {

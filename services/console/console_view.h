@@ -42,6 +42,7 @@ class ConsoleView {
   struct Impl;
   explicit ConsoleView(std::unique_ptr<Impl> impl);
   void DrawRow(const ScreenModel& screen, int row);
+  void DrawSizeNotice();
   void FollowSize(ScreenModel& screen);
 
   std::unique_ptr<Impl> impl_;

@@ -1,5 +1,7 @@
 #include "services/console/local_console.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <deque>
@@ -8,6 +10,7 @@
 #include "services/console/console_terminal.h"
 #include "services/console/console_view.h"
 #include "services/environment.h"
+#include "services/file_descriptor.h"
 
 namespace knbox {
 namespace {
@@ -101,6 +104,19 @@ ConsoleSurroundings Surroundings(bool stdio_is_line) {
 }  // namespace
 
 std::unique_ptr<LocalConsole> MakeHeadlessConsole() { return std::make_unique<HeadlessConsole>(); }
+
+ConsoleLook LookAtConsole(bool stdio_is_line) {
+  const ConsoleSurroundings around = Surroundings(stdio_is_line);
+  ConsoleLook look{.device = ChooseConsoleDevice(around), .named = around.named};
+  if (look.device.empty()) return look;
+  const FileDescriptor terminal(open(look.device.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  winsize size{};
+  if (terminal.Get() >= 0 && ioctl(terminal.Get(), TIOCGWINSZ, &size) == 0) {
+    look.rows = size.ws_row;
+    look.columns = size.ws_col;
+  }
+  return look;
+}
 
 std::unique_ptr<LocalConsole> MakeLocalConsole(bool stdio_is_line, std::string& why) {
   ConsoleSurroundings around = Surroundings(stdio_is_line);

@@ -70,6 +70,16 @@ class LocalConsole {
 };
 
 std::unique_ptr<LocalConsole> MakeHeadlessConsole();
+
+// The console a call would have, as --check tells it: its terminal (empty:
+// headless, named: KNBOX_CONSOLE said so) and that terminal's size (0 when
+// it cannot be opened or says none).
+struct ConsoleLook {
+  std::string device;
+  std::string named;  // KNBOX_CONSOLE
+  int rows = 0, columns = 0;
+};
+ConsoleLook LookAtConsole(bool stdio_is_line);
 // The real console; stdio_is_line: standard input/output are the caller's
 // line (FOSSIL mode) and never the console. why receives the reason when it
 // had to run headless.

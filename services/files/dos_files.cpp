@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/dos.h"
+#include "services/failure.h"
 #include "services/file_descriptor.h"
 #include "services/files/dos_path.h"
 #include "services/folder.h"
@@ -50,16 +51,25 @@ int DosErrorOf(int err, const std::string& path) {
 
 }  // namespace
 
+int FileExists(const std::string& name) { return WhyNotReadable(name) == 0 ? -1 : 0; }
+
 // Only regular files count, and the type is looked at before the open so
 // that naming a device or a pipe has no effect on it.
-int FileExists(const std::string& name) {
+int16_t WhyNotReadable(const std::string& name) {
   std::string dos_name = NameOf(name);
-  if (dos_name.empty() || HasWildcards(dos_name)) return 0;
+  if (dos_name.empty() || HasWildcards(dos_name)) return kFileNotFound;
   std::string path = ResolveDosPath(dos_name);
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  if (stat(path.c_str(), &info) != 0) return ErrorCodeForPath(errno, path);
+  if (!S_ISREG(info.st_mode)) return kPathFileAccessError;
   const FileDescriptor opened(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  return opened.Get() < 0 ? 0 : -1;
+  return opened.Get() < 0 ? ErrorCodeForPath(errno, path) : 0;
+}
+
+int64_t FileSize(const std::string& name) {
+  struct stat info {};
+  if (stat(ResolveDosPath(NameOf(name)).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size;
 }
 
 // DOS deletes no file by a wildcard name: it is one that does not exist.

@@ -37,6 +37,8 @@ class TextReader {
   // One numeric item: it ends at a comma, a space or the line end, and is
   // read by the text-to-number rules. At the end of the file: error 62.
   double ReadNumber();
+  // The number of the line (from 1) the next read starts in.
+  int LineNumber() const { return lf_ends_ + other_ends_ + 1; }
   // True when every line end met so far was a lone LF (and there was one).
   bool LfLineEnds() const { return lf_ends_ > 0 && other_ends_ == 0; }
 

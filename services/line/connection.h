@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace knbox {
@@ -38,6 +39,8 @@ class Connection {
   virtual bool SendInBurst(std::string_view bytes) = 0;
   // Fails quietly where the descriptor has no modem lines.
   virtual void SetDtr(bool raised) = 0;
+  // Waits, at most most_ms, until what was sent has left for the caller.
+  virtual void Drain(int64_t most_ms) = 0;
   virtual int InFd() const = 0;
 };
 

@@ -6,9 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 
+#include "services/line/descriptor_kind.h"
 #include "services/signals.h"
 
 namespace knbox {
@@ -22,6 +27,8 @@ constexpr int64_t kSendStallLimitSeconds = 60;
 // A wait for room in poll() lasts no longer than the tick that ends it.
 constexpr int kSendWaitSliceMs = 1000;
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+// While output drains, the queue is looked at this often.
+constexpr int kDrainSliceMs = 10;
 
 bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
 
@@ -161,6 +168,22 @@ bool LineConnection::WaitWritable() {
     return false;
   }
   return true;
+}
+
+void LineConnection::Drain(int64_t most_ms) {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const std::optional<int> queued = OutputStillQueued(out_fd_);
+    if ((queued && *queued == 0) || KnownGone()) return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t left = most_ms - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
+    if (left <= 0) return;
+    pollfd out{out_fd_, 0, 0};
+    const int slice = queued ? kDrainSliceMs : static_cast<int>(left);
+    if (poll(&out, 1, static_cast<int>(std::min<int64_t>(slice, left))) > 0 && (out.revents & kHangUpEvents)) return;
+  }
 }
 
 void LineConnection::SetDtr(bool raised) {

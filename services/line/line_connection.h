@@ -33,6 +33,9 @@ class LineConnection : public Connection {
   bool Send(std::string_view bytes) override;
   bool SendInBurst(std::string_view bytes) override;
   void SetDtr(bool raised) override;
+  // A pseudo-terminal cannot tell when its other side has read: the wait
+  // runs its whole time there, unless that side hangs up.
+  void Drain(int64_t most_ms) override;
   int InFd() const override { return in_fd_; }
 
   // Everything waiting, handed over at once.

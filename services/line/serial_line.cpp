@@ -17,6 +17,7 @@
 
 #include "services/environment.h"
 #include "services/file_descriptor.h"
+#include "services/line/descriptor_kind.h"
 #include "services/line/line_connection.h"
 #include "services/line/telnet_line.h"
 #include "services/line/terminal_mode.h"
@@ -28,12 +29,8 @@ namespace {
 // Output collects up to this much before it goes out unasked; a text
 // this long goes out as it is.
 constexpr size_t kOutputBlockSize = 65536;
-
-// COM<n> names the device of port n; else the n-th standard serial port.
-std::string DevicePath(int port) {
-  std::string named = GetEnv(("COM" + std::to_string(port)).c_str());
-  return named.empty() ? "/dev/ttyS" + std::to_string(port - 1) : named;
-}
+// The longest the last words are waited for at the end of a call.
+constexpr int64_t kDrainLimitMs = 1500;
 
 bool Usable(int fd, int unwanted_access) {
   int flags = fcntl(fd, F_GETFL);
@@ -55,6 +52,17 @@ bool IsSocket(int fd) {
 bool Carries(int fd, InheritedLine kind) {
   if (!DescriptorIsOpen(fd)) return false;
   return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
+}
+
+// Empty when in_fd and out_fd can be the caller's connection, else what
+// they are instead.
+std::string WhyNoConnection(int in_fd, int out_fd) {
+  const DescriptorKind in = DescriptorKindOf(in_fd), out = DescriptorKindOf(out_fd);
+  if (!CanCarryACaller(in)) return "standard input is " + DescriptorKindName(in);
+  if (!CanCarryACaller(out)) return "standard output is " + DescriptorKindName(out);
+  if (!Usable(in_fd, O_WRONLY)) return "standard input is open for writing only";
+  if (!Usable(out_fd, O_RDONLY)) return "standard output is open for reading only";
+  return "";
 }
 
 bool HasModemLines(int fd) {
@@ -159,6 +167,11 @@ class SerialKit : public SerialLine {
     }
   }
 
+  void CommDrain() override {
+    CommFlush();
+    if (connection_ && !event_) connection_->Drain(kDrainLimitMs);
+  }
+
   void CommFlush() override { SendCollected(Following::kNothing); }
 
   bool IsOpen() const override { return connection_ != nullptr; }
@@ -195,11 +208,16 @@ class SerialKit : public SerialLine {
   }
 
   // The BBS's connection: a socket, a pipe pair or a terminal. It stays
-  // open when the door is done with it.
+  // open when the door is done with it. A file or /dev/null in its place
+  // would end the call as a lost carrier at its first read: it is refused
+  // and named.
   void OpenDescriptors(int in_fd, int out_fd, uint16_t& status) {
-    bool usable = Usable(in_fd, O_WRONLY) && Usable(out_fd, O_RDONLY);
-    status = usable ? kFossilSignature : 0;
-    if (!usable) return;
+    const std::string why = WhyNoConnection(in_fd, out_fd);
+    status = why.empty() ? kFossilSignature : 0;
+    if (!why.empty()) {
+      open_failure_ = {"standard input and output", why};
+      return;
+    }
     Borrow(in_fd);
     Borrow(out_fd);
     if (IsSocket(out_fd)) SendWithoutDelay(out_fd);
@@ -219,7 +237,7 @@ class SerialKit : public SerialLine {
 
   // A device that cannot be opened leaves the line closed, and says why.
   void OpenDevice(int port) {
-    const std::string path = DevicePath(port);
+    const std::string path = SerialDevicePath(port);
     device_ = FileDescriptor(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     const int fd = device_.Get();
     if (fd < 0) {
@@ -250,6 +268,17 @@ class SerialKit : public SerialLine {
 };
 
 }  // namespace
+
+std::string SerialDevicePath(int port) {
+  std::string named = GetEnv(("COM" + std::to_string(port)).c_str());
+  return named.empty() ? "/dev/ttyS" + std::to_string(port - 1) : named;
+}
+
+int WhyNoSerialDevice(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno;
+  return access(path.c_str(), R_OK | W_OK) == 0 ? 0 : errno;
+}
 
 std::unique_ptr<SerialLine> MakeSerialLine(int fossil_in, int fossil_out) {
   return std::make_unique<SerialKit>(fossil_in, fossil_out);

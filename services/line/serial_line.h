@@ -84,9 +84,14 @@ class SerialLine {
   // is gone (the bytes are lost with the line). CommClose and a DTR change
   // flush first.
   virtual void CommFlush() = 0;
+  // Flushes, then waits a moment (a second or two at most) until the bytes
+  // have left for the caller: some BBSes stop reading the door's line the
+  // moment it exits, and the last words would be lost.
+  virtual void CommDrain() = 0;
 
   virtual bool IsOpen() const = 0;
-  // Empty unless the last CommOpen of a device found it unusable.
+  // Empty unless the last CommOpen found its device, or in FOSSIL mode
+  // standard input and output, unusable.
   virtual LineOpenFailure LastOpenFailure() const { return {}; }
   virtual bool CarrierLostEventRaised() const = 0;
   // Descriptor to wait on for input; -1 when none.
@@ -94,6 +99,13 @@ class SerialLine {
   // Only a telnet socket's client says anything.
   virtual CallerTerminal Terminal() const { return {}; }
 };
+
+// The device of serial port n: the one the environment variable COM<n>
+// names, else /dev/ttyS<n-1>.
+std::string SerialDevicePath(int port);
+// 0 when the device is there and may be opened for reading and writing by
+// this user, else the errno that says why not; nothing is opened.
+int WhyNoSerialDevice(const std::string& path);
 
 // FOSSIL mode takes the connection on fossil_in and fossil_out (for the
 // program, standard input and output, where the BBS leaves its connection);

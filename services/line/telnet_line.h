@@ -31,6 +31,7 @@ class TelnetConnection : public Connection {
   bool SendInBurst(std::string_view bytes) override { return raw_.SendInBurst(codec_.Encode(bytes)); }
   // A socket has no DTR.
   void SetDtr(bool) override {}
+  void Drain(int64_t most_ms) override { raw_.Drain(most_ms); }
   int InFd() const override { return raw_.InFd(); }
 
  private:

@@ -34,6 +34,7 @@ class Utf8Line : public SerialLine {
   void CommSetDtr(bool raised) override { line_.CommSetDtr(raised); }
   void CommSendText(std::string_view bytes) override;
   void CommFlush() override { line_.CommFlush(); }
+  void CommDrain() override { line_.CommDrain(); }
   bool IsOpen() const override { return line_.IsOpen(); }
   LineOpenFailure LastOpenFailure() const override { return line_.LastOpenFailure(); }
   bool CarrierLostEventRaised() const override { return line_.CarrierLostEventRaised(); }

@@ -24,9 +24,19 @@ TEST(CallLogWords, LinesOfACall) {
             "node 12: call from SysOp, local test call, 1 minute left");
   EXPECT_EQ(CallStartText(2, ShownText("Evil\x1b[2J\x07Name"), "DOOR32.SYS", 5),
             "node 2: call from Evil [2J Name, DOOR32.SYS, 5 minutes left");
-  EXPECT_EQ(CallEndText(3, ShownText("John Doe"), "carrier lost", 12),
-            "node 3: call from John Doe ended: carrier lost, 12 minutes used");
-  EXPECT_EQ(CallEndText(0, ShownText("John Doe"), "quit", 0), "call from John Doe ended: quit, 0 minutes used");
+  EXPECT_EQ(CallEndText(3, ShownText("John Doe"), "carrier lost", 12 * 60 + 59),
+            "node 3: call from John Doe ended after 12 minutes: carrier lost");
+  EXPECT_EQ(CallEndText(0, ShownText("John Doe"), "quit", 6), "call from John Doe ended after 0 minutes: quit");
+  EXPECT_EQ(CallEndText(0, ShownText("John Doe"), "quit", 61), "call from John Doe ended after 1 minute: quit");
+  EXPECT_EQ(CallEndText(0, ShownText("John Doe"), "quit", -300), "call from John Doe ended after 0 minutes: quit")
+      << "a clock set back";
+}
+
+// Stamps sort by date: year, month, day, then the time.
+TEST(CallLogWords, StampsAreIsoDatesAndTimes) {
+  EXPECT_EQ(LogStamp({2027, 1, 1, 0, 31, 48, 0}), "2027-01-01 00:31:48");
+  EXPECT_EQ(LogStamp({2026, 12, 22, 9, 5, 7, 0}), "2026-12-22 09:05:07");
+  EXPECT_LT(LogStamp({2026, 12, 31, 23, 59, 59, 0}), LogStamp({2027, 1, 1, 0, 0, 0, 0}));
 }
 
 TEST(CallLogWords, HowACallEnded) {
@@ -39,6 +49,11 @@ TEST(CallLogWords, HowACallEnded) {
       {CallEnd::kQuit, 0, "", "quit"},
       {CallEnd::kLogOff, 0, "", "log-off"},
       {CallEnd::kCarrierLost, 0, "", "carrier lost"},
+      {CallEnd::kSignal, 0, "SIGTERM", "signal SIGTERM"},
+      {CallEnd::kAlreadyPlaying, 0, "", "refused: already playing on another node"},
+      {CallEnd::kNoGamesToday, 0, "", "refused: no games left today"},
+      {CallEnd::kBrokeToday, 0, "", "refused: no cash left today"},
+      {CallEnd::kNoConnection, 0, "", "no caller's connection on standard input and output (/FD)"},
       {CallEnd::kTimeExpired, 0, "", "time expired"},
       {CallEnd::kKeyboardTimeout, 0, "", "keyboard time-out"},
       {CallEnd::kSysop, 0, "", "ended by the sysop"},
@@ -74,6 +89,7 @@ class CallLogTest : public ::testing::Test, public DoorFixture {
     RemoteAnsiCaller();
     door.caller.FullName = "John Doe";
     door.shown = ShownCallerOf(door.caller);
+    door.state.StartReading = door.Now();
   }
   std::vector<std::string> Logged() const { return testing::LinesOfFile(TempDir::Read("KNBOX.LOG"), "\n"); }
 };
@@ -86,8 +102,8 @@ TEST_F(CallLogTest, AStartLineAndOneEndLine) {
   door.LogCallEnd("carrier lost");  // a second end of the same call writes nothing
   const std::vector<std::string> lines = Logged();
   ASSERT_EQ(lines.size(), 2u) << TempDir::Read("KNBOX.LOG");
-  EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left");
-  EXPECT_EQ(lines[1].substr(0, 60), "12-22-2026 10:07:30 node 1: call from John Doe ended: quit, ");
+  EXPECT_EQ(lines[0], "2026-12-22 10:00:00 node 1: call from John Doe, DOOR.SYS, 60 minutes left");
+  EXPECT_EQ(lines[1], "2026-12-22 10:07:30 node 1: call from John Doe ended after 7 minutes: quit");
 }
 
 TEST_F(CallLogTest, NoEndLineWithoutAStart) {
@@ -117,7 +133,7 @@ TEST_F(CallLogTest, AFailureIsNamedByWhatItsFileIs) {
   const std::vector<std::string> lines = Logged();
   ASSERT_EQ(lines.size(), std::size(cases));
   for (size_t k = 0; k < lines.size(); ++k) {
-    EXPECT_EQ(lines[k], "12-22-2026 10:00:00 " + cases[k].line);
+    EXPECT_EQ(lines[k], "2026-12-22 10:00:00 " + cases[k].line);
     ASSERT_LT(k, door.SysopLines().size());
     EXPECT_EQ(door.SysopLines()[k], "knbox: " + cases[k].line);
   }
@@ -131,9 +147,8 @@ TEST_F(CallLogTest, AReportedErrorEndsTheCallInTheLog) {
   const std::vector<std::string> lines = Logged();
   ASSERT_EQ(lines.size(), 3u) << TempDir::Read("KNBOX.LOG");
   const std::string file = std::filesystem::current_path().string() + "/JACKPOT.DAT";
-  EXPECT_EQ(lines[1], "12-22-2026 10:00:00 node 1: file " + file + ": disk full (error 61)");
-  const std::string end = "12-22-2026 10:00:00 node 1: call from John Doe ended: error 61, " + file + ", ";
-  EXPECT_EQ(lines[2].rfind(end, 0), 0u) << lines[2];
+  EXPECT_EQ(lines[1], "2026-12-22 10:00:00 node 1: file " + file + ": disk full (error 61)");
+  EXPECT_EQ(lines[2], "2026-12-22 10:00:00 node 1: call from John Doe ended after 0 minutes: error 61, " + file);
   EXPECT_EQ(TempDir::Read("PORTICO.ERR").substr(0, 33), "Portico: ERROR #  61  in Line 0  ");
 }
 
@@ -164,9 +179,9 @@ TEST_F(CallLogTest, TheSysopsTimeChangeIsLoggedWhereNothingIsWrittenBack) {
     const size_t expected = *c.line ? 3u : 2u;
     ASSERT_EQ(lines.size(), expected) << c.name << ": " << TempDir::Read("KNBOX.LOG");
     if (*c.line) {
-      EXPECT_EQ(lines[1], std::string("12-22-2026 10:00:00 ") + c.line) << c.name;
+      EXPECT_EQ(lines[1], std::string("2026-12-22 10:00:00 ") + c.line) << c.name;
     }
-    EXPECT_NE(lines.back().find(" ended: quit"), std::string::npos) << c.name;
+    EXPECT_NE(lines.back().find(" ended after 0 minutes: quit"), std::string::npos) << c.name;
   }
 }
 

@@ -14,6 +14,13 @@ namespace {
 using Action = CommandOptions::Action;
 using Args = std::vector<std::string>;
 
+// The settings a command line gives.
+Settings SettingsOf(const CommandOptions& options) {
+  Settings settings;
+  TakeChosenSettings(options, settings);
+  return settings;
+}
+
 TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
   const struct {
     const char* name;
@@ -46,28 +53,54 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
     EXPECT_EQ(o.Node, c.node) << c.name;
     EXPECT_EQ(o.Handle, c.handle) << c.name;
     EXPECT_EQ(o.Local, c.local) << c.name;
-    EXPECT_EQ(o.CallerCharset == Charset::kUtf8, c.utf8) << c.name;
+    EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset) == "utf-8", c.utf8) << c.name;
   }
 }
 
 TEST(ParseCommandOptions, NamesKeepTheirSpaces) {
-  const CommandOptions o = ParseCommandOptions({"-B", "The Dice Pit", "-S", "Sam Q Sysop", "-D", "x.sys"});
-  EXPECT_EQ(o.BbsName, "The Dice Pit");
-  EXPECT_EQ(o.SysopName, "Sam Q Sysop");
-  const CommandOptions none = ParseCommandOptions({"-D", "x.sys"});
-  EXPECT_FALSE(none.BbsName.has_value());
-  EXPECT_FALSE(none.SysopName.has_value());
+  const Settings named = SettingsOf(ParseCommandOptions({"-B", "The Dice Pit", "-S", "Sam Q Sysop", "-D", "x.sys"}));
+  EXPECT_EQ(named.Text(Setting::kBbsName), "The Dice Pit");
+  EXPECT_EQ(named.Text(Setting::kSysopName), "Sam Q Sysop");
+  EXPECT_EQ(named.Value(Setting::kBbsName).where, "-B");
+  const Settings none = SettingsOf(ParseCommandOptions({"-D", "x.sys"}));
+  EXPECT_FALSE(none.Given(Setting::kBbsName));
+  EXPECT_FALSE(none.Given(Setting::kSysopName));
 }
 
-TEST(ParseCommandOptions, BoardsAndTheWebFolder) {
-  const CommandOptions o = ParseCommandOptions({"-D", "door.sys", "--boards", "--web-dir", "/var/www/knbox", "/FD"});
-  EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
-  EXPECT_TRUE(o.Boards);
-  EXPECT_EQ(o.WebDir, "/var/www/knbox");
-  EXPECT_EQ(o.Tail, "/FD");
-  const CommandOptions none = ParseCommandOptions({"door.cfg"});
-  EXPECT_FALSE(none.Boards);
-  EXPECT_EQ(none.WebDir, "");
+// Every setting has its option, the long one in any mode and the door
+// kits' letter where it has one; the last of two wins.
+TEST(ParseCommandOptions, TakesEverySettingAsAnOption) {
+  const struct {
+    const char* name;
+    Args args;
+    Setting id;
+    const char* text;
+    const char* where;
+  } cases[] = {
+      {"games, value in the next word", {"--games", "25"}, Setting::kGamesPerDay, "25", "--games"},
+      {"games, value after =", {"--games=25"}, Setting::kGamesPerDay, "25", "--games"},
+      {"games at the edges", {"--games", "1", "--games", "50"}, Setting::kGamesPerDay, "50", "--games"},
+      {"cash", {"door.cfg", "--cash", "3000", "/FD"}, Setting::kStartingCash, "3000", "--cash"},
+      {"jackpot reset alone", {"--jackpot-reset"}, Setting::kJackpotReset, "yes", "--jackpot-reset"},
+      {"jackpot reset said no", {"--jackpot-reset=no"}, Setting::kJackpotReset, "no", "--jackpot-reset"},
+      {"exit file", {"--exit-file", "GOODBYE.ANS"}, Setting::kExitFile, "GOODBYE.ANS", "--exit-file"},
+      {"BBS name, long", {"--bbs-name", "The Pit"}, Setting::kBbsName, "The Pit", "--bbs-name"},
+      {"BBS name in one word", {"-bPit"}, Setting::kBbsName, "Pit", "-b"},
+      {"UTF-8 by its letter", {"-u"}, Setting::kCharset, "utf-8", "-u"},
+      {"a character set by another name", {"--charset", "IBM437"}, Setting::kCharset, "cp437", "--charset"},
+      {"boards", {"--boards"}, Setting::kBoards, "yes", "--boards"},
+      {"the web folder", {"--web-dir", "/var/www/knbox"}, Setting::kWebDir, "/var/www/knbox", "--web-dir"},
+      {"the bulletins' folder", {"--bulletin-dir=/bbs/blt"}, Setting::kBulletinDir, "/bbs/blt", "--bulletin-dir"},
+      {"system log", {"--syslog"}, Setting::kSyslog, "yes", "--syslog"},
+  };
+  for (const auto& c : cases) {
+    const CommandOptions o = ParseCommandOptions(c.args);
+    ASSERT_EQ(o.Wanted, Action::kRun) << c.name << ": " << o.Problem;
+    const Settings settings = SettingsOf(o);
+    EXPECT_EQ(settings.Text(c.id), c.text) << c.name;
+    EXPECT_EQ(settings.Value(c.id).where, c.where) << c.name;
+    EXPECT_EQ(settings.Value(c.id).source, SettingSource::kCommandLine) << c.name;
+  }
 }
 
 TEST(ParseCommandOptions, HelpAndVersion) {
@@ -111,6 +144,18 @@ TEST(ParseCommandOptions, SysopCommandsBesideARunningDoor) {
   }
 }
 
+// --check takes the call's own arguments and tests them instead of playing.
+TEST(ParseCommandOptions, CheckTakesTheArgumentsOfACall) {
+  const CommandOptions o = ParseCommandOptions({"--check", "-D", "/bbs/door32.sys", "-N", "2", "knbox.cfg", "/FD"});
+  EXPECT_EQ(o.Wanted, Action::kCheck) << o.Problem;
+  EXPECT_EQ(o.DropFile, "/bbs/door32.sys");
+  EXPECT_EQ(o.Node, 2);
+  EXPECT_EQ(o.Tail, "knbox.cfg /FD");
+  EXPECT_EQ(ParseCommandOptions({"door.cfg", "--check"}).Wanted, Action::kCheck);
+  EXPECT_EQ(ParseCommandOptions({"--check", "--help"}).Wanted, Action::kHelp);
+  EXPECT_EQ(ParseCommandOptions({"--version", "--check"}).Wanted, Action::kVersion);
+}
+
 TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   const struct {
     Args args;
@@ -131,6 +176,13 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"-H", "-2"}, "-H needs the number of the socket's descriptor, not '-2'"},
       {{"-B"}, "-B needs the BBS's name"},
       {{"-S"}, "-S needs the sysop's name"},
+      {{"--games"}, "--games needs a number from 1 to 50"},
+      {{"--games", "0"}, "--games needs a number from 1 to 50, not '0'"},
+      {{"--games=51"}, "--games needs a number from 1 to 50, not '51'"},
+      {{"--cash", "lots"}, "--cash needs a number from 100 to 5000, not 'lots'"},
+      {{"--syslog=maybe"}, "--syslog needs yes or no, not 'maybe'"},
+      {{"-Uno"}, "unknown option '-Uno'"},
+      {{"--Games", "5"}, "unknown option '--Games'"},
       {{"-L", "-Q", "-x"}, "unknown option '-Q'"},
       {{"--attach"}, "--attach needs a node number from 1 to 32767"},
       {{"--attach", "0"}, "--attach needs a node number from 1 to 32767, not '0'"},
@@ -140,6 +192,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
       {{"--who", "--dir"}, "--dir needs the play directory"},
       {{"--who", "--dir", ""}, "--dir needs the play directory"},
       {{"door.cfg", "--dir", "play"}, "--dir goes with --attach or --who"},
+      {{"--check", "--who"}, "--check goes with a call's own arguments, not with --attach or --who"},
+      {{"--attach", "1", "--check"}, "--check goes with a call's own arguments, not with --attach or --who"},
       {{"door.cfg", "--web-dir"}, "--web-dir needs the folder to write the web files into"},
       {{"--web-dir", "", "door.cfg"}, "--web-dir needs the folder to write the web files into"},
       {{"--BOARDS"}, "unknown option '--BOARDS'"},
@@ -151,15 +205,39 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   }
 }
 
-TEST(UsageText, NamesEveryOption) {
-  const std::string usage = UsageText("knbox");
-  for (const char* option :
-       {"-D ", "-N ", "-H ", "-L", "-B ", "-S ", "-U", "--utf8", "--help", "--version", "/FD", "LOCAL", "CONFIG-FILE",
-        "--attach NODE", "--who", "--dir DIR", "Ctrl-]", "--boards", "--web-dir DIR"}) {
+TEST(UsageText, NamesEveryOptionAndSetting) {
+  const std::string usage = UsageText("knbox", "KNBOX.INI");
+  for (const char* option : {"-D ",
+                             "-N ",
+                             "-H ",
+                             "-L",
+                             "-B, --bbs-name NAME",
+                             "-S, --sysop-name NAME",
+                             "-U, --utf8",
+                             "--boards",
+                             "--web-dir DIR",
+                             "--charset SET",
+                             "--bulletin-dir DIR",
+                             "--help",
+                             "--version",
+                             "/FD",
+                             "LOCAL",
+                             "CONFIG-FILE",
+                             "--attach NODE",
+                             "--who",
+                             "--dir DIR",
+                             "Ctrl-]",
+                             "KNBOX.INI"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
+  for (const SettingRow& row : SettingRows()) {
+    EXPECT_NE(usage.find(std::string(row.option)), std::string::npos) << row.key;
+    EXPECT_NE(usage.find(std::string(row.key) + " = " + RangeText(row) + "; default " + std::string(row.fallback)),
+              std::string::npos)
+        << row.key;
+  }
   EXPECT_EQ(usage.rfind("Usage: knboxrt ", 0), std::string::npos);
-  EXPECT_EQ(UsageText("knboxrt").rfind("Usage: knboxrt ", 0), 0u);
+  EXPECT_EQ(UsageText("knboxrt", "KNBOX.INI").rfind("Usage: knboxrt ", 0), 0u);
 }
 
 TEST(StdioMayBeLine, WheneverTheCallerCanBeOnStandardInputAndOutput) {
@@ -195,25 +273,26 @@ TEST(StdioMayBeLine, WheneverTheCallerCanBeOnStandardInputAndOutput) {
 TEST(ParseCommandOptions, TheCallersCharacterSet) {
   const struct {
     Args args;
-    std::optional<Charset> charset;
+    const char* charset;  // the setting's text; "": none given
   } cases[] = {
-      {{}, std::nullopt},
-      {{"--charset", "cp437"}, Charset::kCp437},
-      {{"--charset", "IBM437"}, Charset::kCp437},
-      {{"--charset", "utf-8"}, Charset::kUtf8},
-      {{"--charset", "UTF8"}, Charset::kUtf8},
-      {{"-U"}, Charset::kUtf8},
-      {{"-U", "--charset", "cp437"}, Charset::kCp437},
-      {{"--charset", "cp437", "--utf8"}, Charset::kUtf8},
+      {{}, ""},
+      {{"--charset", "cp437"}, "cp437"},
+      {{"--charset", "IBM437"}, "cp437"},
+      {{"--charset", "utf-8"}, "utf-8"},
+      {{"--charset", "UTF8"}, "utf-8"},
+      {{"-U"}, "utf-8"},
+      {{"-U", "--charset", "cp437"}, "cp437"},
+      {{"--charset", "cp437", "--utf8"}, "utf-8"},
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
     EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
-    EXPECT_EQ(o.CallerCharset, c.charset) << (c.args.empty() ? "none" : c.args.back());
+    EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset), c.charset) << (c.args.empty() ? "none" : c.args.back());
   }
   EXPECT_EQ(ParseCommandOptions({"--charset"}).Problem, "--charset needs cp437 or utf-8");
   EXPECT_EQ(ParseCommandOptions({"--charset", "koi8-r"}).Problem, "--charset needs cp437 or utf-8, not 'koi8-r'");
-  EXPECT_NE(UsageText("knbox").find("--charset SET"), std::string::npos);
+  EXPECT_EQ(ParseCommandOptions({"--utf8=no"}).Problem, "unknown option '--utf8=no'");
+  EXPECT_NE(UsageText("knbox", "KNBOX.INI").find("--charset SET"), std::string::npos);
 }
 
 // BBSDEV_DRP names the drop file only when neither -D nor a configuration
@@ -247,7 +326,10 @@ TEST(ParseCommandLine, ReadsEachElement) {
       {"leading spaces", "   DOOR.CFG", "", "DOOR.CFG", false, false, 0},
       {"LOCAL alone", "LOCAL", "", "LOCAL", true, false, 0},
       {"LOCAL after the path", "C:\\BBS\\DOOR.CFG LOCAL", "", "C:\\BBS\\DOOR.CFG", true, false, 0},
-      {"LOCAL inside the path", "C:\\LOCALBBS\\DOOR.CFG", "", "C:\\LOCALBBS\\DOOR.CFG", true, false, 0},
+      {"LOCAL inside the path", "C:\\LOCALBBS\\DOOR.CFG", "", "C:\\LOCALBBS\\DOOR.CFG", false, false, 0},
+      {"LOCAL as a folder", "/SRV/LOCAL/DOOR.CFG", "", "/SRV/LOCAL/DOOR.CFG", false, false, 0},
+      {"LOCAL after several blanks", "DOOR.CFG   LOCAL", "", "DOOR.CFG", true, false, 0},
+      {"/FD inside the path", "/SRV/FDOORS/DOOR.CFG /FDX", "", "/SRV/FDOORS/DOOR.CFG", false, false, 0},
       {"FOSSIL switch", "DOOR.CFG /FD", "", "DOOR.CFG", false, true, 0},
       {"slash and IRQ", "DOOR.CFG /5", "", "DOOR.CFG", false, false, 5},
       {"two-digit IRQ", "DOOR.CFG /12", "", "DOOR.CFG", false, false, 12},
@@ -269,6 +351,19 @@ TEST(ParseCommandLine, ReadsEachElement) {
     EXPECT_EQ(o.Fossil, c.fossil) << "case " << c.name;
     EXPECT_EQ(o.IrqNumber, c.irq) << "case " << c.name;
   }
+}
+
+// Beside -D, the first word names a configuration file unless it is one
+// of the original switches.
+TEST(IsSwitchWord, TellsTheSwitchesFromAConfigurationPath) {
+  const struct {
+    const char* word;
+    bool is_switch;
+  } cases[] = {
+      {"/FD", true}, {"LOCAL", true},      {"%IRQ%", true},           {"*", true},     {"/5", true},
+      {"/12", true}, {"KNBOX.CFG", false}, {"/SRV/KNBOX.CFG", false}, {"/FDX", false}, {"LOCALGAMES", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSwitchWord(c.word), c.is_switch) << c.word;
 }
 
 TEST(ParseCommandLine, AnIrqTooLargeForItsFieldIsAnOverflow) {

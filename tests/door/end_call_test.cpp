@@ -130,6 +130,7 @@ TEST(EndCall, LogOffShowsTheMinutesAndHangsUp) {
   EXPECT_TRUE(Has(sent, "\x1b[1;32;40mThanks for calling, JOHN!\x1b[0m")) << sent;
   EXPECT_GT(sent.find("ATH1\r\n"), sent.find("Thanks for calling")) << sent;
   EXPECT_EQ(f.line.calls, (std::vector<std::string>{"dtr 0", "dtr 1", "close"}));
+  EXPECT_EQ(f.line.drains, 1) << "what was sent last left before the line was closed";
   EXPECT_EQ(f.clock.slept_ms, 4 * DelayMs(2));
   EXPECT_FALSE(f.door.state.CarrierEventEnabled);
 }

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,7 @@ class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
 
   int Start(const std::vector<std::string>& args) {
     door.state.Options = ParseCommandOptions(args);
+    TakeChosenSettings(door.state.Options, door.settings);
     return ExitCodeOf([&] { door.RunTrapped([&] { door.DoorStartup(door.state.Options.Tail); }); });
   }
 };
@@ -357,6 +359,28 @@ TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {
   EXPECT_EQ(door.ConfigStream()->ReadLine(), "GAME1");
 }
 
+// Another user who may write the play directory or a game file in it is
+// told to the sysop once, with the fix; the call goes on.
+TEST_F(KitStartupTest, APlayDirectoryOthersMayWriteIsToldWithTheFix) {
+  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("USER.DAT", "");
+  TempDir::Write("JACKPOT.DAT", "");
+  door.state.ShortName = "KNBOX";
+  door.state.GameFiles = {{.name = "USER.DAT", .record_length = 50}, {.name = "JACKPOT.DAT"}};
+  chmod(dir.Path().c_str(), 0777);
+  chmod("USER.DAT", 0666);
+  chmod("JACKPOT.DAT", 0644);
+  EXPECT_EQ(Start({"-D", "DOOR.SYS"}), -1) << "the call goes on";
+  const std::vector<std::string> expected = {
+      "knbox: node 1: play directory " + dir.Path() + " is writable by every user: chmod o-w " + dir.Path(),
+      "knbox: node 1: file " + dir.Path() + "/USER.DAT is writable by every user: chmod o-w " + dir.Path() +
+          "/USER.DAT",
+  };
+  EXPECT_EQ(door.SysopLines(), expected);
+  const std::string log = TempDir::Read("KNBOX.LOG");
+  EXPECT_NE(log.find(expected[1].substr(7) + "\n"), std::string::npos) << log;
+}
+
 TEST_F(KitStartupTest, DashLIsALocalTestCall) {
   EXPECT_EQ(Start({"-L", "-N", "3"}), -1);
   EXPECT_TRUE(door.LocalTestCall());
@@ -430,6 +454,21 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
        {"inherit 6 telnet"},
        1},
       {"DOOR32.SYS local logon", {"-D", "DOOR32.SYS"}, "DOOR32.SYS", Door32Sys("0", "0"), true, {}, 0},
+      // WWIV on Linux writes comm type 0 for every caller: the command line wins.
+      {"DOOR32.SYS local logon with /FD",
+       {"-D", "DOOR32.SYS", "/FD"},
+       "DOOR32.SYS",
+       Door32Sys("0", "0"),
+       true,
+       {"open 1 fossil"},
+       1},
+      {"DOOR32.SYS local logon with -H",
+       {"-D", "DOOR32.SYS", "-H", "5"},
+       "DOOR32.SYS",
+       Door32Sys("0", "0"),
+       true,
+       {"inherit 5 telnet"},
+       0},
       {"-H wins over DOOR32.SYS",
        {"-D", "DOOR32.SYS", "-H", "5"},
        "DOOR32.SYS",
@@ -545,6 +584,7 @@ TEST(TerminalCharsetStartup, TheOptionThenTheDropFile) {
     std::vector<std::string> args = {"-D", "BBSDEV.DRP"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     f.door.state.Options = ParseCommandOptions(args);
+    TakeChosenSettings(f.door.state.Options, f.door.settings);
     f.door.DoorStartup(f.door.state.Options.Tail);
     EXPECT_EQ(f.door.state.CallerCharset, c.charset) << c.name;
     f.door.Send("\xCD");

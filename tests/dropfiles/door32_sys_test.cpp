@@ -82,7 +82,7 @@ TEST_F(Door32SysTest, CommTypeDecidesBetweenALocalCallAndALine) {
     EXPECT_EQ(rec.Door32CommHandle, c.handle_value) << "comm type " << c.comm_type;
     EXPECT_EQ(rec.ComPort, c.port) << "comm type " << c.comm_type;
     EXPECT_EQ(rec.BaudRate, c.rate) << "comm type " << c.comm_type;
-    EXPECT_EQ(rec.LockedRate, c.rate) << "comm type " << c.comm_type;
+    EXPECT_EQ(rec.LockedRate, "38400") << "comm type " << c.comm_type << ": line 3 as written";
   }
 }
 

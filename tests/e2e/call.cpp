@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -125,6 +126,13 @@ std::string ExpectedForElapsed(const std::string& actual, int most, const std::f
 
 namespace {
 
+// What has arrived on fd, without waiting.
+ssize_t ReadArrived(int fd, char* into, size_t size) {
+  pollfd ready{fd, POLLIN, 0};
+  if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) return 0;
+  return read(fd, into, size);
+}
+
 void MakeRaw(int fd) {
   termios t{};
   if (tcgetattr(fd, &t) == 0) {
@@ -190,6 +198,8 @@ Call::Call(const PlayDir& dir, CallOptions options) : faketime_(options.faketime
   if (options.line == CallOptions::Line::kSerialPty) {
     line_fd_ = OpenPty(line_name_, options.line_settings);
     env["COM" + std::to_string(options.com_port)] = line_name_;
+  } else if (options.line == CallOptions::Line::kStdioPty) {
+    line_fd_ = OpenPty(line_name_, options.line_settings);
   } else if (options.line == CallOptions::Line::kStdioSocket) {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
@@ -235,6 +245,7 @@ Call::Call(const PlayDir& dir, CallOptions options) : faketime_(options.faketime
     if (chdir(dir.Path().c_str()) != 0) _exit(126);
     setsid();
     int null_fd = open("/dev/null", O_RDWR);
+    if (options.line == CallOptions::Line::kStdioPty) child_stdio = open(line_slave.c_str(), O_RDWR | O_NOCTTY);
     int in = child_stdio >= 0 ? child_stdio : null_fd;
     dup2(in, 0);
     dup2(in, 1);
@@ -259,6 +270,8 @@ Call::Call(const PlayDir& dir, CallOptions options) : faketime_(options.faketime
   }
   if (child_stdio >= 0) close(child_stdio);
   if (inherited >= 0) close(inherited);
+  stops_reading_at_exit_ = options.bbs_stops_reading_at_exit;
+  if (stops_reading_at_exit_) pid_fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
 Call::~Call() {
@@ -268,6 +281,7 @@ Call::~Call() {
   }
   if (line_fd_ >= 0) close(line_fd_);
   if (console_fd_ >= 0) close(console_fd_);
+  if (pid_fd_ >= 0) close(pid_fd_);
   if (!stderr_path_.empty()) std::remove(stderr_path_.c_str());
 }
 
@@ -283,7 +297,26 @@ void Call::ResizeConsole(int rows, int columns) {
   ioctl(console_fd_, TIOCSWINSZ, &size);
 }
 
+// The BBS of bbs_stops_reading_at_exit: it looks at the line only when its
+// own rhythm says so, and once the door has exited never again.
+size_t Call::PumpAsTheBbs(int ms) {
+  if (reading_stopped_) return 0;
+  pollfd exited{pid_fd_, POLLIN, 0};
+  if (poll(&exited, 1, std::max(ms, 1)) > 0) {
+    reading_stopped_ = true;
+    return 0;
+  }
+  size_t total = 0;
+  char buf[8192];
+  for (ssize_t got; (got = ReadArrived(line_fd_, buf, sizeof buf)) > 0;) {
+    received_.append(buf, static_cast<size_t>(got));
+    total += static_cast<size_t>(got);
+  }
+  return total;
+}
+
 size_t Call::Pump(int ms) {
+  if (stops_reading_at_exit_) return PumpAsTheBbs(ms);
   pollfd fds[2];
   int n = 0;
   int line_index = -1, console_index = -1;

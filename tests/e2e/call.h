@@ -71,8 +71,14 @@ struct CallOptions {
   std::vector<std::string> args;  // the door's command line
   // kInheritedSocket: a TCP connection over the loopback whose door end the
   // door inherits as descriptor inherited_fd, standard input and output
-  // being /dev/null, as a BBS starts a socket door.
-  enum class Line { kSerialPty, kStdioSocket, kInheritedSocket, kNone } line = Line::kSerialPty;
+  // being /dev/null, as a BBS starts a socket door. kStdioPty: a
+  // pseudo-terminal's slave as standard input and output, as Linux BBSes
+  // run stdio doors.
+  enum class Line { kSerialPty, kStdioSocket, kStdioPty, kInheritedSocket, kNone } line = Line::kSerialPty;
+  // The BBS reads the door's line in its own rhythm, every few tens of
+  // milliseconds, and stops the moment the door has exited: what the door
+  // sent last and the BBS had not read by then is lost (WWIV does so).
+  bool bbs_stops_reading_at_exit = false;
   int com_port = 2;  // COM<n> names the line's pseudo-terminal
   int inherited_fd = 5;
   bool console = true;                  // a pseudo-terminal console; else KNBOX_CONSOLE=none
@@ -156,12 +162,16 @@ class Call {
   // Reads whatever the line and the console have, waiting at most ms; gives
   // the number of bytes read.
   size_t Pump(int ms);
+  size_t PumpAsTheBbs(int ms);
   // Reads until nothing more is waiting.
   void Drain();
   // What one look at the line's master says about its slave.
   void NoteLineSlave(bool open);
 
   pid_t pid_ = -1;
+  int pid_fd_ = -1;  // readable once the door has exited
+  bool stops_reading_at_exit_ = false;
+  bool reading_stopped_ = false;
   int line_fd_ = -1;     // caller's end: pty master or socket
   int console_fd_ = -1;  // console pty master
   int exit_code_ = -1;

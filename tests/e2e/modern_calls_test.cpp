@@ -225,6 +225,50 @@ TEST(Door32StdioCall, NoUsableDescriptorMeansStandardInputAndOutput) {
   }
 }
 
+// WWIV on Linux: DOOR32.SYS always says local (comm type 0), with LF line
+// ends and line 9 in seconds; the sysop's /FD or -H wins and the call is
+// the caller's, on those descriptors.
+std::string WwivDoor32Sys() {
+  return PlayDir::Lines({"0", "0", "38400", "WWIV 5.9.0", "1", "John Doe", "Johnny", "50", "15180", "1", "1"}, "\n");
+}
+
+// WWIV runs a stdio door on a pseudo-terminal and stops reading it the
+// moment the door exits: the farewell must have left by then.
+TEST(WwivCall, ALocalDoor32WithFdIsTheCallersAndTheFarewellArrives) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("door32.sys", WwivDoor32Sys());
+  CallOptions options;
+  options.args = {"-D", dir.File("door32.sys"), "-N", "1", "/FD"};
+  options.line = CallOptions::Line::kStdioPty;
+  options.bbs_stops_reading_at_exit = true;
+  options.faketime = kFast;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.Send("Q");
+  for (int k = 0; k < 40 && call.Running(); ++k) {
+    call.Send("\r");
+    call.WaitUntil([&] { return !call.Running(); }, Call::Ms(500));
+  }
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_NE(call.Received().find("Thank you for using "), std::string::npos) << call.Received();
+  EXPECT_NE(call.Received().find(" reloads."), std::string::npos) << call.Received();
+}
+
+TEST(WwivCall, ALocalDoor32WithAHandleReadsTheSocketAndEndsWithTheCaller) {
+  PlayDir dir;
+  dir.AddBundledScreens();
+  dir.Write("door32.sys", WwivDoor32Sys());
+  CallOptions options = InheritedSocketCall();
+  options.args = {"-D", dir.File("door32.sys"), "-N", "1", "-H", std::to_string(kSocketFd)};
+  Call call(dir, options);
+  ASSERT_TRUE(call.WaitFor(kGreeting)) << "the door speaks telnet on the socket: " << call.Received();
+  call.Send(kClientOpening);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(Call::Ms(10000)), 0) << "the door outlived its caller";
+}
+
 TEST(DropFileOptionCall, DoorSysWithoutAConfigurationFile) {
   PlayDir dir;
   dir.AddBundledScreens();
@@ -310,17 +354,19 @@ TEST(Ecma48Caller, TheIntroAndThePayoffTableAreDrawnFromTheTopLeft) {
   EXPECT_EQ(call.Wait(), 0);
 }
 
-// The program started by hand: what it prints and its exit code.
-TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
+// The program started by hand: what it prints and its exit code, 2 for a
+// usage error as with any command.
+TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnce) {
   const struct {
     const char* args;
     const char* output_start;
+    int exit_code;
   } cases[] = {
-      {"--help", "Usage: knbox CONFIG-FILE"},
-      {"--version", "KNUCKLEBOX v2.2b\n"},
-      {"-x", "knbox: unknown option '-x'\nTry 'knbox --help'.\n"},
-      {"-D", "knbox: -D needs the path of the drop file\n"},
-      {"-D DOOR.SYS -N zero", "knbox: -N needs a node number from 1 to 32767, not 'zero'\n"},
+      {"--help", "Usage: knbox CONFIG-FILE", 0},
+      {"--version", "KNUCKLEBOX v2.2b\n", 0},
+      {"-x", "knbox: unknown option '-x'\nTry 'knbox --help'.\n", 2},
+      {"-D", "knbox: -D needs the path of the drop file\n", 2},
+      {"-D DOOR.SYS -N zero", "knbox: -N needs a node number from 1 to 32767, not 'zero'\n", 2},
   };
   const char* binary = std::getenv("KNBOX_BINARY");
   for (const auto& c : cases) {
@@ -334,9 +380,10 @@ TEST(CommandLineAnswers, HelpVersionAndRefusalsEndAtOnceWithZero) {
     for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, got);
     const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status)) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.args;
     EXPECT_EQ(output.rfind(c.output_start, 0), 0u) << c.args << ": " << output;
     EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << c.args;
+    EXPECT_FALSE(dir.Exists("KNBOX.LOG")) << c.args;
   }
 }
 

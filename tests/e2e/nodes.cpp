@@ -17,7 +17,7 @@ constexpr Call::Ms kTurn{10};
 
 std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
                                 int minutes_left, const std::vector<std::string>& game_items,
-                                const std::vector<std::string>& options_after) {
+                                const std::vector<std::string>& options_after, const SteppedClock* clock) {
   const std::string folder = "node" + std::to_string(node);
   std::filesystem::create_directories(dir.File(folder));
   std::vector<std::string> door_sys = DoorSysLines("COM2:", "9600", minutes_left);
@@ -30,6 +30,7 @@ std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string&
   options.args = {config};
   options.args.insert(options.args.end(), options_after.begin(), options_after.end());
   options.faketime = faketime;
+  options.clock = clock;
   options.console = false;
   return std::make_unique<Call>(dir, options);
 }

@@ -20,11 +20,11 @@ inline const std::vector<std::string> kNodeGameItems = {"0", "N", "10", "1000", 
 
 // Node n's DOOR.SYS (in folder "node<n>") for the caller, its configuration
 // "node<n>.cfg", and the node's call started on them, headless, with the
-// clock faked as faketime says; options are the command line's after the
-// configuration file.
+// clock faked as faketime says (or, with clock, the clock the test sets);
+// options are the command line's after the configuration file.
 std::unique_ptr<Call> StartNode(const PlayDir& dir, int node, const std::string& caller, const std::string& faketime,
                                 int minutes_left = 60, const std::vector<std::string>& game_items = kNodeGameItems,
-                                const std::vector<std::string>& options = {});
+                                const std::vector<std::string>& options = {}, const SteppedClock* clock = nullptr);
 
 class Nodes {
  public:

@@ -281,6 +281,45 @@ TEST(SharedDirectory, TheSamePlayerOnASecondNodeIsSentAwayAndChangesNothing) {
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
 }
 
+// The refusal stays on the caller's screen, the farewell not in its burst:
+// until he presses a key (the door's clock standing still meanwhile), or
+// until its time has passed. The call log says it was a refusal.
+TEST(SharedDirectory, TheRefusalOfASecondNodeStaysUntilAKeyOrItsTime) {
+  for (const bool key : {true, false}) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    dir.Write("HOF.CHK", FameCheck(12, 26));
+    std::unique_ptr<Call> first = StartNode(dir, 1, "John Doe", kFast);
+    ASSERT_TRUE(first->EnterGame()) << first->Received();
+    SteppedClock clock(dir, "2026-12-22 10:00:00");
+    std::unique_ptr<Call> second = StartNode(dir, 2, "John Doe", "", 60, kNodeGameItems, {}, &clock);
+    ASSERT_TRUE(second->AnswerProbe());
+    ASSERT_TRUE(second->WaitFor("Press "));
+    second->Send("\r");
+    ASSERT_TRUE(second->WaitFor(kOnAnotherNode));
+    ASSERT_TRUE(second->WaitFor("Press a key to return to the BBS"));
+    EXPECT_EQ(second->Received().find("Thank you for using"), std::string::npos) << "the farewell came with it";
+    if (key) {
+      second->Send(" ");
+    } else {
+      clock.Set("2026-12-22 10:00:16");
+    }
+    EXPECT_TRUE(second->WaitFor("Thank you for using")) << key;
+    EXPECT_EQ(second->Wait(), 0) << key;
+    const std::string log = dir.Read("KNBOX.LOG");
+    EXPECT_NE(log.find("node 2: call from John Doe ended after 0 minutes: refused: already playing on another node\n"),
+              std::string::npos)
+        << log;
+    first->HangUp();
+    EXPECT_EQ(first->Wait(), 0);
+  }
+}
+
+// A stats field as shown: from its column to the panel's right frame.
+std::string Field(const ScreenModel& screen, int row, int column) {
+  return Trim(screen.RowText(row).substr(column - 1, 75 - column));
+}
+
 struct CutShort {
   const char* name;
   int signal;        // 0: the caller hangs up

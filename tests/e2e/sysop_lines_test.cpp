@@ -4,7 +4,10 @@
 // its line, and a drop file the door refuses is left byte for byte; every
 // call has a start line and an end line that says how it ended.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "services/text_helpers.h"
 #include "tests/e2e/call.h"
 #include "tests/e2e/fault_support.h"
 #include "tests/e2e/terminal_screen.h"
@@ -23,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using fault::kFast;
-const char* kStamp = "12-22-2026 10:00:";
+const char* kStamp = "2026-12-22 10:00:";
 const std::string kGameItems = "0\r\nN\r\n10\r\n1000\r\nN\r\nNONE\r\n";
 
 std::vector<std::string> LogLines(const PlayDir& dir) { return LinesOfFile(dir.Read("KNBOX.LOG"), "\n"); }
@@ -44,14 +48,16 @@ std::string Config(const std::string& drop_file, const std::string& rest = kGame
 
 struct Mistake {
   const char* name;
-  std::vector<std::string> args;      // "@" stands for the play directory
+  std::vector<std::string> args;      // "@" stands for the play directory; "!" runs the rest as nobody
   std::string config;                 // door.cfg, when not empty; a folder node1 is always there
   std::string drop_name, drop_bytes;  // a drop file, when named
   std::map<std::string, std::string> env;
   bool answer_probe;       // the failure comes after the ANSI probe
   std::string line;        // standard error and the log hold it ("@": the play directory)
   std::string portico;     // PORTICO.ERR's line begins so; empty: no PORTICO.ERR
-  bool on_console = true;  // the console's terminal shows the line once given back
+  bool on_console = true;  // the console's terminal shows the line once given back (nobody cannot open it)
+  int exit_code = 0;
+  bool logged = true;  // a command-line mistake makes no KNBOX.LOG
 };
 
 std::string InDir(std::string text, const PlayDir& dir) {
@@ -64,8 +70,30 @@ std::string InDir(std::string text, const PlayDir& dir) {
 std::vector<Mistake> Mistakes() {
   const std::string door_sys = PlayDir::Lines(DoorSysLines());
   return {
-      {"no arguments", {}, "", "", "", {}, false, "knbox: command line: no configuration file named", ""},
-      {"an unknown option", {"-x", "door.cfg"}, "", "", "", {}, false, "knbox: unknown option '-x'", "", false},
+      {"no arguments",
+       {},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: command line: no configuration file named",
+       "",
+       true,
+       0,
+       false},
+      {"an unknown option",
+       {"-x", "door.cfg"},
+       "",
+       "",
+       "",
+       {},
+       false,
+       "knbox: unknown option '-x'",
+       "",
+       false,
+       2,
+       false},
       {"missing configuration file",
        {"missing.cfg"},
        "",
@@ -91,7 +119,7 @@ std::vector<Mistake> Mistakes() {
        "",
        {},
        false,
-       "knbox: node 4: drop file @/nowhere/DOOR32.SYS: not found (error 53)",
+       "knbox: node 4: drop file @/nowhere/DOOR32.SYS: its folder does not exist (error 53)",
        "Portico: ERROR #  53  in Line 32  ON "},
       {"configuration of only four lines",
        {"door.cfg"},
@@ -129,6 +157,16 @@ std::vector<Mistake> Mistakes() {
        false,
        "knbox: node 1: drop file @/DOOR.SYS: names no caller",
        "Portico: ERROR #  62  in Line 30  ON "},
+      {"unreadable drop file",
+       {"!", "-D", "@/DOOR.SYS"},
+       "",
+       "DOOR.SYS",
+       door_sys,
+       {},
+       false,
+       "knbox: drop file @/DOOR.SYS: permission denied (error 70)",
+       "Portico: ERROR #  70  in Line 30  ON ",
+       false},
       {"missing serial device",
        {"door.cfg"},
        Config("@/DOOR.SYS"),
@@ -150,21 +188,37 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
     if (!m.config.empty()) dir.Write("door.cfg", InDir(m.config, dir));
     if (!m.drop_name.empty()) dir.Write(m.drop_name, m.drop_bytes);
     CallOptions options;
-    for (const std::string& arg : m.args) options.args.push_back(InDir(arg, dir));
-    options.line = m.answer_probe ? CallOptions::Line::kSerialPty : CallOptions::Line::kNone;
     options.faketime = kFast;
+    for (const std::string& arg : m.args) options.args.push_back(InDir(arg, dir));
+    if (!options.args.empty() && options.args[0] == "!") {
+      // Root reads every file: the door runs as nobody, in a directory it may use.
+      if (geteuid() != 0) continue;
+      chmod(dir.Path().c_str(), 0777);
+      chmod(dir.File(m.drop_name).c_str(), 0);
+      options.binary = "/usr/bin/setpriv";
+      // libfaketime's shared memory is root's.
+      options.faketime.clear();
+      options.args[0] = KNBOX_BINARY_PATH;
+      options.args.insert(options.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    options.line = m.answer_probe ? CallOptions::Line::kSerialPty : CallOptions::Line::kNone;
     options.env = m.env;
     options.stderr_to = CallOptions::Stderr::kFile;
     Call call(dir, options);
     if (m.answer_probe) {
       EXPECT_TRUE(call.AnswerProbe()) << m.name;
     }
-    EXPECT_EQ(call.Wait(), 0) << m.name;
+    EXPECT_EQ(call.Wait(), m.exit_code) << m.name;
 
     const std::string line = InDir(m.line, dir);
     EXPECT_TRUE(Contains(call.Stderr(), line)) << m.name << ": " << call.Stderr();
-    const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
-    EXPECT_EQ(logged.rfind(kStamp, 0), 0u) << m.name << ": " << dir.Read("KNBOX.LOG");
+    if (m.logged) {
+      const std::string logged = LogLineWith(dir, line.substr(std::string("knbox: ").size()));
+      EXPECT_EQ(logged.rfind(options.faketime.empty() ? "20" : kStamp, 0), 0u)
+          << m.name << ": " << dir.Read("KNBOX.LOG");
+    } else {
+      EXPECT_FALSE(dir.Exists("KNBOX.LOG")) << m.name;
+    }
     EXPECT_FALSE(Contains(call.ConsoleOutput(), "requires ANSI")) << m.name;
     // After the terminal leaves its full-screen mode, nothing wipes it.
     const std::string& console = call.ConsoleOutput();
@@ -182,6 +236,157 @@ TEST(SetupMistakes, EachNamesItsFileOnStandardErrorAndInTheLog) {
       EXPECT_EQ(dir.Read(m.drop_name), m.drop_bytes) << m.name << ": rewritten";
     }
   }
+}
+
+// A command-line mistake leaves no KNBOX.LOG in whatever directory the
+// sysop stood in; a play directory's log gets its line. A usage error
+// ends with 2, as commands do.
+TEST(SetupMistakes, ACommandLineMistakeMakesNoLogWhereThereIsNone) {
+  for (const bool play_directory : {false, true}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--games", "99"}, std::vector<std::string>{}}) {
+      PlayDir dir;
+      if (play_directory)
+        dir.Write("KNBOX.LOG", "2026-12-22 09:00:00 node 1: call from John Doe ended after 0 minutes: quit\n");
+      CallOptions options;
+      options.args = args;
+      options.line = CallOptions::Line::kNone;
+      options.faketime = kFast;
+      Call call(dir, options);
+      EXPECT_EQ(call.Wait(), args.empty() ? 0 : 2) << args.size();
+      EXPECT_EQ(dir.Exists("KNBOX.LOG"), play_directory) << args.size();
+      if (play_directory) {
+        EXPECT_EQ(LogLines(dir).size(), 2u) << dir.Read("KNBOX.LOG");
+        EXPECT_NE(LogLineWith(dir, " command line: "), "") << dir.Read("KNBOX.LOG");
+      }
+    }
+  }
+}
+
+// /FD with no connection on standard input and output: the sysop is told
+// what is there instead, not that the carrier was lost; the caller (if
+// any) gets the FOSSIL notice and the call ends as the BBS expects.
+TEST(SetupMistakes, FossilModeWithoutAConnectionSaysWhatIsThere) {
+  const struct {
+    const char* name;
+    const char* shell;  // the door's command line, run by sh in the play directory
+    const char* line;
+  } cases[] = {
+      {"nothing", "exec \"$0\" door.cfg /FD", "standard input is /dev/null"},
+      {"a file", "exec \"$0\" door.cfg /FD < DOOR.SYS", "standard input is a regular file"},
+  };
+  for (const auto& c : cases) {
+    PlayDir dir;
+    dir.AddBundledScreens();
+    dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines()));
+    dir.Write("door.cfg", Config(dir.File("DOOR.SYS")));
+    CallOptions options;
+    options.binary = "/bin/sh";
+    options.args = {"-c", c.shell, KNBOX_BINARY_PATH};
+    options.line = CallOptions::Line::kNone;
+    options.faketime = kFast;
+    options.stderr_to = CallOptions::Stderr::kFile;
+    Call call(dir, options);
+    EXPECT_EQ(call.Wait(), 0) << c.name;
+    const std::string line = "node 1: standard input and output: " + std::string(c.line) +
+                             ": not a connection the caller can be reached on (/FD)";
+    EXPECT_TRUE(Contains(call.Stderr(), "knbox: " + line)) << c.name << ": " << call.Stderr();
+    EXPECT_NE(LogLineWith(dir, line), "") << c.name << ": " << dir.Read("KNBOX.LOG");
+    EXPECT_NE(LogLineWith(dir, "ended after 0 minutes: no caller's connection on standard input and output (/FD)"), "")
+        << c.name << ": " << dir.Read("KNBOX.LOG");
+    EXPECT_TRUE(call.WaitConsole("Fossil driver not initialized!")) << c.name;
+    EXPECT_FALSE(Contains(dir.Read("KNBOX.LOG"), "carrier lost")) << c.name;
+  }
+}
+
+// A missing or unreadable screen is "File not found!" for the caller and a
+// line with the true reason for the sysop, once a call for each file.
+TEST(SetupMistakes, AMissingScreenIsToldOnceACall) {
+  PlayDir dir;
+  fault::PrepareCall(dir);
+  std::filesystem::remove(dir.File("INSTRUCT.REG"));
+  fs::create_directory(dir.File("PAYOFF.SCR.d"));
+  std::filesystem::remove(dir.File("PAYOFF.SCR"));
+  fs::rename(dir.File("PAYOFF.SCR.d"), dir.File("PAYOFF.SCR"));
+  CallOptions options = fault::FaultCall();
+  options.stderr_to = CallOptions::Stderr::kFile;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  for (const char* key : {"I", "I", "P"}) {
+    call.Mark();
+    call.Send(key);
+    ASSERT_TRUE(call.WaitFor("File not found!")) << key << ": " << call.SinceMark();
+    ASSERT_TRUE(call.WaitFor(CommandPrompt())) << key << ": " << call.SinceMark();
+  }
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+  const std::string log = dir.Read("KNBOX.LOG");
+  const std::string missing = "node 1: screen file " + dir.File("INSTRUCT.REG") + ": not found\n";
+  const size_t first = log.find(missing);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find(missing, first + 1), std::string::npos) << "told twice: " << log;
+  EXPECT_TRUE(Contains(log, "node 1: screen file " + dir.File("PAYOFF.SCR") + ": not a regular file\n")) << log;
+  EXPECT_TRUE(Contains(call.Stderr(), "knbox: " + missing)) << call.Stderr();
+}
+
+// LOCAL and /FD count only as whole words: a configuration under a folder
+// whose name holds their letters plays a real call on the serial line.
+TEST(SetupMistakes, AFolderNamedLikeASwitchIsAPath) {
+  PlayDir dir;
+  fault::PrepareCall(dir);
+  fs::create_directory(dir.File("localgames"));
+  fs::create_directory(dir.File("localgames/fdoors"));
+  dir.WriteConfig("localgames/fdoors/door.cfg", dir.File("DOOR.SYS"));
+  CallOptions options = fault::FaultCall();
+  options.args = {dir.File("localgames/fdoors/door.cfg")};
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+  EXPECT_NE(LogLineWith(dir, "node 1: call from John Doe, DOOR.SYS, 60 minutes left"), "") << dir.Read("KNBOX.LOG");
+  EXPECT_TRUE(fault::WrittenBack(dir));
+}
+
+// With --syslog every line of KNBOX.LOG also goes to the system log. The
+// door runs with a /dev/log of the test's own: a folder of its own mounted
+// on /dev in a mount namespace.
+TEST(CallLog, EachLineAlsoGoesToTheSystemLogWhenAskedFor) {
+  if (geteuid() != 0) GTEST_SKIP() << "mount namespaces need root";
+  PlayDir dir;
+  fault::PrepareCall(dir, DoorSysLines("COM1:"));
+  const std::string socket_path = dir.File("log.sock");
+  const int log_socket = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
+  ASSERT_EQ(bind(log_socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  CallOptions options;
+  options.binary = "/usr/bin/unshare";
+  options.args = {"-m",
+                  "sh",
+                  "-c",
+                  "mount -t tmpfs tmpfs /dev && ln -s \"$PWD/log.sock\" /dev/log && exec \"$0\" \"$@\"",
+                  KNBOX_BINARY_PATH,
+                  "door.cfg",
+                  "/FD",
+                  "--syslog"};
+  options.line = CallOptions::Line::kStdioSocket;
+  options.console = false;
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame()) << call.Received();
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+  std::string sent;
+  char datagram[2048];
+  for (ssize_t got; (got = recv(log_socket, datagram, sizeof datagram, 0)) > 0;)
+    sent.append(datagram, got).append("\n");
+  close(log_socket);
+  for (const std::string& line : LogLines(dir)) {
+    const std::string text = line.substr(std::string("2026-12-22 10:00:00 ").size());
+    EXPECT_TRUE(Contains(sent, "knbox[")) << sent;
+    EXPECT_TRUE(Contains(sent, ": " + text + "\n")) << text << "\n" << sent;
+  }
+  EXPECT_EQ(LogLines(dir).size(), 2u) << dir.Read("KNBOX.LOG");
 }
 
 // A stdio door's standard error is the caller's socket: the sysop's line
@@ -257,7 +462,7 @@ struct Ending {
   int minutes_left;  // line 19 of DOOR.SYS
   std::function<void(Call&, const SteppedClock&)> play;
   int exit_code;
-  std::string how;  // the end line after "ended: "
+  std::string how;  // the end line after "ended ": the call's own length, then how it ended
 };
 
 std::vector<Ending> Endings() {
@@ -269,43 +474,55 @@ std::vector<Ending> Endings() {
          call.Send("Q");
          EXPECT_TRUE(EnterUntilEnd(call));
        },
-       0, "quit, 30 minutes used"},
+       0, "after 0 minutes: quit"},
       {"log-off", 60,
        [&](Call& call, const SteppedClock&) {
          enter(call);
          call.Send("E");
          EXPECT_TRUE(EnterUntilEnd(call));
        },
-       62, "log-off, 30 minutes used"},
+       62, "after 0 minutes: log-off"},
       {"carrier lost", 60,
        [&](Call& call, const SteppedClock&) {
          enter(call);
          call.HangUp();
        },
-       0, "carrier lost, 30 minutes used"},
+       0, "after 0 minutes: carrier lost"},
       {"sysop", 60,
        [&](Call& call, const SteppedClock&) {
          enter(call);
          call.SendConsole("\x1b[19~");
        },
-       0, "ended by the sysop, 30 minutes used"},
+       0, "after 0 minutes: ended by the sysop"},
       {"time expired", 2,
        [&](Call& call, const SteppedClock& clock) {
          enter(call);
          clock.Set(At10(60));
          EXPECT_TRUE(call.WaitFor("your time has expired!")) << call.SinceMark();
        },
-       0, "time expired, 31 minutes used"},
+       0, "after 1 minute: time expired"},
       {"keyboard time-out", 60,
        [&](Call& call, const SteppedClock& clock) {
          enter(call);
          clock.Set(At10(301));
          EXPECT_TRUE(call.WaitFor("Keyboard timeout")) << call.SinceMark();
        },
-       0, "keyboard time-out, 35 minutes used"},
+       0, "after 5 minutes: keyboard time-out"},
+      {"SIGTERM from the BBS", 60,
+       [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.Signal(SIGTERM);
+       },
+       0, "after 0 minutes: signal SIGTERM"},
+      {"SIGHUP from the BBS", 60,
+       [&](Call& call, const SteppedClock&) {
+         enter(call);
+         call.Signal(SIGHUP);
+       },
+       0, "after 0 minutes: signal SIGHUP"},
       {"no ANSI terminal", 60,
        [&](Call& call, const SteppedClock&) { EXPECT_TRUE(call.WaitFor("requires ANSI")) << call.Received(); }, 0,
-       "no ANSI terminal, 30 minutes used"},
+       "after 0 minutes: no ANSI terminal"},
   };
 }
 
@@ -324,10 +541,10 @@ TEST(CallLog, EveryCallHasAStartAndAnEndLineSayingHowItEnded) {
     EXPECT_EQ(call.Wait(), e.exit_code) << e.name;
     const std::vector<std::string> lines = LogLines(dir);
     ASSERT_EQ(lines.size(), 2u) << e.name << ": " << dir.Read("KNBOX.LOG");
-    EXPECT_EQ(lines[0], "12-22-2026 10:00:00 node 1: call from John Doe, DOOR.SYS, " + std::to_string(e.minutes_left) +
+    EXPECT_EQ(lines[0], "2026-12-22 10:00:00 node 1: call from John Doe, DOOR.SYS, " + std::to_string(e.minutes_left) +
                             " minutes left")
         << e.name;
-    EXPECT_EQ(lines[1].substr(lines[1].find(" node ")), " node 1: call from John Doe ended: " + e.how) << e.name;
+    EXPECT_EQ(lines[1].substr(lines[1].find(" node ")), " node 1: call from John Doe ended " + e.how) << e.name;
     EXPECT_FALSE(Contains(dir.Read("KNBOX.LOG"), "SECRET")) << e.name << ": the password";
   }
 }
@@ -349,7 +566,7 @@ TEST(CallLog, AnErrorEndsTheCallWithItsCodeAndFile) {
   EXPECT_TRUE(Contains(lines[0], "node 1: call from John Doe, DOOR.SYS, 60 minutes left")) << lines[0];
   EXPECT_TRUE(Contains(lines[1], "node 1: configuration file " + dir.File("door.cfg") + ": ends too early"))
       << lines[1];
-  EXPECT_TRUE(Contains(lines[2], "node 1: call from John Doe ended: error 62, " + dir.File("door.cfg") + ", "))
+  EXPECT_TRUE(Contains(lines[2], "node 1: call from John Doe ended after 0 minutes: error 62, " + dir.File("door.cfg")))
       << lines[2];
 }
 
@@ -409,6 +626,30 @@ TEST(SmallConsole, ShowsItsSizeAndIsRedrawnWholeWhenItGrows) {
   for (int row = 1; row <= TerminalScreen::kRows; ++row) {
     EXPECT_EQ(screen.RowText(row).find("KNBOX needs"), std::string::npos) << "row " << row;
   }
+  call.HangUp();
+  EXPECT_EQ(call.Wait(), 0);
+}
+
+// 80x24, the usual default window: the last row is the size notice alone,
+// nothing of the status row it covers shows beside it.
+TEST(SmallConsole, At80x24TheNoticeTakesTheWholeStatusRow) {
+  PlayDir dir;
+  fault::PrepareCall(dir);
+  CallOptions options = fault::FaultCall();
+  options.console_size = std::make_pair(24, 80);
+  Call call(dir, options);
+  ASSERT_TRUE(call.EnterGame());
+  ASSERT_TRUE(call.WaitConsole(" Console 80x24: KNBOX needs 80x25 ")) << call.ConsoleOutput();
+  call.Send("D");  // a redraw: the status rows are drawn again under the notice
+  ASSERT_TRUE(call.WaitFor(CommandPrompt()));
+  ASSERT_TRUE(call.WaitUntil([&] {
+    TerminalScreen screen;
+    screen.Feed(call.ConsoleOutput());
+    return Contains(screen.RowText(21), "Enter Command");
+  })) << call.ConsoleOutput();
+  TerminalScreen screen;
+  screen.Feed(call.ConsoleOutput());
+  EXPECT_EQ(TrimRight(screen.RowText(24)), " Console 80x24: KNBOX needs 80x25") << screen.RowText(24);
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }

@@ -82,12 +82,17 @@ class FakeLine : public SerialLine {
     unflushed = 0;
     if (on_flush) on_flush();
   }
+  void CommDrain() override {
+    CommFlush();
+    if (open) ++drains;
+  }
   bool IsOpen() const override { return open; }
   bool CarrierLostEventRaised() const override { return event; }
   int PollFd() const override { return -1; }
   CallerTerminal Terminal() const override { return terminal; }
 
   std::deque<char> input;
+  int drains = 0;
   std::string peeked;  // what the last CommPeekWaiting showed
   // At most this many fed bytes show as waiting at once: with 1, each byte
   // comes on its own, as keys typed one by one do.

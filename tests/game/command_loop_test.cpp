@@ -2,6 +2,7 @@
 // the leaving sequence, and the commands' rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ TEST(WholeCall, AMemberBoardsCallerSeesHisBoardsTopTen) {
     GameFixture f;
     f.door.caller.FullName = "[ABC] ANN";
     f.door.shown = ShownCallerOf(f.door.caller);
-    f.door.state.Options.Boards = boards;
+    f.door.settings.Offer(Setting::kBoards, boards ? "yes" : "no", SettingSource::kCommandLine, "--boards");
     f.Type({"\r", "B", "100\r", "5\r", "R", "Q", "\r", "\r", "\r", "\r", "\r"});
     f.Roll({{1, 2}, {2, 1}, {6, 6}});
     EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
@@ -109,7 +110,7 @@ TEST(WholeCall, ScoresForTheWeb) {
   GameFixture f;
   TempDir::Write("HOF.DAT", EncodeFame({"11/26 ", "BOB SMITH", 2500}));
   std::filesystem::create_directory("web");
-  f.door.state.Options.WebDir = "web";
+  f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
   f.Type({"\r", "Q", "\r", "\r", "\r", "\r"});
   f.Roll({{3, 4}});
   EXPECT_EQ(f.Run([&] { f.game.Play(); }), 0);
@@ -120,7 +121,7 @@ TEST(WholeCall, ScoresForTheWeb) {
   EXPECT_NE(json.find("\"jackpot\": 100\n"), std::string::npos) << json;
 
   GameFixture broken;
-  broken.door.state.Options.WebDir = "gone";
+  broken.door.settings.Offer(Setting::kWebDir, "gone", SettingSource::kCommandLine, "--web-dir");
   broken.door.caller.FullName = "JANE ROE";
   broken.door.shown = ShownCallerOf(broken.door.caller);
   broken.Type({"\r", "Q", "\r", "\r", "\r", "\r"});
@@ -128,8 +129,11 @@ TEST(WholeCall, ScoresForTheWeb) {
   EXPECT_EQ(broken.Run([&] { broken.game.Play(); }), 0);
   EXPECT_NE(broken.line.sent.find("KNUCKLEBOX HALL OF FAME"), std::string::npos) << "the call went on";
   EXPECT_EQ(ReadTopTen(TempDir::Read("KNBOX.BUL"), kGameShortName).Entries[0], (ScoreEntry{1000, "Jane Roe"}));
-  ASSERT_EQ(broken.door.SysopLines().size(), 1u);
-  EXPECT_NE(broken.door.SysopLines()[0].find("gone/KNBOX.json: "), std::string::npos) << broken.door.SysopLines()[0];
+  // Beside the line for the screen the fixture lacks, one for the web file.
+  const std::vector<std::string>& told = broken.door.SysopLines();
+  EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                          [](const std::string& line) { return line.find("gone/KNBOX.json: ") != std::string::npos; }),
+            1);
   EXPECT_NE(TempDir::Read("KNBOX.LOG").find("gone/KNBOX.json"), std::string::npos);
 }
 

@@ -272,7 +272,7 @@ TEST(OutOfDate, DeletesEveryGameFileAndEndsTheCall) {
     f.game.state.Cash = 1000;
     // The web files read the jackpot and the hall of fame without making them.
     std::filesystem::create_directory("web");
-    f.door.state.Options.WebDir = "web";
+    f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
     TempDir::Write(kFameCheckFile, CheckBytes(c.last_month, c.last_year));
     for (const char* name : {"USER.DAT", "HOF.DAT", "JACKPOT.DAT", "KNBOX.BLT", "KNBOXG.BLT"}) {
       TempDir::Write(name, "old");
@@ -299,8 +299,8 @@ TEST(MonthChangeWithBoardsAndWeb, TheChampionOnTheWebAndTheBoardsAfresh) {
   f.clock.Set(2026, 12, 1, 10, 0, 0);
   f.game.state.Cash = 1000;
   std::filesystem::create_directory("web");
-  f.door.state.Options.WebDir = "web";
-  f.door.state.Options.Boards = true;
+  f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
+  f.door.settings.Offer(Setting::kBoards, true ? "yes" : "no", SettingSource::kCommandLine, "--boards");
   TempDir::Write(kFameCheckFile, CheckBytes(11, 26));
   TempDir::Write(kPlayerFile, EncodePlayer({"[ABC] BOB", "11-20-2026", 4, 900, 2500}));
   TempDir::Write("KNBOX.BRD", "ABC,6,2500,[Abc] Bob\r\n");

@@ -228,9 +228,18 @@ TEST(FindPlayer, ThePlayerOnAnotherNodeIsSentAwayAndTouchesNothing) {
   RecordFile other_node(kPlayerFile, kPlayerRecordLength);
   std::optional<FileLock> playing = other_node.TryLock(PlayerRange(2));
   ASSERT_TRUE(playing);
+  f.Type({" "});
   EXPECT_EQ(f.Run([&] { f.game.FindPlayer(); }), 0);
   EXPECT_EQ(TempDir::Read(kPlayerFile), before);
-  EXPECT_TRUE(f.ShownAtPause("YOU ARE ALREADY PLAYING ON ANOTHER NODE!", 12, 20, 0x0E));
+  // The refusal waits for the caller's key before the farewell follows.
+  const std::string& sent = f.line.sent;
+  const size_t refusal = sent.find("YOU ARE ALREADY PLAYING ON ANOTHER NODE!");
+  const size_t prompt = sent.find("Press a key to return to the BBS");
+  ASSERT_NE(refusal, std::string::npos) << sent;
+  ASSERT_NE(prompt, std::string::npos) << sent;
+  EXPECT_GT(sent.find("Thank you for using"), prompt) << sent;
+  EXPECT_EQ(f.door.state.EndReason, CallEnd::kAlreadyPlaying);
+  EXPECT_EQ(f.clock.slept_ms, 0) << "no fixed pause";
 }
 
 // Whatever FindPlayer decides, the caller's record is his until the call ends.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "services/dos.h"
 #include "services/failure.h"
@@ -31,8 +32,9 @@ TEST(GameConfig, ItemsAndTheirChecks) {
       {"cash 5001", "x\r\nN\r\n10\r\n5001\r\nN\r\nNONE\r\n", "N", 10, 1000, "N", "NONE"},
       {"cash 100", "x\r\nN\r\n10\r\n100\r\nN\r\nNONE\r\n", "N", 10, 100, "N", "NONE"},
       {"cash 5000", "x\r\nN\r\n10\r\n5000\r\nN\r\nNONE\r\n", "N", 10, 5000, "N", "NONE"},
-      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "y", 12, 300, "y",
+      {"lower case and blanks", "unused item\r\ny\r\n  12  \r\n 300\r\ny\r\nc:\\bbs\\bye.ans\r\n", "Y", 12, 300, "Y",
        "c:\\bbs\\bye.ans"},
+      {"exit file not shown", "0\r\nN\r\n10\r\n1000\r\nN\r\nBYE.ANS\r\n", "N", 10, 1000, "N", "NONE"},
   };
   for (const Case& c : cases) {
     GameFixture f;
@@ -46,6 +48,65 @@ TEST(GameConfig, ItemsAndTheirChecks) {
     EXPECT_EQ(f.game.state.Cash, c.cash) << "case " << c.name;
     EXPECT_EQ(f.game.state.ShowExitFile, c.show_exit) << "case " << c.name;
     EXPECT_EQ(f.game.state.ExitFile, c.exit_file) << "case " << c.name;
+  }
+}
+
+// A number out of range is used as the checks say, and the sysop is told
+// once: the file, the line, what it held and what is used instead.
+TEST(GameConfig, ANumberOutOfRangeIsToldWithItsLine) {
+  GameFixture f;
+  f.door.state.ConfigPath = "door.cfg";
+  f.door.caller.NodeNumber = 2;
+  TextReader config = TextReader::FromBytes("0\r\nN\r\n0\r\n99,Y\r\nNONE\r\n");
+  f.game.ReadConfigStart(&config);
+  f.game.ReadConfigRest(&config);
+  EXPECT_EQ(f.game.state.GamesPerDay, 10);
+  EXPECT_EQ(f.game.state.StartingCash, 1000);
+  const std::string log = TempDir::Read("KNBOX.LOG");
+  const std::string file = f.dir.Path() + "/door.cfg";
+  EXPECT_NE(log.find(" node 2: configuration file " + file +
+                     " line 3: games_per_day '0' is out of range (1 to 50): 10 is used\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(" node 2: configuration file " + file +
+                     " line 4: starting_cash '99' is out of range (100 to 5000): 1000 is used\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(f.door.SysopLines().size(), 2u);
+}
+
+// The command line wins over the configuration file, which wins over the
+// settings file; without a configuration file the settings give it all.
+TEST(GameConfig, TheStrongestSettingGivesTheAllowance) {
+  const struct {
+    const char* name;
+    bool config;
+    std::vector<Setting> from_file, from_command_line;
+    int16_t games;
+    int32_t cash;
+    const char* reset;
+  } cases[] = {
+      {"configuration alone", true, {}, {}, 20, 2500, "N"},
+      {"the settings file gives way", true, {Setting::kGamesPerDay, Setting::kJackpotReset}, {}, 20, 2500, "N"},
+      {"the command line wins", true, {}, {Setting::kStartingCash, Setting::kJackpotReset}, 20, 4000, "Y"},
+      {"no configuration: the settings file", false, {Setting::kGamesPerDay}, {}, 30, 1000, "N"},
+      {"no configuration: both", false, {Setting::kGamesPerDay}, {Setting::kGamesPerDay}, 40, 1000, "N"},
+  };
+  for (const auto& c : cases) {
+    GameFixture f;
+    for (Setting id : c.from_file) {
+      f.door.settings.Offer(id, id == Setting::kGamesPerDay ? "30" : "yes", SettingSource::kSettingsFile, "file");
+    }
+    for (Setting id : c.from_command_line) {
+      const char* value = id == Setting::kGamesPerDay ? "40" : id == Setting::kStartingCash ? "4000" : "yes";
+      f.door.settings.Offer(id, value, SettingSource::kCommandLine, "option");
+    }
+    TextReader config = TextReader::FromBytes("0\r\nN\r\n20\r\n2500\r\nN\r\nNONE\r\n");
+    f.game.ReadConfigStart(c.config ? &config : nullptr);
+    f.game.ReadConfigRest(c.config ? &config : nullptr);
+    EXPECT_EQ(f.game.state.GamesLeft, c.games) << c.name;
+    EXPECT_EQ(f.game.state.Cash, c.cash) << c.name;
+    EXPECT_EQ(f.game.state.MonthlyJackpotReset, c.reset) << c.name;
   }
 }
 

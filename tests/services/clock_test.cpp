@@ -21,6 +21,20 @@ bool SameSecond(const ClockReading& a, const ClockReading& b) {
          a.second == b.second;
 }
 
+TEST(SecondsBetween, CountsAcrossMidnightsMonthsAndLeapDays) {
+  const struct {
+    ClockReading from, to;
+    int64_t seconds;
+  } cases[] = {
+      {{2026, 12, 22, 10, 0, 0, 0}, {2026, 12, 22, 10, 0, 6, 50}, 6},
+      {{2026, 12, 31, 23, 59, 30, 0}, {2027, 1, 1, 0, 0, 30, 0}, 60},
+      {{2028, 2, 28, 12, 0, 0, 0}, {2028, 3, 1, 12, 0, 0, 0}, 2 * 86400},
+      {{2027, 2, 28, 12, 0, 0, 0}, {2027, 3, 1, 12, 0, 0, 0}, 86400},
+      {{2026, 12, 22, 10, 0, 0, 0}, {2026, 12, 22, 9, 55, 0, 0}, -300},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SecondsBetween(c.from, c.to), c.seconds) << c.seconds;
+}
+
 TEST(SystemClockTest, NowIsTheLocalTime) {
   auto clock = MakeSystemClock();
   // time() reads a coarser clock that can still show the last second just

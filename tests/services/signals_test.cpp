@@ -86,6 +86,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangUpSignalTest,
                          ::testing::Values(SignalCase{"Hangup", SIGHUP}, SignalCase{"Terminate", SIGTERM}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The first of the two is the one the call log names.
+TEST(SignalsTest, TheFirstHangUpSignalIsKeptWithItsName) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        const bool none = HangupSignalNumber() == 0;
+        raise(SIGTERM);
+        raise(SIGHUP);
+        std::_Exit(none && HangupSignalNumber() == SIGTERM ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(SignalName(SIGHUP), "SIGHUP");
+  EXPECT_EQ(SignalName(SIGTERM), "SIGTERM");
+  EXPECT_EQ(SignalName(1000), "signal 1000");
+}
+
 TEST(SignalsTest, BrokenPipeIsAnErrorNotAnEnd) {
   EXPECT_EXIT(
       {

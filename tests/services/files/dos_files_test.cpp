@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "services/dos.h"
+#include "services/failure.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox {
@@ -45,6 +46,27 @@ TEST_F(DosFilesTest, FileExists) {
       {"NOFOLDER\\PRESENT.TXT", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.expected) << "case \"" << c.name << "\"";
+}
+
+// Why FileExists says no, for the sysop's true reason.
+TEST_F(DosFilesTest, WhyNotReadableGivesTheReason) {
+  const struct {
+    const char* name;
+    int16_t code;
+  } cases[] = {
+      {"PRESENT.TXT", 0},
+      {"folder\\inner.dat", 0},
+      {"MISSING.TXT", kFileNotFound},
+      {"", kFileNotFound},
+      {"NOFOLDER\\PRESENT.TXT", kPathNotFound},
+      {"FOLDER", kPathFileAccessError},
+      {"PIPE", kPathFileAccessError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WhyNotReadable(c.name), c.code) << "case \"" << c.name << "\"";
+  if (geteuid() != 0) {
+    chmod("PRESENT.TXT", 0);
+    EXPECT_EQ(WhyNotReadable("PRESENT.TXT"), kPermissionDenied);
+  }
 }
 
 TEST_F(DosFilesTest, FileExistsIsFalseForAFileThatCannotBeRead) {

@@ -1,0 +1,52 @@
+// A file system that refuses locks, for the whole calls that must see one:
+// preloaded into the door, it answers every request for a POSIX or
+// open-file-description lock with ENOLCK, as a mount without lock support
+// does, and passes every other fcntl through.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+
+#include <cstdarg>
+
+namespace {
+
+using Fcntl = int (*)(int, int, ...);
+
+bool AsksForALock(int command) {
+  return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
+}
+
+int Forward(const char* name, int fd, int command, unsigned long argument) {
+  static Fcntl real_fcntl = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
+  static Fcntl real_fcntl64 = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl64"));
+  Fcntl real = name[5] == '6' && real_fcntl64 ? real_fcntl64 : real_fcntl;
+  return real(fd, command, argument);
+}
+
+unsigned long Argument(va_list& arguments) { return va_arg(arguments, unsigned long); }
+
+}  // namespace
+
+extern "C" int fcntl(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const unsigned long argument = Argument(arguments);
+  va_end(arguments);
+  if (AsksForALock(command)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return Forward("fcntl", fd, command, argument);
+}
+
+extern "C" int fcntl64(int fd, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  const unsigned long argument = Argument(arguments);
+  va_end(arguments);
+  if (AsksForALock(command)) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return Forward("fcntl64", fd, command, argument);
+}
