@@ -261,8 +261,8 @@ TEST_F(DiskFault, ShownLoggedAndNothingTorn) {
     // Whole records only, and no half-written file left under another name
     // (USER.IDX is the door's own index, whatever state it is in).
     EXPECT_EQ(read_out("USER.DAT").size() % 50, 0u) << c.name;
-    std::set<std::string> expected = {"INTRO.SCR",   "INSTRUCT.REG", "PAYOFF.SCR",  "DOOR.SYS", "door.cfg",
-                                      "PORTICO.ERR", "USER.DAT",     "JACKPOT.DAT", "HOF.CHK",  "HOF.DAT",
+    std::set<std::string> expected = {"INTRO.SCR",   "INSTRUCT.REG", "PAYOFF.SCR",  "DOOR.SYS",  "door.cfg",
+                                      "PORTICO.ERR", "USER.DAT",     "JACKPOT.DAT", "HOF.CHK",   "HOF.DAT",
                                       "KNBOX.BUL",   "KNBOX.BLT",    "KNBOXG.BLT",  "KNBOX.LOG", "USER.IDX"};
     for (const auto& entry : fs::directory_iterator(out)) {
       EXPECT_TRUE(expected.count(entry.path().filename().string()))
@@ -355,7 +355,8 @@ TEST_F(DiskFault, AWriteTheDiskCutsShortIsTakenBack) {
   ASSERT_EQ(lines.size(), 3u) << read("out", "KNBOX.LOG");
   EXPECT_EQ(lines[0], log);
   EXPECT_NE(lines[1].find(" node 1: call from John Doe, DOOR.SYS, "), std::string::npos) << lines[1];
-  EXPECT_NE(lines[2].find(" node 1: call from John Doe ended: carrier lost, "), std::string::npos) << lines[2];
+  EXPECT_NE(lines[2].find(" node 1: call from John Doe ended after 0 minutes: carrier lost\n"), std::string::npos)
+      << lines[2];
 }
 
 }  // namespace

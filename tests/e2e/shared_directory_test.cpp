@@ -315,11 +315,6 @@ TEST(SharedDirectory, TheRefusalOfASecondNodeStaysUntilAKeyOrItsTime) {
   }
 }
 
-// A stats field as shown: from its column to the panel's right frame.
-std::string Field(const ScreenModel& screen, int row, int column) {
-  return Trim(screen.RowText(row).substr(column - 1, 75 - column));
-}
-
 struct CutShort {
   const char* name;
   int signal;        // 0: the caller hangs up
