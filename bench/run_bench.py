@@ -40,11 +40,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from knbox_driver import (DEADLINE, PROBE, PROBE_ANSWER, DriverError, Program, Pty,  # noqa: E402
-                          SocketLine, crlf, door_sys, pump_all)
+from knbox_driver import (DEADLINE, PRESS_ENTER, PROBE, PROBE_ANSWER, PROMPT, DriverError, Program,  # noqa: E402
+                          Pty, SocketLine, crlf, door_sys, lead_to_prompt, pump_all)
 
-PROMPT = b"Enter Command "
-PRESS_ENTER = b"ENTER"
 BET_PROMPT = b"Bet How Much?"
 ROLLS_PROMPT = b"How many rolls"
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -700,24 +698,7 @@ class Bench:
         resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8 * count + 64)), hard))
         doors = [self.door(self.play_dir()) for _ in range(count)]
         try:
-            # Each door is led through the probe and the intro's pause.
-            steps = ((PROBE, PROBE_ANSWER), (PRESS_ENTER, b"\r"), (PROMPT, None))
-            stage = {d.line.master: 0 for d in doors}
-            end = time.perf_counter() + DEADLINE * 2
-            while any(s < len(steps) for s in stage.values()):
-                if time.perf_counter() > end:
-                    late = sum(s < len(steps) for s in stage.values())
-                    raise DriverError(f"{late} of {count} doors never reached the prompt")
-                for d in pump_all(doors, 0.5):
-                    while stage[d.line.master] < len(steps):
-                        text, answer = steps[stage[d.line.master]]
-                        found = d.received.find(text, d.mark)
-                        if found < 0:
-                            break
-                        d.mark = found + len(text)
-                        if answer:
-                            d.send(answer)
-                        stage[d.line.master] += 1
+            lead_to_prompt(doors)
             self.results["many_cpu"], self.results["many_wakeups"] = self.idle(doors, seconds, True)
         finally:
             for d in doors:

@@ -24,11 +24,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from knbox_driver import (DEADLINE, PROBE, PROBE_ANSWER, DriverError, Program, Pty,  # noqa: E402
-                          crlf, door_sys, pump_all)
+from knbox_driver import DriverError, Program, Pty, crlf, door_sys, lead_to_prompt  # noqa: E402
 
-PROMPT = b"Enter Command "
-PRESS_ENTER = b"ENTER"
 LEAVING = b"UPDATING HIGH SCORES..."
 # The pause after LEAVING, 90 ticks of 18.2065 a second, less a margin.
 PAUSE_SECONDS = 4.9
@@ -58,26 +55,6 @@ def env(line):
     return out
 
 
-def to_prompt(doors):
-    steps = ((PROBE, PROBE_ANSWER), (PRESS_ENTER, b"\r"), (PROMPT, None))
-    stage = {d.line.master: 0 for d in doors}
-    end = time.perf_counter() + DEADLINE * 2
-    while any(s < len(steps) for s in stage.values()):
-        if time.perf_counter() > end:
-            late = sum(s < len(steps) for s in stage.values())
-            raise DriverError(f"{late} of {len(doors)} doors never reached the prompt")
-        for d in pump_all(doors, 0.5):
-            while stage[d.line.master] < len(steps):
-                text, answer = steps[stage[d.line.master]]
-                found = d.received.find(text, d.mark)
-                if found < 0:
-                    break
-                d.mark = found + len(text)
-                if answer:
-                    d.send(answer)
-                stage[d.line.master] += 1
-
-
 def check_listing(output, nodes):
     lines = [line for line in output.splitlines() if line.strip()]
     if len(lines) != nodes:
@@ -97,7 +74,7 @@ def measure(args):
         for node in range(1, args.nodes + 1):
             line = Pty()
             doors.append(Program([args.knbox, f"node{node}.cfg"], path, env(line), line))
-        to_prompt(doors)
+        lead_to_prompt(doors)
         pausing = doors[::2]
         left = time.perf_counter()
         for d in pausing:

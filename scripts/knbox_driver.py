@@ -19,6 +19,8 @@ import tty
 PROBE = b"\x1b[6n"
 PROBE_ANSWER = b"\x1b[1;1R"
 DEADLINE = 60.0
+PRESS_ENTER = b"ENTER"
+PROMPT = b"Enter Command "
 
 
 class DriverError(Exception):
@@ -200,3 +202,25 @@ def pump_all(programs, timeout):
         except (BlockingIOError, OSError):
             pass
     return [by_fd[fd] for fd in ready]
+
+
+def lead_to_prompt(doors):
+    """Leads every door through the ANSI probe and the intro's pause to the
+    command prompt, all at once."""
+    steps = ((PROBE, PROBE_ANSWER), (PRESS_ENTER, b"\r"), (PROMPT, None))
+    stage = {d.line.master: 0 for d in doors}
+    end = time.perf_counter() + DEADLINE * 2
+    while any(s < len(steps) for s in stage.values()):
+        if time.perf_counter() > end:
+            late = sum(s < len(steps) for s in stage.values())
+            raise DriverError(f"{late} of {len(doors)} doors never reached the prompt")
+        for d in pump_all(doors, 0.5):
+            while stage[d.line.master] < len(steps):
+                text, answer = steps[stage[d.line.master]]
+                found = d.received.find(text, d.mark)
+                if found < 0:
+                    break
+                d.mark = found + len(text)
+                if answer:
+                    d.send(answer)
+                stage[d.line.master] += 1
