@@ -958,7 +958,7 @@ def main():
     parser.add_argument("--doors", type=int, default=200)
     parser.add_argument("--many-seconds", type=float, default=40)
     parser.add_argument("--paste-bytes", type=int, default=100 * 1024)
-    parser.add_argument("--paste-runs", type=int, default=7,
+    parser.add_argument("--paste-runs", type=int, default=11,
                         help="rounds of the flood and the paste, each with a fresh door, beside reference_answer and cat")
     parser.add_argument("--flood-bytes", type=int, default=1 << 20)
     parser.add_argument("--ledger-sizes", default="1000,100000,1000000,10000000",
