@@ -288,9 +288,9 @@ std::vector<std::string> ReadSettingsText(std::string_view bytes, const std::str
 }
 
 std::vector<std::string> ReadSettingsFile(const std::string& name, Settings& settings) {
-  const std::string shown = AbsoluteDosPath(name);
   const int16_t why = WhyNotReadable(name);
   if (why == kFileNotFound) return {};
+  const std::string shown = AbsoluteDosPath(name);
   if (why != 0) return {shown + ": " + ReadReasonOfCode(why)};
   try {
     return ReadSettingsText(ReadFileBytes(name), shown, settings);
