@@ -57,7 +57,7 @@ Finding ConfigFinding(const CallFacts& call) {
   if (call.config_failure) {
     return Problem(name + ": " + call.config_failure->reason, ConfigAdvice(call.config_failure->code));
   }
-  if (!call.options.DropFile.empty()) {
+  if (!call.options.drop_file.empty()) {
     return Ok(name + ": its names and game items are used; -D names the drop file in place of its line 1");
   }
   return Ok(name + ": read");
@@ -73,13 +73,13 @@ std::string LineOfDoor32(const CallerRecord& c) {
 void AddValues(const CallFacts& call, Findings& out) {
   const CallerRecord& c = call.caller;
   out.push_back(Ok("caller: " + Trim(ControlsToBlanks(c.FullName)) + " (the drop file)"));
-  if (call.options.Node && *call.options.Node != call.node_in_file) {
+  if (call.options.node && *call.options.node != call.node_in_file) {
     out.push_back(Warning(
         "node: " + std::to_string(c.NodeNumber) + " (-N), the drop file says " + std::to_string(call.node_in_file),
         "the door plays node " + std::to_string(c.NodeNumber) +
             " (the command line wins); give -N the BBS's node so the two agree"));
   } else {
-    out.push_back(Ok("node: " + std::to_string(c.NodeNumber) + (call.options.Node ? " (-N)" : " (the drop file)")));
+    out.push_back(Ok("node: " + std::to_string(c.NodeNumber) + (call.options.node ? " (-N)" : " (the drop file)")));
   }
   if (c.DropFileType == kDoor32Sys) {
     out.push_back(Ok("line in the drop file: " + LineOfDoor32(c) + " (lines 1 and 2)"));
@@ -120,14 +120,14 @@ bool InheritedCarries(const LineFacts& line) {
 void AddInherited(const CallFacts& call, const LineFacts& line, Findings& out) {
   const int fd = line.inherited->fd;
   const bool telnet = line.inherited->kind == InheritedLine::kTelnetSocket;
-  const std::string from = call.options.Handle ? "-H" : "DOOR32.SYS line 2";
+  const std::string from = call.options.handle ? "-H" : "DOOR32.SYS line 2";
   if (InheritedCarries(line)) {
     out.push_back(Ok("line: descriptor " + std::to_string(fd) + " (" + from + "), " +
                      DescriptorKindName(line.inherited_kind) +
                      (telnet ? ": the caller's telnet connection" : ": the caller's serial line")));
     return;
   }
-  std::string text = fd == -1 && !call.options.Handle
+  std::string text = fd == -1 && !call.options.handle
                          ? "line: DOOR32.SYS says comm type " + std::to_string(call.caller.Door32CommType) +
                                " with handle -1: the BBS shares no descriptor"
                          : "line: descriptor " + std::to_string(fd) + " (" + from + ") is " +
@@ -256,7 +256,7 @@ Findings CheckLine(const CallFacts& call, const LineFacts& line) {
   }
   if (call.drop_failure || call.drop_code == 0 || call.config_failure) return out;
   const CallerRecord& c = call.caller;
-  const bool named = call.fossil || call.options.Handle.has_value();
+  const bool named = call.fossil || call.options.handle.has_value();
   // DOOR32.SYS and BBSDEV.DRP say which line; WWIV says local for everybody.
   if (LineOfDropFile(c).kind == DropFileLine::Kind::kLocal) {
     const std::string kind = DropFileKindName(c.DropFileType);

@@ -58,9 +58,9 @@ void ReadGameItems(TextReader& config, CallFacts& facts) {
 
 void ReadCall(CallFacts& facts) {
   const EnvLookup env = [](const char* name) { return GetEnv(name); };
-  const std::string first_word = ParseCommandLine(UpperCase(facts.options.Tail), "").ConfigPath;
+  const std::string first_word = ParseCommandLine(UpperCase(facts.options.tail), "").ConfigPath;
   const std::string drop_option = DirectDropFile(facts.options, first_word, env);
-  const NamedConfig named = NamedConfigFile(facts.options.Tail, drop_option);
+  const NamedConfig named = NamedConfigFile(facts.options.tail, drop_option);
   if (!named.word.empty()) facts.config = AbsoluteDosPath(named.spelt);
   if (named.word.empty() && drop_option.empty()) return;
   std::unique_ptr<Clock> clock = MakeSystemClock();
@@ -83,8 +83,8 @@ void ReadCall(CallFacts& facts) {
 CallFacts GatherCallFacts(const CommandOptions& options, const std::string& settings_file) {
   CallFacts facts;
   facts.options = options;
-  const std::string upper = UpperCase(options.Tail);
-  facts.local_test = ContainsWord(upper, "LOCAL") || options.Local;
+  const std::string upper = UpperCase(options.tail);
+  facts.local_test = ContainsWord(upper, "LOCAL") || options.local;
   facts.fossil = ContainsWord(upper, "/FD");
   for (const std::string& note : ReadSettingsFile(settings_file, facts.settings)) {
     facts.settings_notes.push_back("settings file " + note);
@@ -93,10 +93,10 @@ CallFacts GatherCallFacts(const CommandOptions& options, const std::string& sett
   if (facts.local_test) return facts;
   ReadCall(facts);
   facts.node_in_file = facts.caller.NodeNumber;
-  if (options.Node) facts.caller.NodeNumber = *options.Node;
+  if (options.node) facts.caller.NodeNumber = *options.node;
   // A BBSDEV.DRP may say the caller is on standard input and output.
   if (LineOfDropFile(facts.caller).kind == DropFileLine::Kind::kStdio) facts.fossil = true;
-  TakeLineFromCommandLine(facts.caller, facts.fossil, options.Handle.has_value());
+  TakeLineFromCommandLine(facts.caller, facts.fossil, options.handle.has_value());
   CompleteCallerRecord(facts.caller);
   return facts;
 }
@@ -106,7 +106,7 @@ LineFacts GatherLineFacts(const CallFacts& call) {
   facts.stdin_kind = DescriptorKindOf(0);
   facts.stdout_kind = DescriptorKindOf(1);
   if (call.local_test || call.drop_failure || call.drop_code == 0 || call.caller.LocalMode != 0) return facts;
-  facts.inherited = InheritedLineOf(call.caller, call.options.Handle, call.fossil);
+  facts.inherited = InheritedLineOf(call.caller, call.options.handle, call.fossil);
   if (facts.inherited) {
     facts.inherited_kind = DescriptorKindOf(facts.inherited->fd);
   } else if (!call.fossil) {

@@ -154,7 +154,7 @@ std::string ReadReasonOfCode(int code) {
 bool Door::StderrIsCallersLine() const {
   std::vector<int> fds = {line_.PollFd()};
   if (state.StdioMayBeLine || state.FossilMode != 0) fds.insert(fds.end(), {0, 1});
-  if (state.Options.Handle) fds.push_back(*state.Options.Handle);
+  if (state.Options.handle) fds.push_back(*state.Options.handle);
   const DropFileLine said = LineOfDropFile(caller);
   if (said.kind == DropFileLine::Kind::kSocket || said.kind == DropFileLine::Kind::kSerial) fds.push_back(said.fd);
   return StderrIsOneOf(fds);

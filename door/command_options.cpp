@@ -46,8 +46,8 @@ constexpr std::array<PathToken, 4> kTokens = {{
 }};
 
 void Refuse(CommandOptions& options, std::string problem) {
-  options.Wanted = Action::kRefuse;
-  options.Problem = std::move(problem);
+  options.wanted = Action::kRefuse;
+  options.problem = std::move(problem);
 }
 
 // The whole text as a whole number in [least, most].
@@ -108,7 +108,7 @@ bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& ar
       Refuse(options, "unknown option '" + arg + "'");
       return false;
     }
-    options.Chosen.push_back({row.id, std::string(row.alias_value), arg});
+    options.chosen.push_back({row.id, std::string(row.alias_value), arg});
     return true;
   }
   if (row.kind == SettingKind::kYesNo && !value) {
@@ -133,7 +133,7 @@ bool TakeSettingOption(const SettingRow& row, const std::vector<std::string>& ar
     Refuse(options, name + " needs " + NeedsText(row) + ", not '" + *value + "'");
     return false;
   }
-  options.Chosen.push_back({row.id, *check.text, name});
+  options.chosen.push_back({row.id, *check.text, name});
   return true;
 }
 
@@ -149,14 +149,14 @@ const ValueOption* ValueOptionOf(const std::string& arg) {
 bool TakeValue(char letter, const std::string& value, CommandOptions& options) {
   switch (letter) {
     case 'D':
-      options.DropFile = value;
+      options.drop_file = value;
       return !Trim(value).empty();
     case 'N':
-      options.Node = WholeNumber<int16_t>(value, 1, std::numeric_limits<int16_t>::max());
-      return options.Node.has_value();
+      options.node = WholeNumber<int16_t>(value, 1, std::numeric_limits<int16_t>::max());
+      return options.node.has_value();
     case 'H':
-      options.Handle = WholeNumber<int>(value, -1, std::numeric_limits<int>::max());
-      return options.Handle.has_value();
+      options.handle = WholeNumber<int>(value, -1, std::numeric_limits<int>::max());
+      return options.handle.has_value();
   }
   return false;
 }
@@ -168,19 +168,19 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
   const std::string& arg = args[k];
   if (arg != "--who" && arg != "--attach" && arg != "--dir") return std::nullopt;
   const Action wanted = arg == "--who" ? Action::kWho : Action::kAttach;
-  const bool other_command = options.Wanted == Action::kAttach || options.Wanted == Action::kWho;
-  if (arg != "--dir" && other_command && options.Wanted != wanted) {
+  const bool other_command = options.wanted == Action::kAttach || options.wanted == Action::kWho;
+  if (arg != "--dir" && other_command && options.wanted != wanted) {
     Refuse(options, "--attach and --who do not go together");
     return false;
   }
-  if (arg != "--dir" && options.Wanted == Action::kCheck) {
+  if (arg != "--dir" && options.wanted == Action::kCheck) {
     Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
     return false;
   }
   // --help and --version are answered before anything else.
-  const bool answered_first = options.Wanted == Action::kHelp || options.Wanted == Action::kVersion;
+  const bool answered_first = options.wanted == Action::kHelp || options.wanted == Action::kVersion;
   if (arg == "--who") {
-    if (!answered_first) options.Wanted = Action::kWho;
+    if (!answered_first) options.wanted = Action::kWho;
     return true;
   }
   const char* needs = arg == "--dir" ? "the play directory" : "a node number from 1 to 32767";
@@ -194,7 +194,7 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
       Refuse(options, "--dir needs the play directory");
       return false;
     }
-    options.PlayDirectory = value;
+    options.play_directory = value;
     return true;
   }
   const std::optional<int16_t> node = WholeNumber<int16_t>(value, 1, std::numeric_limits<int16_t>::max());
@@ -202,8 +202,8 @@ std::optional<bool> TakeSysopCommand(const std::vector<std::string>& args, size_
     Refuse(options, arg + " needs " + needs + ", not '" + value + "'");
     return false;
   }
-  if (!answered_first) options.Wanted = Action::kAttach;
-  options.AttachNode = *node;
+  if (!answered_first) options.wanted = Action::kAttach;
+  options.attach_node = *node;
   return true;
 }
 
@@ -213,20 +213,20 @@ bool TakeOption(const std::vector<std::string>& args, size_t& k, CommandOptions&
   const std::string& arg = args[k];
   if (arg == "--help" || arg == "--version") {
     // Help is what a sysop who asks for both wants first.
-    if (options.Wanted != Action::kHelp) options.Wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
+    if (options.wanted != Action::kHelp) options.wanted = arg == "--help" ? Action::kHelp : Action::kVersion;
     return true;
   }
   if (arg == "--check") {
-    if (options.Wanted == Action::kAttach || options.Wanted == Action::kWho) {
+    if (options.wanted == Action::kAttach || options.wanted == Action::kWho) {
       Refuse(options, "--check goes with a call's own arguments, not with --attach or --who");
       return false;
     }
-    if (options.Wanted == Action::kRun) options.Wanted = Action::kCheck;
+    if (options.wanted == Action::kRun) options.wanted = Action::kCheck;
     return true;
   }
   if (const std::optional<bool> taken = TakeSysopCommand(args, k, options)) return *taken;
   if (arg.size() == 2 && UpperCase(arg) == "-L") {
-    options.Local = true;
+    options.local = true;
     return true;
   }
   if (const SettingRow* row = SettingRowOf(arg)) return TakeSettingOption(*row, args, k, options);
@@ -256,7 +256,7 @@ bool IsOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-';
 // line, or BBSDEV_DRP's. Empty when none can be had.
 std::string DropFileOf(const CommandOptions& options, const EnvLookup& env) {
   try {
-    const CommandLineOptions original = ParseCommandLine(UpperCase(options.Tail), env("IRQ"));
+    const CommandLineOptions original = ParseCommandLine(UpperCase(options.tail), env("IRQ"));
     if (original.Local) return {};
     const std::string direct = DirectDropFile(options, original.ConfigPath, env);
     if (!direct.empty() || original.ConfigPath.empty()) return direct;
@@ -274,19 +274,19 @@ CommandOptions ParseCommandOptions(const std::vector<std::string>& args) {
   CommandOptions options;
   for (size_t k = 0; k < args.size(); ++k) {
     if (!IsOption(args[k])) {
-      options.Tail += (options.Tail.empty() ? "" : " ") + args[k];
+      options.tail += (options.tail.empty() ? "" : " ") + args[k];
     } else if (!TakeOption(args, k, options)) {
       return options;
     }
   }
-  if (!options.PlayDirectory.empty() && options.Wanted == Action::kRun) {
+  if (!options.play_directory.empty() && options.wanted == Action::kRun) {
     Refuse(options, "--dir goes with --attach or --who");
   }
   return options;
 }
 
 void TakeChosenSettings(const CommandOptions& options, Settings& settings) {
-  for (const ChosenSetting& chosen : options.Chosen) {
+  for (const ChosenSetting& chosen : options.chosen) {
     settings.Offer(chosen.id, chosen.text, SettingSource::kCommandLine, chosen.option);
   }
 }
@@ -377,14 +377,14 @@ std::string UsageText(const std::string& program, const std::string& settings_fi
 }
 
 bool StdioMayBeLine(const CommandOptions& options, const EnvLookup& env) {
-  if (options.Local) return false;
-  if (ContainsWord(UpperCase(options.Tail), "/FD") || options.Handle) return true;
+  if (options.local) return false;
+  if (ContainsWord(UpperCase(options.tail), "/FD") || options.handle) return true;
   const int16_t code = SelectDropFile(DropFileOf(options, env));
   return code == kDoor32Sys || code == kBbsDevDrp;
 }
 
 std::string DirectDropFile(const CommandOptions& options, std::string_view config_path, const EnvLookup& env) {
-  if (!options.DropFile.empty()) return options.DropFile;
+  if (!options.drop_file.empty()) return options.drop_file;
   return config_path.empty() ? env(kBbsDevVariable) : std::string();
 }
 

@@ -59,16 +59,16 @@ struct ChosenSetting {
 
 struct CommandOptions {
   enum class Action { kRun, kHelp, kVersion, kRefuse, kAttach, kWho, kCheck };
-  Action Wanted = Action::kRun;
-  std::string Problem;                // kRefuse: what was wrong, for the sysop
-  std::string Tail;                   // the other words, joined by spaces
-  std::string DropFile;               // -D: read instead of a configuration file
-  std::optional<int16_t> Node;        // -N
-  std::optional<int> Handle;          // -H: the caller's telnet socket
-  bool Local = false;                 // -L: a local test call
-  std::vector<ChosenSetting> Chosen;  // the settings given as options, in their order
-  int16_t AttachNode = 0;             // --attach: the node whose console to take
-  std::string PlayDirectory;          // --dir: where --attach and --who look
+  Action wanted = Action::kRun;
+  std::string problem;                // kRefuse: what was wrong, for the sysop
+  std::string tail;                   // the other words, joined by spaces
+  std::string drop_file;              // -D: read instead of a configuration file
+  std::optional<int16_t> node;        // -N
+  std::optional<int> handle;          // -H: the caller's telnet socket
+  bool local = false;                 // -L: a local test call
+  std::vector<ChosenSetting> chosen;  // the settings given as options, in their order
+  int16_t attach_node = 0;            // --attach: the node whose console to take
+  std::string play_directory;         // --dir: where --attach and --who look
 };
 
 // args: the program's arguments after its name.

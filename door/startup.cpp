@@ -151,7 +151,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   const std::string drop_option =
       DirectDropFile(state.Options, options.ConfigPath, [this](const char* name) { return Env(name); });
   // Known before the drop file is read, so a failure of the reading names the node.
-  if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
+  if (state.Options.node) caller.NodeNumber = *state.Options.node;
   if (LocalTestCall()) {
     if (!console_.Attached()) {
       RefuseHeadlessTestCall(*this);
@@ -165,8 +165,8 @@ void Door::DoorStartup(const std::string& command_tail) {
   } else {
     ReadCallFiles(command_tail, drop_option);
   }
-  if (state.Options.Node) caller.NodeNumber = *state.Options.Node;
-  if (!LocalTestCall()) TakeLineFromCommandLine(caller, state.FossilMode != 0, state.Options.Handle.has_value());
+  if (state.Options.node) caller.NodeNumber = *state.Options.node;
+  if (!LocalTestCall()) TakeLineFromCommandLine(caller, state.FossilMode != 0, state.Options.handle.has_value());
 
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
@@ -199,11 +199,11 @@ void Door::ReadCallFiles(const std::string& command_tail, const std::string& dro
   if (LineOfDropFile(caller).kind == DropFileLine::Kind::kStdio) state.FossilMode = 1;
 }
 
-bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.Local; }
+bool Door::LocalTestCall() const { return ContainsWord(state.CommandLine, "LOCAL") || state.Options.local; }
 
 void Door::OpenLine() {
   const std::optional<InheritedLinePlan> inherited =
-      InheritedLineOf(caller, state.Options.Handle, state.FossilMode != 0);
+      InheritedLineOf(caller, state.Options.handle, state.FossilMode != 0);
   if (inherited) {
     if (line_.CommOpenInherited(inherited->fd, inherited->kind)) {
       state.CarrierEventEnabled = true;

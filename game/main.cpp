@@ -32,7 +32,7 @@ std::string ProgramName(const char* argv0) {
 }
 
 int AttachConsole(const knbox::CommandOptions& options) {
-  const knbox::AttachOutcome outcome = knbox::AttachConsole(options.PlayDirectory, options.AttachNode);
+  const knbox::AttachOutcome outcome = knbox::AttachConsole(options.play_directory, options.attach_node);
   if (!outcome.message.empty()) {
     std::fprintf(outcome.exit_code == 0 ? stdout : stderr, "%s\n", outcome.message.c_str());
   }
@@ -41,7 +41,7 @@ int AttachConsole(const knbox::CommandOptions& options) {
 
 int ListPlayingNodes(const knbox::CommandOptions& options, const std::string& program) {
   std::string problem;
-  const std::vector<knbox::NodeAnswer> answers = knbox::AskPlayingNodes(options.PlayDirectory, problem);
+  const std::vector<knbox::NodeAnswer> answers = knbox::AskPlayingNodes(options.play_directory, problem);
   if (!problem.empty()) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
     return 1;
@@ -56,7 +56,7 @@ int ListPlayingNodes(const knbox::CommandOptions& options, const std::string& pr
 // exit code when that ends the run.
 std::optional<int> Answered(const knbox::CommandOptions& options, const std::string& program) {
   using Action = knbox::CommandOptions::Action;
-  switch (options.Wanted) {
+  switch (options.wanted) {
     case Action::kHelp:
       std::fputs(knbox::UsageText(program, knbox::SettingsFileName(knbox::kGameShortName)).c_str(), stdout);
       return 0;
@@ -65,9 +65,9 @@ std::optional<int> Answered(const knbox::CommandOptions& options, const std::str
       return 0;
     // A usage error, as commands report one.
     case Action::kRefuse:
-      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.Problem.c_str(), program.c_str());
+      std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", program.c_str(), options.problem.c_str(), program.c_str());
       knbox::AppendToCallLog(knbox::kGameShortName, knbox::MakeSystemClock()->Now(),
-                             knbox::FailureText(0, "command line", "", options.Problem, 0), {.create = false});
+                             knbox::FailureText(0, "command line", "", options.problem, 0), {.create = false});
       return 2;
     case Action::kAttach:
       return AttachConsole(options);
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   int exit_code = 0;
   try {
     Game game(door, ClockDice(*clock));
-    door.RunTrapped([&] { game.Run(options.Tail); });
+    door.RunTrapped([&] { game.Run(options.tail); });
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }

@@ -136,12 +136,12 @@ TEST(CheckCallFiles, TellsWhatWasReadAndWhatKeptItFromBeingRead) {
       {"a configuration beside -D",
        with([](CallFacts& c) {
          c.config = "/bbs/knbox.cfg";
-         c.options.DropFile = "/bbs/node1/DOOR.SYS";
+         c.options.drop_file = "/bbs/node1/DOOR.SYS";
        }),
        {{Grade::kOk, "configuration file /bbs/knbox.cfg: its names and game items are used; -D names"}}},
       {"-N and the file disagree",
        with([](CallFacts& c) {
-         c.options.Node = 2;
+         c.options.node = 2;
          c.caller.NodeNumber = 2;
          c.node_in_file = 3;
        }),
@@ -189,9 +189,9 @@ TEST(CheckLine, TellsTheLineTheCallWouldPlayOnAndWhatContradictsIt) {
   LineFacts silent = probed;
   silent.probe_answered = false;
   CallFacts handle_option = door32(2, 7);
-  handle_option.options.Handle = 5;
+  handle_option.options.handle = 5;
   CallFacts handle_on_local = door32(0, 0);
-  handle_on_local.options.Handle = 5;
+  handle_on_local.options.handle = 5;
   handle_on_local.caller.LocalMode = 0;
   CallFacts ansi_file = door32(2, 5);
   ansi_file.caller.AnsiDetected = -1;

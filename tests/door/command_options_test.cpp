@@ -47,12 +47,12 @@ TEST(ParseCommandOptions, TakesTheDoorKitOptions) {
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
-    EXPECT_EQ(o.Wanted, Action::kRun) << c.name << ": " << o.Problem;
-    EXPECT_EQ(o.Tail, c.tail) << c.name;
-    EXPECT_EQ(o.DropFile, c.drop_file) << c.name;
-    EXPECT_EQ(o.Node, c.node) << c.name;
-    EXPECT_EQ(o.Handle, c.handle) << c.name;
-    EXPECT_EQ(o.Local, c.local) << c.name;
+    EXPECT_EQ(o.wanted, Action::kRun) << c.name << ": " << o.problem;
+    EXPECT_EQ(o.tail, c.tail) << c.name;
+    EXPECT_EQ(o.drop_file, c.drop_file) << c.name;
+    EXPECT_EQ(o.node, c.node) << c.name;
+    EXPECT_EQ(o.handle, c.handle) << c.name;
+    EXPECT_EQ(o.local, c.local) << c.name;
     EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset) == "utf-8", c.utf8) << c.name;
   }
 }
@@ -95,7 +95,7 @@ TEST(ParseCommandOptions, TakesEverySettingAsAnOption) {
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
-    ASSERT_EQ(o.Wanted, Action::kRun) << c.name << ": " << o.Problem;
+    ASSERT_EQ(o.wanted, Action::kRun) << c.name << ": " << o.problem;
     const Settings settings = SettingsOf(o);
     EXPECT_EQ(settings.Text(c.id), c.text) << c.name;
     EXPECT_EQ(settings.Value(c.id).where, c.where) << c.name;
@@ -115,7 +115,7 @@ TEST(ParseCommandOptions, HelpAndVersion) {
       {{"-D", "door.sys", "--version"}, Action::kVersion},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ParseCommandOptions(c.args).Wanted, c.wanted) << c.args.front() << " ... " << c.args.back();
+    EXPECT_EQ(ParseCommandOptions(c.args).wanted, c.wanted) << c.args.front() << " ... " << c.args.back();
   }
 }
 
@@ -138,22 +138,22 @@ TEST(ParseCommandOptions, SysopCommandsBesideARunningDoor) {
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
-    EXPECT_EQ(o.Wanted, c.wanted) << c.args.front() << " ... " << c.args.back() << ": " << o.Problem;
-    EXPECT_EQ(o.AttachNode, c.node) << c.args.front() << " ... " << c.args.back();
-    EXPECT_EQ(o.PlayDirectory, c.dir) << c.args.front() << " ... " << c.args.back();
+    EXPECT_EQ(o.wanted, c.wanted) << c.args.front() << " ... " << c.args.back() << ": " << o.problem;
+    EXPECT_EQ(o.attach_node, c.node) << c.args.front() << " ... " << c.args.back();
+    EXPECT_EQ(o.play_directory, c.dir) << c.args.front() << " ... " << c.args.back();
   }
 }
 
 // --check takes the call's own arguments and tests them instead of playing.
 TEST(ParseCommandOptions, CheckTakesTheArgumentsOfACall) {
   const CommandOptions o = ParseCommandOptions({"--check", "-D", "/bbs/door32.sys", "-N", "2", "knbox.cfg", "/FD"});
-  EXPECT_EQ(o.Wanted, Action::kCheck) << o.Problem;
-  EXPECT_EQ(o.DropFile, "/bbs/door32.sys");
-  EXPECT_EQ(o.Node, 2);
-  EXPECT_EQ(o.Tail, "knbox.cfg /FD");
-  EXPECT_EQ(ParseCommandOptions({"door.cfg", "--check"}).Wanted, Action::kCheck);
-  EXPECT_EQ(ParseCommandOptions({"--check", "--help"}).Wanted, Action::kHelp);
-  EXPECT_EQ(ParseCommandOptions({"--version", "--check"}).Wanted, Action::kVersion);
+  EXPECT_EQ(o.wanted, Action::kCheck) << o.problem;
+  EXPECT_EQ(o.drop_file, "/bbs/door32.sys");
+  EXPECT_EQ(o.node, 2);
+  EXPECT_EQ(o.tail, "knbox.cfg /FD");
+  EXPECT_EQ(ParseCommandOptions({"door.cfg", "--check"}).wanted, Action::kCheck);
+  EXPECT_EQ(ParseCommandOptions({"--check", "--help"}).wanted, Action::kHelp);
+  EXPECT_EQ(ParseCommandOptions({"--version", "--check"}).wanted, Action::kVersion);
 }
 
 TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
@@ -200,8 +200,8 @@ TEST(ParseCommandOptions, RefusesWhatItCannotUse) {
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
-    EXPECT_EQ(o.Wanted, Action::kRefuse) << c.problem;
-    EXPECT_EQ(o.Problem, c.problem);
+    EXPECT_EQ(o.wanted, Action::kRefuse) << c.problem;
+    EXPECT_EQ(o.problem, c.problem);
   }
 }
 
@@ -286,12 +286,12 @@ TEST(ParseCommandOptions, TheCallersCharacterSet) {
   };
   for (const auto& c : cases) {
     const CommandOptions o = ParseCommandOptions(c.args);
-    EXPECT_EQ(o.Wanted, Action::kRun) << o.Problem;
+    EXPECT_EQ(o.wanted, Action::kRun) << o.problem;
     EXPECT_EQ(SettingsOf(o).Text(Setting::kCharset), c.charset) << (c.args.empty() ? "none" : c.args.back());
   }
-  EXPECT_EQ(ParseCommandOptions({"--charset"}).Problem, "--charset needs cp437 or utf-8");
-  EXPECT_EQ(ParseCommandOptions({"--charset", "koi8-r"}).Problem, "--charset needs cp437 or utf-8, not 'koi8-r'");
-  EXPECT_EQ(ParseCommandOptions({"--utf8=no"}).Problem, "unknown option '--utf8=no'");
+  EXPECT_EQ(ParseCommandOptions({"--charset"}).problem, "--charset needs cp437 or utf-8");
+  EXPECT_EQ(ParseCommandOptions({"--charset", "koi8-r"}).problem, "--charset needs cp437 or utf-8, not 'koi8-r'");
+  EXPECT_EQ(ParseCommandOptions({"--utf8=no"}).problem, "unknown option '--utf8=no'");
   EXPECT_NE(UsageText("knbox", "KNBOX.INI").find("--charset SET"), std::string::npos);
 }
 

@@ -266,7 +266,7 @@ class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
   int Start(const std::vector<std::string>& args) {
     door.state.Options = ParseCommandOptions(args);
     TakeChosenSettings(door.state.Options, door.settings);
-    return ExitCodeOf([&] { door.RunTrapped([&] { door.DoorStartup(door.state.Options.Tail); }); });
+    return ExitCodeOf([&] { door.RunTrapped([&] { door.DoorStartup(door.state.Options.tail); }); });
   }
 };
 
@@ -309,7 +309,7 @@ TEST(KitStartup, NamesComeFromTheDropFileWhereItHasThem) {
     testing::DoorFixture f;
     TempDir::Write(c.file, c.bytes);
     f.door.state.Options = ParseCommandOptions({"-D", c.file});
-    f.door.DoorStartup(f.door.state.Options.Tail);
+    f.door.DoorStartup(f.door.state.Options.tail);
     EXPECT_EQ(f.door.caller.BbsName, c.bbs) << c.name;
     EXPECT_EQ(f.door.caller.SysopName, c.sysop) << c.name;
   }
@@ -344,7 +344,7 @@ TEST_F(KitStartupTest, TheFinalNodeIsServed) {
 
   testing::DoorFixture refused;
   refused.door.state.Options = ParseCommandOptions({"-D", "NOTES.TXT", "-N", "7"});
-  EXPECT_EQ(refused.ExitCodeOf([&] { refused.door.DoorStartup(refused.door.state.Options.Tail); }), 0);
+  EXPECT_EQ(refused.ExitCodeOf([&] { refused.door.DoorStartup(refused.door.state.Options.tail); }), 0);
   EXPECT_TRUE(refused.console.served_nodes.empty()) << "a start-up that ends serves nothing";
 }
 
@@ -490,7 +490,7 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
     TempDir::Write(c.file, c.bytes);
     f.line.inheritable = c.inheritable;
     f.door.state.Options = ParseCommandOptions(c.args);
-    f.door.DoorStartup(f.door.state.Options.Tail);
+    f.door.DoorStartup(f.door.state.Options.tail);
     EXPECT_EQ(f.line.calls, c.calls) << c.name;
     EXPECT_EQ(f.door.state.FossilMode, c.fossil_mode) << c.name;
     EXPECT_EQ(f.door.state.CarrierEventEnabled, !c.calls.empty()) << c.name;
@@ -536,7 +536,7 @@ TEST(BbsDevStartup, FoundThroughTheEnvironmentWhenNothingElseNamesADropFile) {
     TempDir::Write("door.cfg", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
     ScopedEnv named(kBbsDevVariable, f.dir.Path() + "/BBSDEV.DRP");
     f.door.state.Options = ParseCommandOptions(c.args);
-    f.door.DoorStartup(f.door.state.Options.Tail);
+    f.door.DoorStartup(f.door.state.Options.tail);
     EXPECT_EQ(f.door.caller.DropFileType, c.type) << c.name;
     EXPECT_EQ(f.line.calls, c.calls) << c.name;
     EXPECT_EQ(f.door.state.FossilMode, c.fossil_mode) << c.name;
@@ -585,7 +585,7 @@ TEST(TerminalCharsetStartup, TheOptionThenTheDropFile) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     f.door.state.Options = ParseCommandOptions(args);
     TakeChosenSettings(f.door.state.Options, f.door.settings);
-    f.door.DoorStartup(f.door.state.Options.Tail);
+    f.door.DoorStartup(f.door.state.Options.tail);
     EXPECT_EQ(f.door.state.CallerCharset, c.charset) << c.name;
     f.door.Send("\xCD");
     EXPECT_EQ(f.line.sent, c.charset == Charset::kUtf8 ? "\u2550" : "\xCD") << c.name;
