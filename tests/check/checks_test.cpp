@@ -35,6 +35,13 @@ void ExpectFindings(const Findings& found, const std::vector<Expected>& expected
                                    << ": not found: " << (next < expected.size() ? expected[next].text_start : "");
 }
 
+// A set of facts with one change made to it, for a row of a table.
+template <typename Facts, typename Change>
+Facts Changed(Facts facts, Change change) {
+  change(facts);
+  return facts;
+}
+
 CallFacts Door32Call(int16_t comm_type, int32_t handle) {
   CallFacts call;
   call.drop_file = "/bbs/node1/DOOR32.SYS";
@@ -87,11 +94,7 @@ TEST(CheckTimeLeft, SaysWhatTheDoorWillDoWithTheMinutes) {
 }
 
 TEST(CheckCallFiles, TellsWhatWasReadAndWhatKeptItFromBeingRead) {
-  const auto with = [](auto change) {
-    CallFacts call = DoorSysCall();
-    change(call);
-    return call;
-  };
+  const auto with = [](auto change) { return Changed(DoorSysCall(), change); };
   const struct {
     const char* name;
     CallFacts call;
@@ -285,11 +288,7 @@ PlayDirFacts GoodPlayDir() {
 }
 
 TEST(CheckPlayDirectory, TheScreensTheFilesTheRoomAndWhoElseMayWrite) {
-  const auto with = [](auto change) {
-    PlayDirFacts dir = GoodPlayDir();
-    change(dir);
-    return dir;
-  };
+  const auto with = [](auto change) { return Changed(GoodPlayDir(), change); };
   const struct {
     const char* name;
     PlayDirFacts dir;

@@ -23,6 +23,7 @@
 namespace knbox::e2e {
 namespace {
 
+using fault::ListedPlaces;
 using fault::Players;
 using fault::StoredPlayer;
 
@@ -70,17 +71,6 @@ std::vector<JsonPlace> AsJson(const std::vector<Score>& places) {
     json.push_back({s.name, tag.empty() ? "" : UpperCase(tag[1].str()), s.score});
   }
   return json;
-}
-
-// The ten places of KNBOX.BUL.
-std::vector<Score> ListedPlaces(const PlayDir& dir) {
-  std::vector<Score> places;
-  const std::vector<std::string> lines = LinesOfFile(dir.Read("KNBOX.BUL"));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const size_t comma = lines[i].find(',');
-    places.push_back({std::stoi(lines[i].substr(0, comma)), lines[i].substr(comma + 1)});
-  }
-  return places;
 }
 
 // "Q" on each call at once and the leaving sequence's pauses: the scores,

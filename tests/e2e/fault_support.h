@@ -16,6 +16,7 @@
 
 #include "services/text_helpers.h"
 #include "tests/e2e/call.h"
+#include "tests/e2e/game_files.h"
 #include "tests/support/drop_file_fixtures.h"
 
 namespace knbox::e2e::fault {
@@ -89,6 +90,17 @@ inline std::vector<StoredPlayer> Players(const PlayDir& dir) {
     players.push_back(p);
   }
   return players;
+}
+
+// The ten places of KNBOX.BUL as read back: score and name.
+inline std::vector<Score> ListedPlaces(const PlayDir& dir) {
+  std::vector<Score> places;
+  const std::vector<std::string> lines = LinesOfFile(dir.Read("KNBOX.BUL"));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const size_t comma = lines[i].find(',');
+    places.push_back({std::stoi(lines[i].substr(0, comma)), lines[i].substr(comma + 1)});
+  }
+  return places;
 }
 
 inline int32_t StoredJackpot(const PlayDir& dir) { return Int32At(dir.Read("JACKPOT.DAT"), 0); }

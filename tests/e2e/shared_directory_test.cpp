@@ -25,6 +25,7 @@ namespace knbox::e2e {
 namespace {
 
 using fault::Field;
+using fault::ListedPlaces;
 using fault::Players;
 using fault::StoredJackpot;
 using fault::StoredPlayer;
@@ -67,17 +68,6 @@ void QuitTogether(Nodes& nodes) {
     nodes.SendAll("\r");
   }
   for (int code : nodes.WaitAll()) EXPECT_EQ(code, 0);
-}
-
-// The ten places of KNBOX.BUL as read back: score and name.
-std::vector<Score> ListedPlaces(const PlayDir& dir) {
-  std::vector<Score> places;
-  const std::vector<std::string> lines = LinesOfFile(dir.Read("KNBOX.BUL"));
-  for (size_t i = 1; i < lines.size(); ++i) {
-    const size_t comma = lines[i].find(',');
-    places.push_back({std::stoi(lines[i].substr(0, comma)), lines[i].substr(comma + 1)});
-  }
-  return places;
 }
 
 std::string Names(const std::vector<StoredPlayer>& players) {
