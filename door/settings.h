@@ -117,8 +117,6 @@ class Settings {
   const std::string& Text(Setting id) const { return Value(id).text; }
   int32_t Number(Setting id) const;
   bool Yes(Setting id) const { return Text(id) == "yes"; }
-  // Given by a source stronger than the default.
-  bool Given(Setting id) const { return Value(id).source != SettingSource::kDefault; }
 
  private:
   std::array<SettingValue, kSettingCount> values_;

@@ -20,7 +20,6 @@ class Utf8Line : public SerialLine {
   // What the caller is sent from now on; a character half typed in the
   // other set is forgotten.
   void SpeakUtf8(bool on);
-  bool SpeaksUtf8() const { return utf8_; }
 
   void CommOpen(int port, uint16_t& status, bool fossil) override;
   bool CommOpenInherited(int fd, InheritedLine kind) override;

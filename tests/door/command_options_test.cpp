@@ -63,8 +63,8 @@ TEST(ParseCommandOptions, NamesKeepTheirSpaces) {
   EXPECT_EQ(named.Text(Setting::kSysopName), "Sam Q Sysop");
   EXPECT_EQ(named.Value(Setting::kBbsName).where, "-B");
   const Settings none = SettingsOf(ParseCommandOptions({"-D", "x.sys"}));
-  EXPECT_FALSE(none.Given(Setting::kBbsName));
-  EXPECT_FALSE(none.Given(Setting::kSysopName));
+  EXPECT_EQ(none.Value(Setting::kBbsName).source, SettingSource::kDefault);
+  EXPECT_EQ(none.Value(Setting::kSysopName).source, SettingSource::kDefault);
 }
 
 // Every setting has its option, the long one in any mode and the door

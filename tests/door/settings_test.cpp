@@ -75,7 +75,7 @@ TEST(Settings, TheStrongestSourceWinsAndEachValueSaysWhere) {
   Settings s;
   EXPECT_EQ(s.Number(Setting::kGamesPerDay), 10);
   EXPECT_EQ(s.Value(Setting::kGamesPerDay).where, "default");
-  EXPECT_FALSE(s.Given(Setting::kGamesPerDay));
+  EXPECT_EQ(s.Value(Setting::kGamesPerDay).source, SettingSource::kDefault);
   s.Offer(Setting::kGamesPerDay, "20", SettingSource::kSettingsFile, "KNBOX.INI line 1");
   s.Offer(Setting::kGamesPerDay, "30", SettingSource::kCommandLine, "--games");
   s.Offer(Setting::kGamesPerDay, "25", SettingSource::kConfigFile, "knbox.cfg line 7");
