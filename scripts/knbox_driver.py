@@ -7,6 +7,7 @@ and a Program on that line: the bytes it sent, the bytes to send it, and
 waits for a text with a deadline.
 """
 import fcntl
+import glob
 import os
 import select
 import signal
@@ -25,6 +26,27 @@ PROMPT = b"Enter Command "
 
 class DriverError(Exception):
     pass
+
+
+def faked_clock(env, clock):
+    """env with the door's clock faked by libfaketime, clock as faketime -f
+    takes it ("@2026-12-22 20:00:00 x10"). The library is preloaded rather
+    than run through the faketime command: that command refuses to start
+    when a killed program left its shared memory under a pid now reused."""
+    libraries = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+    if not libraries:
+        raise DriverError("libfaketime is not installed (Debian's faketime package)")
+    return dict(env, LD_PRELOAD=libraries[0], FAKETIME=clock, FAKETIME_DONT_RESET="1")
+
+
+def forget_faked_clock(pid):
+    """Removes the shared memory libfaketime made for a program now reaped;
+    one killed or ended with _exit leaves it behind."""
+    for name in (f"/dev/shm/faketime_shm_{pid}", f"/dev/shm/sem.faketime_sem_{pid}"):
+        try:
+            os.unlink(name)
+        except OSError:
+            pass
 
 
 def crlf(lines):
@@ -164,6 +186,7 @@ class Program:
         if pid == 0:
             return True
         self.exit_code = os.waitstatus_to_exitcode(status)
+        forget_faked_clock(self.pid)
         return False
 
     def while_waiting(self):
@@ -189,6 +212,7 @@ class Program:
             os.kill(self.pid, signal.SIGKILL)
             _, status = os.waitpid(self.pid, 0)
             self.exit_code = os.waitstatus_to_exitcode(status)
+            forget_faked_clock(self.pid)
 
 
 def pump_all(programs, timeout):

@@ -18,7 +18,7 @@ import subprocess
 import sys
 import tempfile
 
-from knbox_driver import Program, SocketLine, crlf, door_sys
+from knbox_driver import Program, SocketLine, crlf, door_sys, faked_clock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCREENS = os.path.join(HERE, "..", "screens")
@@ -39,8 +39,8 @@ PICTURED = ("Sam Player", [(500, 3)])
 
 def start_program(binary, play_dir, fake_start):
     """One call of the door with this side as the caller's terminal."""
-    env = dict(os.environ, KNBOX_CONSOLE="none")
-    return Program(["faketime", "-f", f"@{fake_start} x10", binary, "door.cfg", "/FD"],
+    env = faked_clock(dict(os.environ, KNBOX_CONSOLE="none"), f"@{fake_start} x10")
+    return Program([binary, "door.cfg", "/FD"],
                    play_dir, env, SocketLine(), answer_probes=True)
 
 

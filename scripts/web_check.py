@@ -35,10 +35,11 @@ import time
 
 import jsonschema
 
-from knbox_driver import DriverError, Program, SocketLine, door_sys
+from knbox_driver import DriverError, Program, SocketLine, door_sys, faked_clock
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMA = os.path.join(HERE, "..", "docs", "knbox-scores.schema.json")
+SCREENS = os.path.join(HERE, "..", "screens")
 TODAY = "2026-12-22"
 CONTINUE = b"to Continue "
 SCRIPT_NAME = "Tom & <script>document.title='run'</script>"
@@ -77,9 +78,8 @@ def play(binary, play_dir, name, rounds):
     """One call: the rounds, then the caller leaves with the cash he has."""
     with open(os.path.join(play_dir, "DOOR.SYS"), "wb") as f:
         f.write(door_sys(name, port="COM1:", alias=name))
-    env = dict(os.environ, KNBOX_CONSOLE="none")
-    argv = ["faketime", "-f", f"@{TODAY} 20:00:00 x10", binary,
-            "-D", "DOOR.SYS", "--boards", "--web-dir", "web", "/FD"]
+    env = faked_clock(dict(os.environ, KNBOX_CONSOLE="none"), f"@{TODAY} 20:00:00 x10")
+    argv = [binary, "-D", "DOOR.SYS", "--boards", "--web-dir", "web", "/FD"]
     call = Program(argv, play_dir, env, SocketLine(), answer_probes=True)
     call.wait_for(b"Press ")
     call.send(b"\r")
@@ -276,6 +276,8 @@ def main():
     screenshot = os.path.abspath(sys.argv[2])
     with tempfile.TemporaryDirectory(prefix="knbox-web-") as play_dir:
         os.mkdir(os.path.join(play_dir, "web"))
+        for screen in ("INTRO.SCR", "INSTRUCT.REG", "PAYOFF.SCR"):
+            shutil.copy(os.path.join(SCREENS, screen), play_dir)
         with open(os.path.join(play_dir, "USER.DAT"), "wb") as f:
             f.write(b"".join(player_record(name, cash) for name, cash, _ in CALLERS))
         fame, check = fame_files()

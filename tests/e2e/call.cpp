@@ -225,10 +225,12 @@ Call::Call(const PlayDir& dir, CallOptions options) : faketime_(options.faketime
     // A stopped monotonic clock would stop every wait of the door.
     env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1";
     env["FAKETIME_DONT_RESET"] = "1";
+    clock_faked_ = true;
   } else if (!options.faketime.empty()) {
     env["LD_PRELOAD"] = libfaketime;
     env["FAKETIME"] = options.faketime;
     env["FAKETIME_DONT_RESET"] = "1";
+    clock_faked_ = true;
   }
   if (env.count("LD_PRELOAD")) {
     // A sanitizer build must accept the preloaded library ahead of its runtime.
@@ -283,6 +285,12 @@ Call::~Call() {
   if (console_fd_ >= 0) close(console_fd_);
   if (pid_fd_ >= 0) close(pid_fd_);
   if (!stderr_path_.empty()) std::remove(stderr_path_.c_str());
+  if (clock_faked_ && pid_ > 0) {
+    // A door killed or ended with _exit leaves libfaketime's shared memory
+    // behind in /dev/shm, a pair of files for each such call of each run.
+    std::remove(("/dev/shm/faketime_shm_" + std::to_string(pid_)).c_str());
+    std::remove(("/dev/shm/sem.faketime_sem_" + std::to_string(pid_)).c_str());
+  }
 }
 
 std::string Call::Stderr() const {

@@ -182,6 +182,7 @@ class Call {
   std::string line_name_;     // the line's pty slave
   std::string console_name_;  // the console's pty slave
   std::string faketime_;
+  bool clock_faked_ = false;  // libfaketime preloaded, which keeps shared memory per pid
   std::string stderr_path_;
   std::chrono::steady_clock::time_point started_;
   // Line pty slave held open by the door: unknown until first seen.
