@@ -1,7 +1,9 @@
-// Another local user (nobody) at a node's socket, for the tests that each
-// end of the link trusts its own user only: a client that connects as him,
-// and a socket he listens on where a door's would be, as anyone who may
-// write the play directory could plant one. Both need root.
+// Another local user (nobody): a routine run as him, for the tests of
+// "permission denied" when root runs them (root passes every permission
+// check); and at a node's socket, for the tests that each end of the link
+// trusts its own user only: a client that connects as him, and a socket he
+// listens on where a door's would be, as anyone who may write the play
+// directory could plant one. All need root.
 #pragma once
 
 #include <fcntl.h>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,27 @@
 namespace knbox::testing {
 
 constexpr uid_t kNobody = 65534;
+
+// What run returns when nobody runs it in a child (in the same current
+// directory, which he must be able to search); INT_MIN when the child could
+// not become him or ended without an answer.
+inline int AsAnotherUser(const std::function<int()>& run) {
+  int answer[2];
+  if (pipe2(answer, O_CLOEXEC) != 0) return INT_MIN;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(answer[0]);
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(1);
+    const int result = run();
+    _exit(write(answer[1], &result, sizeof result) == sizeof result ? 0 : 1);
+  }
+  close(answer[1]);
+  int result = INT_MIN;
+  if (child < 0 || read(answer[0], &result, sizeof result) != sizeof result) result = INT_MIN;
+  close(answer[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  return result;
+}
 
 // How the client ends, its exit code.
 enum AnotherUserEnd {

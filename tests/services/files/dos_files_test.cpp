@@ -9,6 +9,7 @@
 #include "services/dos.h"
 #include "services/failure.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/another_user.h"
 
 namespace knbox {
 namespace {
@@ -26,6 +27,16 @@ class DosFilesTest : public ::testing::Test {
   }
   TempDir dir_;
 };
+
+// What run returns for a user the permission bits hold back: this one, or
+// nobody when root runs the tests, the files named given to him first so
+// that their own bits are what he meets.
+int AsUnprivileged(const std::function<int()>& run, std::initializer_list<const char*> his_files) {
+  if (geteuid() != 0) return run();
+  chmod(".", 0755);
+  for (const char* name : his_files) EXPECT_EQ(chown(name, testing::kNobody, testing::kNobody), 0) << name;
+  return testing::AsAnotherUser(run);
+}
 
 TEST_F(DosFilesTest, FileExists) {
   struct Case {
@@ -63,17 +74,16 @@ TEST_F(DosFilesTest, WhyNotReadableGivesTheReason) {
       {"PIPE", kPathFileAccessError},
   };
   for (const auto& c : cases) EXPECT_EQ(WhyNotReadable(c.name), c.code) << "case \"" << c.name << "\"";
-  if (geteuid() != 0) {
-    chmod("PRESENT.TXT", 0);
-    EXPECT_EQ(WhyNotReadable("PRESENT.TXT"), kPermissionDenied);
-  }
+  chmod("PRESENT.TXT", 0200);
+  EXPECT_EQ(AsUnprivileged([] { return int{WhyNotReadable("PRESENT.TXT")}; }, {"PRESENT.TXT"}), kPermissionDenied);
 }
 
 TEST_F(DosFilesTest, FileExistsIsFalseForAFileThatCannotBeRead) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempDir::Write("SECRET.DAT", "x");
   chmod("SECRET.DAT", 0200);
-  EXPECT_EQ(FileExists("SECRET.DAT"), 0);
+  EXPECT_EQ(AsUnprivileged([] { return FileExists("SECRET.DAT"); }, {"SECRET.DAT"}), 0);
+  chmod("SECRET.DAT", 0600);
+  EXPECT_EQ(AsUnprivileged([] { return FileExists("SECRET.DAT"); }, {"SECRET.DAT"}), -1) << "the file is his to read";
 }
 
 TEST_F(DosFilesTest, DeleteFile) {
@@ -128,9 +138,8 @@ TEST_F(DosFilesTest, RenameFile) {
 }
 
 TEST_F(DosFilesTest, DeleteFileInAReadOnlyFolderIsAccessDenied) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may delete anywhere";
   chmod("FOLDER", 0500);
-  EXPECT_EQ(DeleteFile("FOLDER\\INNER.DAT"), 5);
+  EXPECT_EQ(AsUnprivileged([] { return DeleteFile("FOLDER\\INNER.DAT"); }, {"FOLDER"}), 5);
   chmod("FOLDER", 0700);
   EXPECT_TRUE(TempDir::Exists("FOLDER/INNER.DAT"));
 }
