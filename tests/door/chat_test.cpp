@@ -8,9 +8,13 @@
 
 #include "services/console/pc_keys.h"
 #include "tests/support/sysop_fixture.h"
+#include "tests/support/text_search.h"
 
 namespace knbox {
 namespace {
+
+using testing::Contains;
+using testing::Count;
 
 // What the caller reads: the bytes sent without the ANSI sequences.
 std::string Plain(const std::string& sent) {
@@ -24,12 +28,6 @@ std::string Plain(const std::string& sent) {
     while (i < sent.size() && !std::isalpha(static_cast<unsigned char>(sent[i]))) ++i;
   }
   return text;
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
 }
 
 // A Door in a game prompt. Each wait of the door while a chat runs plays the
@@ -56,10 +54,6 @@ class ChatTest : public testing::SysopConsoleTest {
       return;
     }
     if (Contains(line.sent, "Sysop CHAT ended") && line.input.empty() && console.keys.empty()) line.Feed("\r");
-  }
-
-  static bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
   }
 
   void At(int hour, int minute) { clock.Set(2026, 12, 22, hour, minute, 0); }

@@ -7,13 +7,13 @@
 #include "services/dos.h"
 #include "services/failure.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/text_search.h"
 
 namespace knbox {
 namespace {
 
+using testing::Contains;
 using testing::TempDir;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A remote caller on row 5 with a DOOR.SYS to write back.
 void Caller(testing::DoorFixture& f, int16_t ansi) {
@@ -56,13 +56,13 @@ TEST(EndCall, AnsiCallersGetTheFarewellCentredInColour) {
   testing::DoorFixture f;
   Caller(f, -1);
   EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("Y"); }), 0);
-  EXPECT_TRUE(Has(f.line.sent,
-                  "\x1b[6;25f\x1b[1;33;40mThank you for using \x1b[0m\x1b[1;31;40mKNUCKLEBOX"
-                  "\x1b[0m\x1b[1;33;40m\x1b[0m"))
+  EXPECT_TRUE(Contains(f.line.sent,
+                       "\x1b[6;25f\x1b[1;33;40mThank you for using \x1b[0m\x1b[1;31;40mKNUCKLEBOX"
+                       "\x1b[0m\x1b[1;33;40m\x1b[0m"))
       << f.line.sent;
-  EXPECT_TRUE(Has(f.line.sent,
-                  "\x1b[8;22f\x1b[1;36;40mPlease wait while \x1b[0m\x1b[1;35;40mTest BBS"
-                  "\x1b[0m\x1b[1;36;40m reloads.\x1b[0m"))
+  EXPECT_TRUE(Contains(f.line.sent,
+                       "\x1b[8;22f\x1b[1;36;40mPlease wait while \x1b[0m\x1b[1;35;40mTest BBS"
+                       "\x1b[0m\x1b[1;36;40m reloads.\x1b[0m"))
       << f.line.sent;
 }
 
@@ -80,8 +80,8 @@ TEST(EndCall, EachModeWritesTheDropFileBack) {
     testing::DoorFixture f;
     Caller(f, -1);
     EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall(c.mode); }), c.exit_code) << "mode " << c.mode;
-    EXPECT_EQ(Has(f.line.sent, "Thank you for using"), c.farewell) << "mode " << c.mode;
-    EXPECT_EQ(Has(f.line.sent, "Thanks for calling, JOHN!"), c.logoff) << "mode " << c.mode;
+    EXPECT_EQ(Contains(f.line.sent, "Thank you for using"), c.farewell) << "mode " << c.mode;
+    EXPECT_EQ(Contains(f.line.sent, "Thanks for calling, JOHN!"), c.logoff) << "mode " << c.mode;
     EXPECT_EQ(f.door.caller.LogoffRequested, c.logoff ? 1 : 0) << "mode " << c.mode;
     EXPECT_TRUE(TempDir::Exists("DOOR.SYS")) << "mode " << c.mode;
     EXPECT_FALSE(f.line.open) << "mode " << c.mode;
@@ -126,8 +126,8 @@ TEST(EndCall, LogOffShowsTheMinutesAndHangsUp) {
   Caller(f, -1);
   EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("G"); }), 62);
   const std::string& sent = f.line.sent;
-  EXPECT_TRUE(Has(sent, "\x1b[1;36;40mMinutes Used: 12\x1b[0m")) << sent;
-  EXPECT_TRUE(Has(sent, "\x1b[1;32;40mThanks for calling, JOHN!\x1b[0m")) << sent;
+  EXPECT_TRUE(Contains(sent, "\x1b[1;36;40mMinutes Used: 12\x1b[0m")) << sent;
+  EXPECT_TRUE(Contains(sent, "\x1b[1;32;40mThanks for calling, JOHN!\x1b[0m")) << sent;
   EXPECT_GT(sent.find("ATH1\r\n"), sent.find("Thanks for calling")) << sent;
   EXPECT_EQ(f.line.calls, (std::vector<std::string>{"dtr 0", "dtr 1", "close"}));
   EXPECT_EQ(f.line.drains, 1) << "what was sent last left before the line was closed";
@@ -215,7 +215,7 @@ TEST(CarrierLost, WritesTheDropFileBackAndShowsTheSysopOnly) {
       EXPECT_EQ(screen.Cell(10, 20).attr, 12) << "case " << c.name;
       EXPECT_EQ(screen.Cell(10, 37).attr, 11) << "case " << c.name;
     }
-    EXPECT_FALSE(Has(f.line.sent, "Carrier lost")) << "case " << c.name;
+    EXPECT_FALSE(Contains(f.line.sent, "Carrier lost")) << "case " << c.name;
   }
 }
 
@@ -241,7 +241,7 @@ TEST(EndCall, RunsTheGamesSaveOnceAndLogsItsFailure) {
     EXPECT_EQ(f.ExitCodeOf([&] { f.door.EndCall("Y"); }), 0) << "case " << c.name;
     EXPECT_EQ(runs, 1) << "case " << c.name;
     EXPECT_FALSE(written_before) << "case " << c.name;
-    EXPECT_EQ(Has(TempDir::Read("PORTICO.ERR"), "Portico: ERROR #  61  AT LINE  0  ON 12-22-2026"), c.fails)
+    EXPECT_EQ(Contains(TempDir::Read("PORTICO.ERR"), "Portico: ERROR #  61  AT LINE  0  ON 12-22-2026"), c.fails)
         << "case " << c.name;
     EXPECT_FALSE(f.line.open) << "case " << c.name;
   }

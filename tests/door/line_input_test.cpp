@@ -6,19 +6,14 @@
 #include "game/game.h"
 #include "services/console/pc_keys.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/text_search.h"
 
 namespace knbox {
 namespace {
 
+using testing::Contains;
+using testing::Count;
 using testing::TempDir;
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A remote ANSI caller at a prompt on row 5. A script may act on the line
 // and the keyboard whenever the door waits; a door that never stops
@@ -106,8 +101,8 @@ TEST_F(LineInputTest, WhichCharactersAreTaken) {
 TEST_F(LineInputTest, EchoesInTheInputColoursAndErasesWithBackspace) {
   line.Feed("ab\b\r");
   EXPECT_EQ(Input({.fg = 14, .bg = 1, .prompt = ""}), "a");
-  EXPECT_TRUE(Has(line.sent, "\x1b[5;1f\x1b[1;33;44ma\x1b[0m")) << line.sent;
-  EXPECT_TRUE(Has(line.sent, "\b \b")) << line.sent;
+  EXPECT_TRUE(Contains(line.sent, "\x1b[5;1f\x1b[1;33;44ma\x1b[0m")) << line.sent;
+  EXPECT_TRUE(Contains(line.sent, "\b \b")) << line.sent;
   EXPECT_EQ(console.Screen().RowText(5).substr(0, 3), "a  ");
 }
 
@@ -115,8 +110,8 @@ TEST_F(LineInputTest, TypingUnseenShowsAndErasesNothing) {
   door.state.KeepLine = 1;
   line.Feed("secret\b\r");
   EXPECT_EQ(Input({.prompt = "", .echo = false}), "secre");
-  EXPECT_FALSE(Has(line.sent, "s")) << line.sent;
-  EXPECT_FALSE(Has(line.sent, "\b")) << line.sent;
+  EXPECT_FALSE(Contains(line.sent, "s")) << line.sent;
+  EXPECT_FALSE(Contains(line.sent, "\b")) << line.sent;
   EXPECT_EQ(door.state.Column, 1);
 }
 
@@ -127,18 +122,18 @@ TEST_F(LineInputTest, BackspaceKeepsThePositionWithTheLocalDisplayOff) {
   line.Feed("ab\bc\r");
   EXPECT_EQ(Input({}), "ac");
   EXPECT_EQ(door.state.Column, 12);
-  EXPECT_TRUE(Has(line.sent, "\x1b[5;11f\x1b[1;37;40mc")) << line.sent;
+  EXPECT_TRUE(Contains(line.sent, "\x1b[5;11f\x1b[1;37;40mc")) << line.sent;
 }
 
 TEST_F(LineInputTest, KeepLineLeavesTheLineOpenOnce) {
   door.state.KeepLine = 1;
   line.Feed("a\r");
   Input({});
-  EXPECT_FALSE(Has(line.sent, "\r\n"));
+  EXPECT_FALSE(Contains(line.sent, "\r\n"));
   EXPECT_EQ(door.state.KeepLine, 0);
   line.Feed("b\r");
   Input({});
-  EXPECT_TRUE(Has(line.sent, "\r\n"));
+  EXPECT_TRUE(Contains(line.sent, "\r\n"));
 }
 
 TEST_F(LineInputTest, LocalKeysCountAndWinOverTheCallersByte) {
@@ -168,7 +163,7 @@ TEST_F(LineInputTest, TheSysopsEscapeEndsAChatLineAtOnce) {
   console.Press("\x1b");
   EXPECT_EQ(Input({}), "\x1b");
   EXPECT_FALSE(door.state.EndInputNow);
-  EXPECT_FALSE(Has(line.sent, "\r\n"));
+  EXPECT_FALSE(Contains(line.sent, "\r\n"));
 }
 
 TEST_F(LineInputTest, TimeOutGivesMinusOneAndTypingDoesNotRestartIt) {
@@ -182,7 +177,7 @@ TEST_F(LineInputTest, TimeOutGivesMinusOneAndTypingDoesNotRestartIt) {
   EXPECT_EQ(Input({.timeout = -30, .prompt = ""}), "-1");
   EXPECT_GT(clock.MonotonicMs(), 30000);
   EXPECT_LE(clock.MonotonicMs(), 32000);
-  EXPECT_FALSE(Has(line.sent, "\r\n"));
+  EXPECT_FALSE(Contains(line.sent, "\r\n"));
 }
 
 // With no check due a silent caller costs one wake-up every two seconds,
@@ -210,7 +205,7 @@ TEST_F(LineInputTest, NothingWaitsUnsentWhileTheDoorSleeps) {
   EXPECT_EQ(Input({.max_length = 2, .prompt = "Name? "}), "ac");
   EXPECT_EQ(unsent_at_waits, 0u);
   EXPECT_GE(line.flushes, 4);
-  EXPECT_TRUE(Has(line.sent, "Name? "));
+  EXPECT_TRUE(Contains(line.sent, "Name? "));
 }
 
 TEST_F(LineInputTest, RefreshesTheStatusEveryThirtySeconds) {
@@ -257,7 +252,8 @@ TEST_F(LineInputTest, ALocalCallReadsNoLine) {
 TEST_F(LineInputTest, ShowsThePromptWithCodes) {
   line.Feed("\r");
   Input({.prompt = "<{B{>et", .prompt_fg = 7, .row = 21, .column = 20});
-  EXPECT_TRUE(Has(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et")) << line.sent;
+  EXPECT_TRUE(Contains(line.sent, "\x1b[21;20f\x1b[0;37;40m<\x1b[0m\x1b[1;33;40mB\x1b[0m\x1b[0;37;40m>et"))
+      << line.sent;
 }
 
 // A long sentence typed from column 1 of row 5.
@@ -276,7 +272,7 @@ TEST_F(LineInputTest, BackspaceOverTheStartOfTheNextLineReopensTheLine) {
   // "here" moved down; four backspaces empty the new line and reopen row 5.
   line.Feed(kSentence + "\b\b\b\b");
   on_wait = [this](int64_t) {
-    if (line.input.empty() && Has(line.sent, "\b \b\b \b\b \b\b \b")) line.Feed("\bs\r");
+    if (line.input.empty() && Contains(line.sent, "\b \b\b \b\b \b\b \b")) line.Feed("\bs\r");
   };
   EXPECT_EQ(Input({}), kWords + "froms");
   EXPECT_EQ(door.state.Row, 5);
@@ -358,8 +354,8 @@ TEST_F(LineInputTest, PressEnterWaitsForEnterAndPutsThePositionBack) {
     line.sent.clear();
     line.Feed("xyz\r");
     door.PressEnter();
-    EXPECT_TRUE(Has(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
-    EXPECT_FALSE(Has(line.sent, "xyz")) << "case " << c.name;
+    EXPECT_TRUE(Contains(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
+    EXPECT_FALSE(Contains(line.sent, "xyz")) << "case " << c.name;
     EXPECT_EQ(door.state.KeepLine, 0) << "case " << c.name;
     if (c.ansi == -1) {
       EXPECT_EQ(door.state.Row, 7) << "case " << c.name;
@@ -384,7 +380,7 @@ TEST_F(LineInputTest, PressEnterOrExitTakesOneKey) {
     line.Feed("eq");
     door.PressEnterOrExit();
     EXPECT_EQ(door.state.InputResult, "e") << "case " << c.name;
-    EXPECT_TRUE(Has(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
+    EXPECT_TRUE(Contains(line.sent, c.shown)) << "case " << c.name << ": " << line.sent;
     line.input.clear();
   }
 }

@@ -13,19 +13,14 @@
 #include "services/dos.h"
 #include "tests/support/door_fixture.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/text_search.h"
 
 namespace knbox {
 namespace {
 
+using testing::Contains;
+using testing::FileOfLines;
 using testing::TempDir;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 // Sets an environment variable for one test.
 class ScopedEnv {
@@ -43,8 +38,8 @@ class StartupTest : public ::testing::Test, public testing::DoorFixture {
 
   // A DOOR.SYS for a caller on COM2 and a configuration naming it.
   void DoorSysCall(const std::string& config_end = "\r\n") {
-    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
+    TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
+    TempDir::Write("door.cfg", FileOfLines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, config_end));
   }
 
   int Start(const std::string& tail) {
@@ -89,8 +84,8 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
   for (const auto& c : cases) {
     testing::DoorFixture f;
     f.door.state.Title = kGameTitle;
-    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg", Lines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
+    TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
+    TempDir::Write("door.cfg", FileOfLines({"door.sys", " Test BBS ", " Sam ", " Sysop ", "GAME1"}, c.line_end));
     f.door.DoorStartup("door.cfg");
     const CallerRecord& r = f.door.caller;
     EXPECT_EQ(r.DropFilePath, "DOOR.SYS") << "case " << c.name;
@@ -110,8 +105,8 @@ TEST(Startup, ARemoteCallReadsTheConfigurationAndOpensTheLine) {
 }
 
 TEST_F(StartupTest, TheDropFilePathTakesTheBbsEnvironment) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-  TempDir::Write("door.cfg", Lines({"%PCBDIR%door.sys", "Test BBS", "Sam", "Sysop"}));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("door.cfg", FileOfLines({"%PCBDIR%door.sys", "Test BBS", "Sam", "Sysop"}));
   ScopedEnv pcbdir("PCBDIR", dir.Path() + "/");
   door.DoorStartup("door.cfg");
   EXPECT_EQ(door.caller.DropFilePath, dir.Path() + "/DOOR.SYS");
@@ -130,11 +125,11 @@ TEST_F(StartupTest, AMissingFossilDriverEndsTheCall) {
   DoorSysCall();
   line.fossil_status = 0;
   EXPECT_EQ(Start("door.cfg /FD"), 0);
-  EXPECT_TRUE(Has(console.Screen().RowText(10), "Fossil driver not initialized!"));
+  EXPECT_TRUE(Contains(console.Screen().RowText(10), "Fossil driver not initialized!"));
   // The probe has not run yet: the caller gets plain text.
-  EXPECT_TRUE(Has(line.sent, "Fossil driver not initialized!\r\n")) << line.sent;
+  EXPECT_TRUE(Contains(line.sent, "Fossil driver not initialized!\r\n")) << line.sent;
   EXPECT_GE(clock.slept_ms, DelayMs(5));
-  EXPECT_TRUE(Has(line.sent, "Thank you for using ")) << "the call ends with the farewell";
+  EXPECT_TRUE(Contains(line.sent, "Thank you for using ")) << "the call ends with the farewell";
 }
 
 TEST(Startup, ConfigurationFailuresGoToTheErrorTrap) {
@@ -157,7 +152,7 @@ TEST(Startup, ConfigurationFailuresGoToTheErrorTrap) {
 }
 
 TEST_F(StartupTest, AnUnknownDropFileShowsTheChoicesAndEnds) {
-  TempDir::Write("door.cfg", Lines({"C:\\BBS\\EXITINFO.BBS", "Test BBS", "Sam", "Sysop"}));
+  TempDir::Write("door.cfg", FileOfLines({"C:\\BBS\\EXITINFO.BBS", "Test BBS", "Sam", "Sysop"}));
   console.Screen().SetCursor(3, 1);
   EXPECT_EQ(Start("door.cfg"), 0);
   const ScreenModel& screen = console.Screen();
@@ -174,7 +169,7 @@ TEST_F(StartupTest, AnUnknownDropFileShowsTheChoicesAndEnds) {
 TEST_F(StartupTest, NoConfigurationNamedShowsTheBanner) {
   EXPECT_EQ(Start("   "), 0);
   EXPECT_EQ(console.Screen().RowText(20).substr(19, 41), "No Configuration file has been specified!");
-  EXPECT_TRUE(Has(console.Screen().RowText(8), "#")) << "the banner";
+  EXPECT_TRUE(Contains(console.Screen().RowText(8), "#")) << "the banner";
   EXPECT_EQ(clock.slept_ms, DelayMs(3));
   EXPECT_FALSE(TempDir::Exists("PORTICO.ERR"));
 }
@@ -197,7 +192,7 @@ TEST(Startup, GtUserTakesPortAndNodeFromTheConfiguration) {
     TempDir::Write("GTUSER.BBS", "A JOHN DOE X 9600 Y Z 60 60 09:30\r\n");
     std::vector<std::string> config = {"GTUSER.BBS", "Test BBS", "Sam", "Sysop"};
     config.insert(config.end(), c.extra.begin(), c.extra.end());
-    TempDir::Write("door.cfg", Lines(config));
+    TempDir::Write("door.cfg", FileOfLines(config));
     f.door.DoorStartup("door.cfg");
     EXPECT_EQ(f.door.caller.DropFileType, 9) << "case " << c.name;
     EXPECT_EQ(f.door.caller.ComPortText, c.port_text) << "case " << c.name;
@@ -256,7 +251,7 @@ TEST_F(DetectTerminalTest, ALocalCallerHasAnsi) {
 // configuration file, names and node from the command line, and the line
 // on a descriptor the BBS left open.
 std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
-  return Lines({comm_type, handle, "38400", "Mystic BBS 1.12", "7", "Jane Roe", "Jr", "30", "55", "1", "2"});
+  return FileOfLines({comm_type, handle, "38400", "Mystic BBS 1.12", "7", "Jane Roe", "Jr", "30", "55", "1", "2"});
 }
 
 class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
@@ -271,7 +266,7 @@ class KitStartupTest : public ::testing::Test, public testing::DoorFixture {
 };
 
 TEST_F(KitStartupTest, ADropFileNeedsNoConfiguration) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
   EXPECT_EQ(Start({"-D", "DOOR.SYS"}), -1);
   const CallerRecord& c = door.caller;
   EXPECT_EQ(c.DropFilePath, "DOOR.SYS");
@@ -295,15 +290,16 @@ TEST(KitStartup, NamesComeFromTheDropFileWhereItHasThem) {
     const char* sysop;
   } cases[] = {
       {"DORINFO1.DEF", "DORINFO1.DEF",
-       Lines({"THE DICE PIT", "JOE", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "TOWN", "1", "50", "45"}),
+       FileOfLines(
+           {"THE DICE PIT", "JOE", "SYSOP", "COM1", "2400 BAUD,N,8,1", "0", "JOHN", "DOE", "TOWN", "1", "50", "45"}),
        "THE DICE PIT", "JOE SYSOP"},
       {"TRIBBS.SYS", "TRIBBS.SYS",
-       Lines({"42", "JOHN DOE", "SECRET", "100", "Y", "Y", "60", "555-1212", "TOWN", "05/12/61", "3", "2", "9600",
-              "19200", "L15", "Y", "TRI PIT", "JOE TRI"}),
+       FileOfLines({"42", "JOHN DOE", "SECRET", "100", "Y", "Y", "60", "555-1212", "TOWN", "05/12/61", "3", "2", "9600",
+                    "19200", "L15", "Y", "TRI PIT", "JOE TRI"}),
        "TRI PIT", "JOE TRI"},
       {"DOOR32.SYS", "DOOR32.SYS", Door32Sys("2", "7"), "Mystic BBS 1.12", "Sysop"},
       {"DOOR.SYS without a sysop", "DOOR.SYS",
-       Lines({"COM2:", "9600", "8", "1", "19200", "Y", "N", "Y", "Y", "JOHN DOE"}), "the BBS", "Sysop"},
+       FileOfLines({"COM2:", "9600", "8", "1", "19200", "Y", "N", "Y", "Y", "JOHN DOE"}), "the BBS", "Sysop"},
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;
@@ -316,7 +312,7 @@ TEST(KitStartup, NamesComeFromTheDropFileWhereItHasThem) {
 }
 
 TEST_F(KitStartupTest, OptionsNameTheBbsTheSysopAndTheNode) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
   Start({"-D", "DOOR.SYS", "-B", " The Dice Pit ", "-S", "Pat Q Admin", "-N", "7"});
   EXPECT_EQ(door.caller.BbsName, "The Dice Pit");
   EXPECT_EQ(door.caller.SysopName, "Pat Q Admin");
@@ -328,7 +324,7 @@ TEST_F(KitStartupTest, OptionsNameTheBbsTheSysopAndTheNode) {
 // The node is served once start-up has it final, and only then; why the
 // call cannot be attached is the sysop's line.
 TEST_F(KitStartupTest, TheFinalNodeIsServed) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
   door.state.ShortName = "KNBOX";
   console.serve_refusal = "node 7 has another door running (.knbox-node7.sock): this call cannot be attached";
   Start({"-D", "DOOR.SYS", "-N", "7"});
@@ -349,8 +345,8 @@ TEST_F(KitStartupTest, TheFinalNodeIsServed) {
 }
 
 TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-  TempDir::Write("door.cfg", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "GAME1"}));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("door.cfg", FileOfLines({"DOOR.SYS", "Test BBS", "Sam", "Sysop", "GAME1"}));
   Start({"door.cfg", "-B", "Other BBS", "-N", "4"});
   EXPECT_EQ(door.caller.BbsName, "Other BBS");
   EXPECT_EQ(door.caller.SysopName, "Sam Sysop");
@@ -362,7 +358,7 @@ TEST_F(KitStartupTest, OptionsWinOverTheConfigurationFile) {
 // Another user who may write the play directory or a game file in it is
 // told to the sysop once, with the fix; the call goes on.
 TEST_F(KitStartupTest, APlayDirectoryOthersMayWriteIsToldWithTheFix) {
-  TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
+  TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
   TempDir::Write("USER.DAT", "");
   TempDir::Write("JACKPOT.DAT", "");
   door.state.ShortName = "KNBOX";
@@ -479,11 +475,17 @@ TEST(KitStartup, TheLineIsTheDescriptorTheBbsNamed) {
       {"-H beside DOOR.SYS",
        {"-D", "DOOR.SYS", "-H", "5"},
        "DOOR.SYS",
-       Lines(testing::DoorSysLines("COM2:")),
+       FileOfLines(testing::DoorSysLines("COM2:")),
        true,
        {"inherit 5 telnet"},
        0},
-      {"DOOR.SYS alone", {"-D", "DOOR.SYS"}, "DOOR.SYS", Lines(testing::DoorSysLines("COM2:")), true, {"open 2"}, 0},
+      {"DOOR.SYS alone",
+       {"-D", "DOOR.SYS"},
+       "DOOR.SYS",
+       FileOfLines(testing::DoorSysLines("COM2:")),
+       true,
+       {"open 2"},
+       0},
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;
@@ -531,9 +533,9 @@ TEST(BbsDevStartup, FoundThroughTheEnvironmentWhenNothingElseNamesADropFile) {
   };
   for (const auto& c : cases) {
     testing::DoorFixture f;
-    TempDir::Write("BBSDEV.DRP", Lines(c.lines));
-    TempDir::Write("DOOR.SYS", Lines(testing::DoorSysLines("COM2:")));
-    TempDir::Write("door.cfg", Lines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
+    TempDir::Write("BBSDEV.DRP", FileOfLines(c.lines));
+    TempDir::Write("DOOR.SYS", FileOfLines(testing::DoorSysLines("COM2:")));
+    TempDir::Write("door.cfg", FileOfLines({"DOOR.SYS", "Test BBS", "Sam", "Sysop"}));
     ScopedEnv named(kBbsDevVariable, f.dir.Path() + "/BBSDEV.DRP");
     f.door.state.Options = ParseCommandOptions(c.args);
     f.door.DoorStartup(f.door.state.Options.tail);
@@ -545,7 +547,7 @@ TEST(BbsDevStartup, FoundThroughTheEnvironmentWhenNothingElseNamesADropFile) {
 }
 
 TEST_F(KitStartupTest, ABbsDevCallIsNamedByItsFile) {
-  TempDir::Write("BBSDEV.DRP", Lines(testing::BbsDevLines()));
+  TempDir::Write("BBSDEV.DRP", FileOfLines(testing::BbsDevLines()));
   Start({"-D", "BBSDEV.DRP"});
   EXPECT_EQ(door.caller.FullName, "John Doe");
   EXPECT_EQ(door.caller.FirstName, "John");
@@ -580,7 +582,7 @@ TEST(TerminalCharsetStartup, TheOptionThenTheDropFile) {
     f.door.state.ShortName = "KNBOX";
     std::vector<std::string> lines = testing::BbsDevLines();
     lines[11] = c.named;
-    TempDir::Write("BBSDEV.DRP", Lines(lines));
+    TempDir::Write("BBSDEV.DRP", FileOfLines(lines));
     std::vector<std::string> args = {"-D", "BBSDEV.DRP"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     f.door.state.Options = ParseCommandOptions(args);
@@ -590,9 +592,9 @@ TEST(TerminalCharsetStartup, TheOptionThenTheDropFile) {
     f.door.Send("\xCD");
     EXPECT_EQ(f.line.sent, c.charset == Charset::kUtf8 ? "\u2550" : "\xCD") << c.name;
     const std::string log = TempDir::Read("KNBOX.LOG");
-    EXPECT_EQ(Has(log,
-                  "node 3: BBSDEV.DRP names the character set windows-1252, which the door does not send: "
-                  "the caller is sent CP437"),
+    EXPECT_EQ(Contains(log,
+                       "node 3: BBSDEV.DRP names the character set windows-1252, which the door does not send: "
+                       "the caller is sent CP437"),
               c.logged)
         << c.name << ": " << log;
   }

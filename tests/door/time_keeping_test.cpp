@@ -6,13 +6,13 @@
 #include "game/game.h"
 #include "services/dos.h"
 #include "tests/support/door_fixture.h"
+#include "tests/support/text_search.h"
 
 namespace knbox {
 namespace {
 
+using testing::Contains;
 using testing::TempDir;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(SecondsNow, RoundsTheHundredths) {
   const struct {
@@ -68,9 +68,9 @@ TEST(CheckTime, KeyboardTimeoutAfterMoreThanFiveMinutes) {
     testing::DoorFixture f;
     MidCall(f);
     EXPECT_EQ(CheckAfterIdle(f, c.idle), c.ends ? 0 : -1) << "idle " << c.idle;
-    EXPECT_EQ(Has(f.line.sent, "Keyboard timeout after 5.0 minutes . . .\x1b[0m\a"), c.ends)
+    EXPECT_EQ(Contains(f.line.sent, "Keyboard timeout after 5.0 minutes . . .\x1b[0m\a"), c.ends)
         << "idle " << c.idle << ": " << f.line.sent;
-    EXPECT_EQ(Has(f.line.sent, "Thank you for using "), c.ends) << "farewell, idle " << c.idle;
+    EXPECT_EQ(Contains(f.line.sent, "Thank you for using "), c.ends) << "farewell, idle " << c.idle;
     EXPECT_EQ(TempDir::Exists("DOOR.SYS"), c.ends) << "idle " << c.idle;
   }
 }
@@ -81,7 +81,7 @@ TEST(CheckTime, ACallerIdleAcrossMidnightIsStillCutOff) {
   f.clock.Set(2026, 12, 22, 0, 5, 0);
   int32_t last = 23 * 3600 + 59 * 60 + 50;
   EXPECT_EQ(f.ExitCodeOf([&] { f.door.CheckTime(last); }), 0);
-  EXPECT_TRUE(Has(f.line.sent, "Keyboard timeout after")) << f.line.sent;
+  EXPECT_TRUE(Contains(f.line.sent, "Keyboard timeout after")) << f.line.sent;
 }
 
 TEST(CheckTime, AnUnsetLastActivityStartsTheCount) {
@@ -104,7 +104,7 @@ TEST(CheckTime, TimeExpiresAtOneMinuteLeft) {
     int32_t last = f.door.SecondsNow();
     const int code = f.ExitCodeOf([&] { f.door.CheckTime(last); });
     EXPECT_EQ(code, c.ends ? 0 : -1) << "minutes left " << c.left;
-    EXPECT_EQ(Has(f.line.sent, "Sorry, but your time has expired!\x1b[0m\a"), c.ends)
+    EXPECT_EQ(Contains(f.line.sent, "Sorry, but your time has expired!\x1b[0m\a"), c.ends)
         << "minutes left " << c.left << ": " << f.line.sent;
     EXPECT_EQ(TempDir::Exists("DOOR.SYS"), c.ends) << "minutes left " << c.left;
   }
@@ -152,7 +152,7 @@ TEST(CheckTime, ALineResetThatFindsTheCarrierGoneEndsTheCall) {
   f.line.DropCarrier();
   EXPECT_EQ(CheckAfterIdle(f, 52), 0);
   EXPECT_TRUE(TempDir::Exists("DOOR.SYS"));
-  EXPECT_TRUE(Has(f.console.Screen().RowText(10), "Carrier lost ... Loading Test BBS"));
+  EXPECT_TRUE(Contains(f.console.Screen().RowText(10), "Carrier lost ... Loading Test BBS"));
 }
 
 TEST(CheckTime, ALineResetWithoutTheFossilDriverEndsTheCall) {
@@ -161,7 +161,7 @@ TEST(CheckTime, ALineResetWithoutTheFossilDriverEndsTheCall) {
   f.door.state.FossilMode = 1;
   f.line.fossil_status = 0;
   EXPECT_EQ(CheckAfterIdle(f, 52), 0);
-  EXPECT_TRUE(Has(f.console.Screen().RowText(10), "Fossil driver not initialized!"));
+  EXPECT_TRUE(Contains(f.console.Screen().RowText(10), "Fossil driver not initialized!"));
   EXPECT_TRUE(TempDir::Exists("DOOR.SYS"));
 }
 

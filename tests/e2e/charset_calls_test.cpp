@@ -13,10 +13,13 @@
 #include "tests/e2e/call.h"
 #include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/text_search.h"
 
 namespace knbox::e2e {
 namespace {
 
+using testing::Contains;
+using testing::Count;
 using namespace std::string_literals;
 using SteadyClock = std::chrono::steady_clock;
 
@@ -32,14 +35,6 @@ const std::string kBlankOne = "\r \r", kBlankTwo = "\r  \r";
 // The double frame of the intro screen, in each set.
 const std::string kFrameCp437 = "\xC9\xCD\xCD";
 const std::string kFrameUtf8 = "\u2554\u2550\u2550";
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
 
 std::vector<std::string> LogLines(const PlayDir& dir) { return testing::LinesOfFile(dir.Read("KNBOX.LOG"), "\n"); }
 
@@ -98,8 +93,8 @@ TEST_P(BbsDevCall, PlaysEndToEndFromTheFile) {
   ASSERT_TRUE(call.WaitFor("\x1b[6n")) << call.Received();
   call.Send("\x1b[1;1R");
   ASSERT_TRUE(call.WaitFor("Press ")) << call.Received();
-  EXPECT_TRUE(Has(call.Received(), kFrameUtf8)) << "UTF-8, as the file says";
-  EXPECT_FALSE(Has(call.Received(), "\xC3\xA2")) << "no probe where the file tells";
+  EXPECT_TRUE(Contains(call.Received(), kFrameUtf8)) << "UTF-8, as the file says";
+  EXPECT_FALSE(Contains(call.Received(), "\xC3\xA2")) << "no probe where the file tells";
   call.Send("\r");
   ASSERT_TRUE(call.WaitFor(CommandPrompt())) << call.SinceMark();
   ASSERT_TRUE(LeaveByQuitting(call)) << call.SinceMark();
@@ -108,14 +103,14 @@ TEST_P(BbsDevCall, PlaysEndToEndFromTheFile) {
 
   const std::vector<std::string> log = LogLines(dir);
   ASSERT_FALSE(log.empty());
-  EXPECT_TRUE(Has(log[0], "node 3: call from John Doe, BBSDEV.DRP, 30 minutes left")) << log[0];
-  EXPECT_TRUE(Has(dir.Read("USER.DAT"), "JOHN DOE")) << "the alias is the player";
+  EXPECT_TRUE(Contains(log[0], "node 3: call from John Doe, BBSDEV.DRP, 30 minutes left")) << log[0];
+  EXPECT_TRUE(Contains(dir.Read("USER.DAT"), "JOHN DOE")) << "the alias is the player";
   EXPECT_EQ(dir.Read("BBSDEV.DRP"), PlayDir::Lines(lines)) << "never written back";
   EXPECT_FALSE(dir.Exists("PORTICO.ERR")) << dir.Read("PORTICO.ERR");
   if (GetParam().line == CallOptions::Line::kInheritedSocket) {
     EXPECT_EQ(call.Received().rfind("\xFF\xFB\x01", 0), 0u) << "telnet on the socket";
   } else {
-    EXPECT_FALSE(Has(call.Received(), "\xFF\xFB")) << "no telnet on standard input and output";
+    EXPECT_FALSE(Contains(call.Received(), "\xFF\xFB")) << "no telnet on standard input and output";
   }
 }
 
@@ -150,9 +145,9 @@ TEST(BbsDevRefusal, NamesTheFileTheLineAndWhatItHeld) {
     Call call(dir, options);
     EXPECT_EQ(call.Wait(), 0) << c.name;
     const std::string said = "drop file " + dir.File("BBSDEV.DRP") + ": " + c.said;
-    EXPECT_TRUE(Has(call.Stderr(), "knbox: " + said)) << c.name << ": " << call.Stderr();
-    EXPECT_TRUE(Has(dir.Read("KNBOX.LOG"), said)) << c.name << ": " << dir.Read("KNBOX.LOG");
-    EXPECT_FALSE(Has(call.Received(), "\x1b[6n")) << c.name << ": the caller is not played to";
+    EXPECT_TRUE(Contains(call.Stderr(), "knbox: " + said)) << c.name << ": " << call.Stderr();
+    EXPECT_TRUE(Contains(dir.Read("KNBOX.LOG"), said)) << c.name << ": " << dir.Read("KNBOX.LOG");
+    EXPECT_FALSE(Contains(call.Received(), "\x1b[6n")) << c.name << ": the caller is not played to";
     EXPECT_EQ(dir.Read("BBSDEV.DRP"), PlayDir::Lines(lines)) << c.name;
   }
 }
@@ -196,8 +191,8 @@ TEST(ProbedCall, AUtf8TerminalGetsUtf8AndACp437TerminalCp437) {
     ASSERT_TRUE(call.WaitFor(kUtf8Probe)) << c.name << ": " << call.Received();
     call.Send(c.answer);
     ASSERT_TRUE(call.WaitFor("Press ")) << c.name << ": " << call.SinceMark();
-    EXPECT_TRUE(Has(call.Received(), c.frame)) << c.name;
-    EXPECT_FALSE(Has(call.Received(), c.other_frame)) << c.name;
+    EXPECT_TRUE(Contains(call.Received(), c.frame)) << c.name;
+    EXPECT_FALSE(Contains(call.Received(), c.other_frame)) << c.name;
     if (c.blank == kBlankOne) {
       ExpectProbeErased<TerminalScreen>(call.Received(), c.blank, U'\x83');
     } else {
@@ -235,7 +230,7 @@ TEST(ProbedCall, AnAnswerHalfASecondLateIsWaitedFor) {
     ASSERT_TRUE(half_a_second_after(SteadyClock::now())) << c.name;
     call.Send(kMovedOne);
     ASSERT_TRUE(call.WaitFor("Press ")) << c.name;
-    EXPECT_TRUE(Has(call.Received(), kFrameUtf8)) << c.name;
+    EXPECT_TRUE(Contains(call.Received(), kFrameUtf8)) << c.name;
     call.HangUp();
     EXPECT_EQ(call.Wait(), 0) << c.name;
   }
@@ -248,8 +243,8 @@ TEST(ProbedCall, ATerminalThatNeverAnswersGetsCp437WithoutTheUtf8Probe) {
   Call call(dir, BbsDevOptions(dir, lines, CallOptions::Line::kStdioSocket));
   ASSERT_TRUE(call.WaitFor("Press ")) << call.Received();
   EXPECT_EQ(Count(call.Received(), "\x1b[6n"), 2u) << "the ANSI probe's two attempts, nothing more";
-  EXPECT_FALSE(Has(call.Received(), "\xC3\xA2"));
-  EXPECT_TRUE(Has(call.Received(), kFrameCp437));
+  EXPECT_FALSE(Contains(call.Received(), "\xC3\xA2"));
+  EXPECT_TRUE(Contains(call.Received(), kFrameCp437));
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);
 }
@@ -311,14 +306,14 @@ TEST(TelnetCall, TheClientsCharsetAndWindowSize) {
   call.Send("\xFF\xFA\x2A\x01;UTF-8;ISO-8859-1\xFF\xF0");
   ASSERT_TRUE(call.WaitFor("\xFF\xFA\x2A\x02UTF-8\xFF\xF0")) << call.Received();
   // The ANSI probe goes out before the choice is answered or after it.
-  ASSERT_TRUE(Has(call.Received(), "\x1b[6n") || call.WaitFor("\x1b[6n"));
+  ASSERT_TRUE(Contains(call.Received(), "\x1b[6n") || call.WaitFor("\x1b[6n"));
   call.Send("\x1b[1;1R");
   ASSERT_TRUE(call.WaitFor("Your screen is 40 columns by 20 rows.")) << call.Received();
   ASSERT_TRUE(call.WaitFor("Press ENTER to go on."));
   call.Send("\r");
   ASSERT_TRUE(call.WaitFor("Press ")) << "the call goes on to the intro";
-  EXPECT_TRUE(Has(call.Received(), kFrameUtf8));
-  EXPECT_FALSE(Has(call.Received(), "\xC3\xA2")) << "no probe once the client has chosen";
+  EXPECT_TRUE(Contains(call.Received(), kFrameUtf8));
+  EXPECT_FALSE(Contains(call.Received(), "\xC3\xA2")) << "no probe once the client has chosen";
   EXPECT_EQ(Count(call.Received(), "Your screen is"), 1u) << "told once";
   call.HangUp();
   EXPECT_EQ(call.Wait(), 0);

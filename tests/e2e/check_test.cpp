@@ -14,17 +14,17 @@
 
 #include "tests/e2e/call.h"
 #include "tests/e2e/fault_support.h"
+#include "tests/support/text_search.h"
 
 namespace knbox::e2e {
 namespace {
 
+using testing::Contains;
 namespace fs = std::filesystem;
 using fault::kFast;
 
 constexpr const char* kReady = "knbox: ready for callers";
 constexpr const char* kOneProblem = "knbox: 1 problem: calls will fail";
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Door32Sys(const std::string& comm_type, const std::string& handle) {
   return PlayDir::Lines(

@@ -14,13 +14,13 @@
 
 #include "tests/e2e/call.h"
 #include "tests/e2e/fault_support.h"
+#include "tests/support/text_search.h"
 
 namespace knbox::e2e {
 namespace {
 
 using fault::kFast;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using testing::Contains;
 
 struct SettingsCase {
   const char* name;

@@ -20,10 +20,12 @@
 #include "tests/e2e/fault_support.h"
 #include "tests/e2e/terminal_screen.h"
 #include "tests/support/drop_file_fixtures.h"
+#include "tests/support/text_search.h"
 
 namespace knbox::e2e {
 namespace {
 
+using testing::Contains;
 namespace fs = std::filesystem;
 
 using fault::kFast;
@@ -31,8 +33,6 @@ const char* kStamp = "2026-12-22 10:00:";
 const std::string kGameItems = "0\r\nN\r\n10\r\n1000\r\nN\r\nNONE\r\n";
 
 std::vector<std::string> LogLines(const PlayDir& dir) { return LinesOfFile(dir.Read("KNBOX.LOG"), "\n"); }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The log line holding part, or "" when there is none.
 std::string LogLineWith(const PlayDir& dir, const std::string& part) {
