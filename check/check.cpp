@@ -46,8 +46,7 @@ void LogReport(const Findings& findings, const CheckRequest& request, int node) 
   const ClockReading now = MakeSystemClock()->Now();
   for (const Finding& f : findings) {
     const std::string advice = f.advice.empty() ? "" : ": " + f.advice;
-    AppendToCallLog(request.short_name, now,
-                    NodePrefix(node) + "check: " + f.text + " ... " + std::string(GradeWord(f.grade)) + advice);
+    AppendToCallLog(request.short_name, now, NodePrefix(node) + "check: " + FindingLine(f) + advice);
   }
   AppendToCallLog(request.short_name, now, NodePrefix(node) + "check: " + VerdictLine(request.program, findings));
 }

@@ -201,8 +201,7 @@ Findings CheckCallFiles(const CallFacts& call) {
   const std::string name = "drop file " + call.drop_file;
   if (call.drop_code == 0) {
     out.push_back(Problem(name + ": not a name the door knows",
-                          "the name tells the format: it must end in USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, "
-                          "USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"));
+                          std::string("the name tells the format: it must end in ") + kKnownDropFiles));
     return out;
   }
   if (call.drop_failure) {

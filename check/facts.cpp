@@ -5,13 +5,11 @@
 #include "door/call_files.h"
 #include "door/call_log.h"
 #include "door/configuration_file.h"
-#include "door/error_log.h"
 #include "dropfiles/drop_file_host.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/environment.h"
 #include "services/files/dos_path.h"
-#include "services/folder.h"
 #include "services/line/serial_line.h"
 #include "services/text_helpers.h"
 
@@ -119,19 +117,16 @@ LineFacts GatherLineFacts(const CallFacts& call) {
 PlayDirFacts GatherPlayDirFacts(const std::vector<PlayFile>& game_files, const std::vector<std::string>& screens,
                                 std::string_view short_name) {
   PlayDirFacts facts;
-  facts.folder = FolderOf(AbsoluteDosPath(kErrorLogName));
+  facts.folder = PlayDirectory();
   facts.storage = StorageOf(facts.folder);
   facts.locks = TestLocks(facts.folder);
   for (const std::string& screen : screens) facts.screens.push_back({screen, WhyNotReadable(screen)});
-  std::vector<PlayFile> files = game_files;
-  for (const PlayFile& own : FrameworkPlayFiles(short_name)) files.push_back(own);
+  const std::vector<PlayFile> files = AllPlayFiles(game_files, short_name);
   for (const PlayFile& file : files) facts.files.push_back({file, FileSize(file.name)});
   facts.open_to_others = OpenToOtherUsers(facts.folder, files);
   return facts;
 }
 
-ConsoleFacts GatherConsoleFacts(bool stdio_is_line) {
-  return {LookAtConsole(stdio_is_line), GetEnv("TERM"), stdio_is_line};
-}
+ConsoleFacts GatherConsoleFacts(bool stdio_is_line) { return {LookAtConsole(stdio_is_line), GetEnv("TERM")}; }
 
 }  // namespace knbox

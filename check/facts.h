@@ -79,7 +79,6 @@ struct PlayDirFacts {
 struct ConsoleFacts {
   ConsoleLook look;
   std::string term;
-  bool stdio_is_line = false;
 };
 
 // The files a call reads, read as start-up reads them.

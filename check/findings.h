@@ -31,6 +31,8 @@ inline Finding Problem(std::string text, std::string advice) {
 
 std::string_view GradeWord(Grade grade);
 
+// The finding's line: its text and its grade.
+std::string FindingLine(const Finding& finding);
 // The finding's line and, when it has one, its advice line below it.
 std::vector<std::string> FindingLines(const Finding& finding);
 

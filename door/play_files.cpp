@@ -4,7 +4,9 @@
 
 #include "door/call_log.h"
 #include "door/error_log.h"
+#include "services/files/dos_path.h"
 #include "services/files/write_access.h"
+#include "services/folder.h"
 
 namespace knbox {
 namespace {
@@ -22,8 +24,12 @@ std::string WhoElseWrites(const std::string& what, const std::string& path) {
 
 }  // namespace
 
-std::vector<PlayFile> FrameworkPlayFiles(std::string_view short_name) {
-  return {{.name = kErrorLogName}, {.name = CallLogName(short_name)}};
+std::string PlayDirectory() { return FolderOf(AbsoluteDosPath(kErrorLogName)); }
+
+std::vector<PlayFile> AllPlayFiles(std::vector<PlayFile> game_files, std::string_view short_name) {
+  game_files.push_back({.name = kErrorLogName});
+  game_files.push_back({.name = CallLogName(short_name)});
+  return game_files;
 }
 
 std::vector<std::string> OpenToOtherUsers(const std::string& folder, const std::vector<PlayFile>& files) {

@@ -18,8 +18,11 @@ struct PlayFile {
   int least_size = 0;     // an existing file holds at least this much
 };
 
-// The framework's own: PORTICO.ERR and the call log.
-std::vector<PlayFile> FrameworkPlayFiles(std::string_view short_name);
+// The play directory, as an absolute path: where PORTICO.ERR is kept.
+std::string PlayDirectory();
+
+// The game's files, then the framework's own: PORTICO.ERR and the call log.
+std::vector<PlayFile> AllPlayFiles(std::vector<PlayFile> game_files, std::string_view short_name);
 
 // One line for the folder and for each file of files in it that another
 // user may write, with the fix: "play directory /srv/knbox is writable by

@@ -10,14 +10,12 @@
 #include "door/command_options.h"
 #include "door/configuration_file.h"
 #include "door/door.h"
-#include "door/error_log.h"
 #include "door/line_plan.h"
 #include "door/terminal_probe.h"
 #include "dropfiles/drop_files.h"
 #include "services/dos.h"
 #include "services/failure.h"
 #include "services/files/dos_path.h"
-#include "services/folder.h"
 #include "services/number_text.h"
 #include "services/shown_text.h"
 #include "services/text_helpers.h"
@@ -78,11 +76,6 @@ void ShowConfigurationError(Door& door) {
       "DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS or TRIBBS.SYS\r\n");
 }
 
-// The names the door knows a drop file by, for the sysop's line.
-constexpr const char* kKnownDropFiles =
-    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
-    "TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP";
-
 void RefuseNoConfiguration(Door& door) {
   door.ErrorBanner("No Configuration file has been specified!");
   door.TellSysop(FailureText(0, "command line", "",
@@ -125,9 +118,8 @@ void TellSettingsNotes(Door& door) {
 // Another local user who may write the play directory or a game file can
 // change every caller's game: the sysop is told, once a call, with the fix.
 void TellOpenToOthers(Door& door) {
-  std::vector<PlayFile> files = door.state.GameFiles;
-  for (const PlayFile& own : FrameworkPlayFiles(door.state.ShortName)) files.push_back(own);
-  for (const std::string& line : OpenToOtherUsers(FolderOf(AbsoluteDosPath(kErrorLogName)), files)) {
+  const std::vector<PlayFile> files = AllPlayFiles(door.state.GameFiles, door.state.ShortName);
+  for (const std::string& line : OpenToOtherUsers(PlayDirectory(), files)) {
     door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
   }
 }

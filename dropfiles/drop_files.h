@@ -11,6 +11,11 @@
 
 namespace knbox {
 
+// The endings SelectDropFile knows a drop file by, for the sysop's lines.
+inline constexpr const char* kKnownDropFiles =
+    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT, DORINFOx.DEF, SFDOORS.DAT, GTUSER.BBS, "
+    "TRIBBS.SYS, DOOR32.SYS or BBSDEV.DRP";
+
 // The code chosen by how the (upper-cased) path ends, or 0 when none.
 int16_t SelectDropFile(const std::string& drop_file_path);
 

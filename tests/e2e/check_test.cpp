@@ -48,8 +48,10 @@ void WriteDoorSys(const PlayDir& dir, const std::string& port) {
   dir.Write("DOOR.SYS", PlayDir::Lines(DoorSysLines(port)));
 }
 
+// The DOOR.SYS of a call on standard input and output.
+void WriteDoorSysFd(const PlayDir& dir) { WriteDoorSys(dir, "COM1:"); }
+
 std::vector<CheckCase> Cases() {
-  const auto door_sys_fd = [](const PlayDir& dir) { WriteDoorSys(dir, "COM1:"); };
   using Line = CallOptions::Line;
   using Run = CheckCase::Run;
   return {
@@ -79,8 +81,8 @@ std::vector<CheckCase> Cases() {
        "line: DOOR32.SYS says comm type 2 with handle -1: the BBS shares no descriptor, and standard input is "
        "/dev/null ... PROBLEM"},
       {"an unreadable drop file",
-       [&](const PlayDir& dir) {
-         door_sys_fd(dir);
+       [](const PlayDir& dir) {
+         WriteDoorSysFd(dir);
          // The play directory is nobody's; the drop file root's alone.
          [[maybe_unused]] const int owned = chown(dir.Path().c_str(), 65534, 65534);
          chmod(dir.File("DOOR.SYS").c_str(), 0600);
@@ -92,7 +94,7 @@ std::vector<CheckCase> Cases() {
        "drop file @/DOOR.SYS: permission denied ... PROBLEM",
        Run::kAsNobody},
       {"a read-only play directory",
-       door_sys_fd,
+       WriteDoorSysFd,
        {"-D", "DOOR.SYS", "/FD"},
        Line::kStdioSocket,
        true,
@@ -100,8 +102,8 @@ std::vector<CheckCase> Cases() {
        "play directory @: cannot be written: Read-only file system ... PROBLEM",
        Run::kReadOnlyDirectory},
       {"a missing screen",
-       [&](const PlayDir& dir) {
-         door_sys_fd(dir);
+       [](const PlayDir& dir) {
+         WriteDoorSysFd(dir);
          fs::remove(dir.File("INSTRUCT.REG"));
        },
        {"-D", "DOOR.SYS", "/FD"},
@@ -110,8 +112,8 @@ std::vector<CheckCase> Cases() {
        kOneProblem,
        "screen INSTRUCT.REG: not found ... PROBLEM"},
       {"a USER.DAT of a wrong size",
-       [&](const PlayDir& dir) {
-         door_sys_fd(dir);
+       [](const PlayDir& dir) {
+         WriteDoorSysFd(dir);
          dir.Write("USER.DAT", std::string(51, ' '));
        },
        {"-D", "DOOR.SYS", "/FD"},
@@ -120,7 +122,7 @@ std::vector<CheckCase> Cases() {
        kOneProblem,
        "USER.DAT: 51 bytes, not a whole number of its 50-byte records ... PROBLEM"},
       {"a play directory where locks do not hold",
-       door_sys_fd,
+       WriteDoorSysFd,
        {"-D", "DOOR.SYS", "/FD"},
        Line::kStdioSocket,
        true,
