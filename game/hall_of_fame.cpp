@@ -157,7 +157,7 @@ void Game::CheckFameMonth() {
 std::vector<FameEntry> Game::FameEntries() {
   std::vector<FameEntry> entries;
   if (FileExists(kFameFile) == 0) return entries;
-  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kRead);
+  RecordFile fame(kFameFile, kFameRecordLength, RecordFile::Access::kRead, Links::kRefused);
   const int64_t count = fame.RecordCount();
   for (int64_t r = 1; r <= count; ++r) {
     const FameRecord record = DecodeFame(fame.Read(r));

@@ -17,6 +17,7 @@
 #include "services/files/record_file.h"
 #include "services/text_helpers.h"
 #include "tests/fakes/temp_dir.h"
+#include "tests/support/failure_code.h"
 #include "tests/support/game_fixture.h"
 
 namespace knbox::testing {
@@ -300,7 +301,7 @@ TEST(MonthChangeWithBoardsAndWeb, TheChampionOnTheWebAndTheBoardsAfresh) {
   f.game.state.Cash = 1000;
   std::filesystem::create_directory("web");
   f.door.settings.Offer(Setting::kWebDir, "web", SettingSource::kCommandLine, "--web-dir");
-  f.door.settings.Offer(Setting::kBoards, true ? "yes" : "no", SettingSource::kCommandLine, "--boards");
+  f.door.settings.Offer(Setting::kBoards, "yes", SettingSource::kCommandLine, "--boards");
   TempDir::Write(kFameCheckFile, CheckBytes(11, 26));
   TempDir::Write(kPlayerFile, EncodePlayer({"[ABC] BOB", "11-20-2026", 4, 900, 2500}));
   TempDir::Write("KNBOX.BRD", "ABC,6,2500,[Abc] Bob\r\n");
@@ -315,6 +316,15 @@ TEST(MonthChangeWithBoardsAndWeb, TheChampionOnTheWebAndTheBoardsAfresh) {
     EXPECT_FALSE(TempDir::Exists(name)) << name;
   }
   EXPECT_EQ(TempDir::Read("KNBOX.BRD"), ",0,1000,John Doe\r\n");
+}
+
+// The web files' months come from HOF.DAT itself, never from a file it
+// links to.
+TEST(FameEntries, ALinkedHallOfFameIsRefused) {
+  GameFixture f;
+  TempDir::Write("outside", FameBytes({{" 1/95", "SOMEONE", 100}}));
+  ASSERT_EQ(symlink("outside", kFameFile), 0);
+  EXPECT_EQ(testing::FailureCode([&] { f.game.FameEntries(); }), kPathFileAccessError);
 }
 
 TEST(HallOfFameList, NineteenEntriesThenTwentyOneAPage) {
