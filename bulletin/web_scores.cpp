@@ -39,10 +39,9 @@ std::string MonthText(const ClockReading& now) {
 }
 
 std::string WrittenText(const ClockReading& now) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day, now.hour, now.minute,
-                now.second);
-  return text;
+  char time[16];
+  std::snprintf(time, sizeof time, "T%02d:%02d:%02d", now.hour, now.minute, now.second);
+  return IsoDateText(now) + time;
 }
 
 std::string JsonBoard(std::string_view board) { return board.empty() ? "null" : JsonString(board); }

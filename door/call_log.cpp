@@ -1,7 +1,6 @@
 #include "door/call_log.h"
 
 #include <array>
-#include <cstdio>
 
 #include "door/door.h"
 #include "dropfiles/drop_files.h"
@@ -92,11 +91,7 @@ bool AppendToCallLog(std::string_view short_name, const ClockReading& now, const
   return written;
 }
 
-std::string LogStamp(const ClockReading& now) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d", now.year % 10000, now.month % 100, now.day % 100);
-  return std::string(date) + " " + TimeText(now);
-}
+std::string LogStamp(const ClockReading& now) { return IsoDateText(now) + " " + TimeText(now); }
 
 std::string NodePrefix(int node) { return node > 0 ? "node " + std::to_string(node) + ": " : ""; }
 
@@ -170,6 +165,10 @@ void Door::TellSysop(const std::string& text, bool create_log) {
   if (StderrIsCallersLine()) stderr_was_line_ = true;
   const std::string program = LowerCase(Trim(state.ShortName));
   sysop_lines_.push_back((program.empty() ? "" : program + ": ") + text);
+}
+
+void Door::TellNodeLines(const std::vector<std::string>& lines, const std::string& lead) {
+  for (const std::string& line : lines) TellSysop(NodePrefix(caller.NodeNumber) + lead + line);
 }
 
 void Door::TellFailure(int code, const std::string& subject, const std::string& detail) {

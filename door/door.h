@@ -174,6 +174,9 @@ class Door : public DropFileHost {
   // the console's terminal and standard error once the door is done. A
   // command-line mistake (create_log false) makes no new call log.
   void TellSysop(const std::string& text, bool create_log = true);
+  // Lines about this call's node, each told after the node and lead
+  // ("settings file ").
+  void TellNodeLines(const std::vector<std::string>& lines, const std::string& lead = {});
   // The line naming a failure, its file or device and what was wrong.
   void TellFailure(int code, const std::string& subject, const std::string& detail = {});
   void LogCallStart();

@@ -7,7 +7,6 @@
 #include "services/text_helpers.h"
 
 namespace knbox {
-namespace {}  // namespace
 
 void AppendErrorLog(ErrorLogWords words, int16_t code, int16_t location, const ClockReading& now) {
   const std::string at_line = words == ErrorLogWords::kErrorTrap ? " in Line" : " AT LINE ";

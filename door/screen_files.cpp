@@ -92,9 +92,9 @@ CellColours ColoursOf(uint16_t cell) {
 }  // namespace
 
 void Door::TellMissingScreen(const std::string& file) {
-  if (!told_screens_.insert(AbsoluteDosPath(file)).second) return;
-  TellSysop(
-      FailureText(caller.NodeNumber, "screen file", AbsoluteDosPath(file), ReadReasonOfCode(WhyNotReadable(file)), 0));
+  const std::string path = AbsoluteDosPath(file);
+  if (!told_screens_.insert(path).second) return;
+  TellSysop(FailureText(caller.NodeNumber, "screen file", path, ReadReasonOfCode(WhyNotReadable(file)), 0));
 }
 
 void Door::ShowScreenFile(const std::string& name, int pause, int clear, Links links) {

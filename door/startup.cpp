@@ -108,20 +108,11 @@ void RefuseUnusableDevice(Door& door) {
                    "cannot be opened as COM" + std::to_string(door.caller.ComPort) + ": " + failure.reason);
 }
 
-// What the settings file held that could not be used.
-void TellSettingsNotes(Door& door) {
-  for (const std::string& note : door.state.SettingsNotes) {
-    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "settings file " + note);
-  }
-}
-
 // Another local user who may write the play directory or a game file can
 // change every caller's game: the sysop is told, once a call, with the fix.
 void TellOpenToOthers(Door& door) {
   const std::vector<PlayFile> files = AllPlayFiles(door.state.GameFiles, door.state.ShortName);
-  for (const std::string& line : OpenToOtherUsers(PlayDirectory(), files)) {
-    door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
-  }
+  door.TellNodeLines(OpenToOtherUsers(PlayDirectory(), files));
 }
 
 // The node is final: from now on the sysop may attach to the call.
@@ -163,7 +154,7 @@ void Door::DoorStartup(const std::string& command_tail) {
   CompleteCallerRecord(caller);
   shown = ShownCallerOf(caller);
   LogCallStart();
-  TellSettingsNotes(*this);
+  TellNodeLines(state.SettingsNotes, "settings file ");  // what it held that could not be used
   TellOpenToOthers(*this);
   TakeToldCharset();
   ServeNode(*this);

@@ -134,7 +134,7 @@ ScoreContext Game::CallerScore() {
 }
 
 void Game::TellScoreNotices(const ScoreNotices& notices) {
-  for (const std::string& line : notices.told) door.TellSysop(NodePrefix(door.caller.NodeNumber) + line);
+  door.TellNodeLines(notices.told);
   const std::optional<RuntimeFailure>& failure = notices.web_failure;
   if (failure) door.TellFailure(failure->code, failure->subject, failure->detail);
 }

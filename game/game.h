@@ -133,8 +133,6 @@ class Game {
   void ReadConfigStart(TextReader* config);
   void ReadConfigRest(TextReader* config);
   void Pause();
-  // What the configuration's items held that could not be used.
-  void TellConfigNotes(const std::vector<std::string>& notes);
 
   // --- Command loop (command_loop.cpp) ---
   [[noreturn]] void CommandLoop();

@@ -94,9 +94,6 @@ int main(int argc, char** argv) {
   if (const std::optional<int> code = Answered(options, program)) return *code;
   InstallSignalHandlers();
   const bool stdio_is_line = StdioMayBeLine(options, [](const char* name) { return GetEnv(name); });
-  Settings settings;
-  std::vector<std::string> settings_notes = ReadSettingsFile(SettingsFileName(kGameShortName), settings);
-  TakeChosenSettings(options, settings);
   std::unique_ptr<Clock> clock = MakeSystemClock();
   std::unique_ptr<SerialLine> line = MakeSerialLine();
   std::string why;
@@ -106,8 +103,8 @@ int main(int argc, char** argv) {
   Door door(*line, *console, *clock);
   door.state.Options = options;
   door.state.StdioMayBeLine = stdio_is_line;
-  door.settings = settings;
-  door.state.SettingsNotes = std::move(settings_notes);
+  door.state.SettingsNotes = ReadSettingsFile(SettingsFileName(kGameShortName), door.settings);
+  TakeChosenSettings(options, door.settings);
   int exit_code = 0;
   try {
     Game game(door, ClockDice(*clock));

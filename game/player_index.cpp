@@ -323,9 +323,6 @@ class IndexFile {
   FileLock lock_;
 };
 
-// The index as a scan of USER.DAT makes it, in memory: each record in the
-// bucket of its name's hash's top depth bits, in the order of the records,
-// and the champion.
 // The first record with the highest best cash above 0 of those crowned in
 // the order of their records.
 struct Champion {
@@ -339,6 +336,9 @@ struct Champion {
   }
 };
 
+// The index as a scan of USER.DAT makes it, in memory: each record in the
+// bucket of its name's hash's top depth bits, in the order of the records,
+// and the champion.
 struct Made {
   uint64_t seed = 0;
   uint32_t depth = 0;

@@ -84,12 +84,16 @@ void Game::Play() {
 }
 
 void Game::ReadConfigStart(TextReader* config) {
-  if (config) TellConfigNotes(OfferFirstGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
+  if (config)
+    door.TellNodeLines(OfferFirstGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)),
+                       "configuration file ");
   state.MonthlyJackpotReset = door.settings.Yes(Setting::kJackpotReset) ? "Y" : "N";
 }
 
 void Game::ReadConfigRest(TextReader* config) {
-  if (config) TellConfigNotes(OfferOtherGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)));
+  if (config)
+    door.TellNodeLines(OfferOtherGameItems(*config, door.settings, AbsoluteDosPath(door.state.ConfigPath)),
+                       "configuration file ");
   const Settings& settings = door.settings;
   state.GamesPerDay = static_cast<int16_t>(settings.Number(Setting::kGamesPerDay));
   state.StartingCash = settings.Number(Setting::kStartingCash);
@@ -99,11 +103,6 @@ void Game::ReadConfigRest(TextReader* config) {
   // The configured allowance is the day's until the ledger finds more.
   state.GamesLeft = state.GamesPerDay;
   state.Cash = state.StartingCash;
-}
-
-void Game::TellConfigNotes(const std::vector<std::string>& notes) {
-  for (const std::string& note : notes)
-    door.TellSysop(NodePrefix(door.caller.NodeNumber) + "configuration file " + note);
 }
 
 void Game::Pause() {

@@ -86,6 +86,12 @@ std::string DateText(const ClockReading& now) {
   return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + year;
 }
 
+std::string IsoDateText(const ClockReading& now) {
+  char year[16];
+  std::snprintf(year, sizeof year, "%04d", now.year);
+  return year + ("-" + TwoDigits(now.month)) + "-" + TwoDigits(now.day);
+}
+
 std::string TimeText(const ClockReading& now) {
   int32_t seconds = RoundedSeconds(now);
   return TwoDigits(seconds / 3600) + ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60);

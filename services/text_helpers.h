@@ -30,6 +30,8 @@ bool ContainsWord(std::string_view text, std::string_view word);
 
 // "mm-dd-yyyy".
 std::string DateText(const ClockReading& now);
+// "yyyy-mm-dd", which sorts by date.
+std::string IsoDateText(const ClockReading& now);
 // "hh:mm:ss", seconds rounded from the hundredths; the day's last half
 // second stays 23:59:59 so a time never runs ahead of its date.
 std::string TimeText(const ClockReading& now);
