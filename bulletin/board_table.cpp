@@ -17,8 +17,6 @@ namespace {
 
 using namespace bulletin_layout;
 
-constexpr const char* kHomeBoard = "(home)";
-
 // "KNBOX" + mark + suffix + ".BLT".
 std::string BulletinName(std::string_view short_name, std::string_view mark, std::string_view suffix) {
   return Trim(short_name) + std::string(mark) + std::string(suffix) + ".BLT";
@@ -50,8 +48,8 @@ std::string TableLine(const std::string& board, const std::string& players, cons
 std::vector<std::string> TableLines(const std::vector<BoardStanding>& table) {
   std::vector<std::string> lines = {TableLine("Board", "Players", "Games", "Best Cash")};
   for (const BoardStanding& row : table) {
-    lines.push_back(TableLine(row.Board.empty() ? kHomeBoard : row.Board, PlainDigits(row.Players),
-                              PlainDigits(row.Games), Trim(NumberText(row.BestCash))));
+    lines.push_back(TableLine(row.Board.empty() ? kHomeBoardName : row.Board, PlainDigits(row.Players),
+                              PlainDigits(row.Games), PlainDigits(row.BestCash)));
   }
   return lines;
 }
@@ -92,7 +90,7 @@ BoardPlayers ReadBoardPlayers(std::string_view bytes) {
 std::string BoardPlayersText(const BoardPlayers& players) {
   TextWriter text;
   for (const BoardPlayer& p : players) {
-    text.Line(p.Board + "," + PlainDigits(p.Games) + "," + Trim(NumberText(p.Best)) + "," + p.Name);
+    text.Line(p.Board + "," + PlainDigits(p.Games) + "," + PlainDigits(p.Best) + "," + p.Name);
   }
   return text.Text();
 }
@@ -162,27 +160,13 @@ std::string BoardHeading(std::string_view title, std::string_view board) {
 }
 
 std::string PlainBoardTableText(const std::vector<BoardStanding>& table, const ScoreContext& context) {
-  const std::string title = TableHeading(context.title), updated = UpdatedText(context.now);
-  TextWriter text;
-  text.Line(std::string(Indent(title), ' ') + title);
-  text.Line(std::string(Indent(updated), ' ') + updated);
-  text.Line(std::string(79, '='));
-  for (const std::string& line : TableLines(table)) text.Line(line);
-  text.Line(std::string(79, '='));
-  return text.Text();
+  return PlainFramed(TableHeading(context.title), context.now, TableLines(table));
 }
 
 std::string AnsiBoardTableText(const std::vector<BoardStanding>& table, const ScoreContext& context) {
-  const std::string title = TableHeading(context.title), updated = UpdatedText(context.now);
-  const std::string rule = Colour(kYellow) + std::string(79, '\xCD');
-  TextWriter text;
-  text.Line(Colour(kWhite) + Forward(Indent(title)) + title);
-  text.Line(Colour(kGreen) + Forward(Indent(updated)) + updated);
-  text.Line(rule);
-  const std::vector<std::string> lines = TableLines(table);
-  for (size_t i = 0; i < lines.size(); ++i) text.Line(Colour(i == 0 ? kYellow : i == 1 ? kRed : kCyan) + lines[i]);
-  text.Line(rule);
-  return text.Text();
+  std::vector<std::string> lines = TableLines(table);
+  for (size_t i = 0; i < lines.size(); ++i) lines[i] = Colour(i == 0 ? kYellow : i == 1 ? kRed : kCyan) + lines[i];
+  return AnsiFramed(TableHeading(context.title), context.now, lines);
 }
 
 void WriteBoards(const BoardPlayers& players, const std::vector<BoardStanding>& table, std::string_view board,

@@ -75,8 +75,11 @@ std::vector<std::string> BoardsOf(const BoardPlayers& players);
 
 // The heading of a board's bulletins: "KNUCKLEBOX Top Ten Scores [ABC]".
 std::string BoardHeading(std::string_view title, std::string_view board);
+// The home board's name in the table of boards.
+inline constexpr const char* kHomeBoardName = "(home)";
+
 // The table of boards as bulletins, headed by "<title> Standings By Board".
-// The home board is "(home)".
+// The home board is kHomeBoardName.
 std::string PlainBoardTableText(const std::vector<BoardStanding>& table, const ScoreContext& context);
 std::string AnsiBoardTableText(const std::vector<BoardStanding>& table, const ScoreContext& context);
 

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "services/clock.h"
 #include "services/number_text.h"
 
 namespace knbox::bulletin_layout {
@@ -23,5 +25,11 @@ inline int Indent(const std::string& text) { return std::max(0, (80 - static_cas
 inline std::string Colour(const char* sgr) { return std::string(1, kEsc) + "[" + sgr + "m"; }
 
 inline std::string Forward(int columns) { return std::string(1, kEsc) + "[" + PlainDigits(columns) + "C"; }
+
+// A bulletin around its body's lines: the centred title and "Last updated"
+// line, a rule, the body, the rule again; plain with "=", ANSI in colour
+// with the double rule.
+std::string PlainFramed(const std::string& title, const ClockReading& now, const std::vector<std::string>& body);
+std::string AnsiFramed(const std::string& title, const ClockReading& now, const std::vector<std::string>& body);
 
 }  // namespace knbox::bulletin_layout

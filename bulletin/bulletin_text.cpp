@@ -21,6 +21,33 @@ std::string ScoreText(const ScoreEntry& entry) { return FormatTemplate("########
 
 }  // namespace
 
+namespace bulletin_layout {
+
+std::string PlainFramed(const std::string& title, const ClockReading& now, const std::vector<std::string>& body) {
+  const std::string updated = UpdatedText(now);
+  TextWriter text;
+  text.Line(std::string(Indent(title), ' ') + title);
+  text.Line(std::string(Indent(updated), ' ') + updated);
+  text.Line(std::string(79, '='));
+  for (const std::string& line : body) text.Line(line);
+  text.Line(std::string(79, '='));
+  return text.Text();
+}
+
+std::string AnsiFramed(const std::string& title, const ClockReading& now, const std::vector<std::string>& body) {
+  const std::string updated = UpdatedText(now);
+  const std::string rule = Colour(kYellow) + std::string(79, '\xCD');
+  TextWriter text;
+  text.Line(Colour(kWhite) + Forward(Indent(title)) + title);
+  text.Line(Colour(kGreen) + Forward(Indent(updated)) + updated);
+  text.Line(rule);
+  for (const std::string& line : body) text.Line(line);
+  text.Line(rule);
+  return text.Text();
+}
+
+}  // namespace bulletin_layout
+
 std::string TopTenHeading(std::string_view title) { return std::string(title) + " Top Ten Scores"; }
 
 std::string UpdatedText(const ClockReading& now) {
@@ -36,11 +63,7 @@ std::string AnsiBulletinText(const TopTenList& list, const ScoreContext& context
 }
 
 std::string PlainBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now) {
-  const std::string updated = UpdatedText(now);
-  TextWriter text;
-  text.Line(std::string(Indent(title), ' ') + title);
-  text.Line(std::string(Indent(updated), ' ') + updated);
-  text.Line(std::string(79, '='));
+  std::vector<std::string> places;
   for (int place = 1; place <= 10; ++place) {
     const ScoreEntry& entry = list.Entries[place - 1];
     std::string line = std::string(place == 10 ? 9 : 10, ' ') + PlaceText(place, entry);
@@ -49,28 +72,21 @@ std::string PlainBulletinText(const TopTenList& list, const std::string& title, 
     } else {
       line.resize(kScoreColumn - 1, ' ');
     }
-    text.Line(line + ScoreText(entry));
+    places.push_back(line + ScoreText(entry));
   }
-  text.Line(std::string(79, '='));
-  return text.Text();
+  return PlainFramed(title, now, places);
 }
 
 std::string AnsiBulletinText(const TopTenList& list, const std::string& title, const ClockReading& now) {
-  const std::string updated = UpdatedText(now);
-  const std::string rule = Colour(kYellow) + std::string(79, '\xCD');
-  TextWriter text;
-  text.Line(Colour(kWhite) + Forward(Indent(title)) + title);
-  text.Line(Colour(kGreen) + Forward(Indent(updated)) + updated);
-  text.Line(rule);
+  std::vector<std::string> places;
   for (int place = 1; place <= 10; ++place) {
     const ScoreEntry& entry = list.Entries[place - 1];
     const std::string colour = Colour(place == 1 ? kRed : kCyan);
     const int name_gap = 45 - static_cast<int>(entry.Name.size());
-    text.Line(colour + Forward(place == 10 ? 10 : 11) + PlaceText(place, entry) + colour + Forward(name_gap) +
-              ScoreText(entry));
+    places.push_back(colour + Forward(place == 10 ? 10 : 11) + PlaceText(place, entry) + colour + Forward(name_gap) +
+                     ScoreText(entry));
   }
-  text.Line(rule);
-  return text.Text();
+  return AnsiFramed(title, now, places);
 }
 
 std::string AnsiBulletinPath(std::string_view bulletin_path) {

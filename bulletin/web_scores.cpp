@@ -12,8 +12,6 @@
 namespace knbox {
 namespace {
 
-constexpr const char* kHomeBoard = "(home)";
-
 // The look of the ANSI bulletin: bright colours of the PC's palette on
 // black, in the PC's fixed-width letters where the reader has such a font.
 constexpr const char* kDefaultStyle = R"(body { background: #000; color: #aaa; margin: 2em 1em;
@@ -29,8 +27,6 @@ constexpr const char* kDefaultStyle = R"(body { background: #000; color: #aaa; m
 .knbox-jackpot { color: #ff5; text-align: center; margin: .8em 0; }
 .knbox-jackpot .knbox-cash { color: #fff; }
 )";
-
-std::string Digits(int32_t value) { return Trim(NumberText(value)); }
 
 std::string MonthText(const ClockReading& now) {
   char text[16];
@@ -62,7 +58,7 @@ std::string TopTenTable(const WebScores& scores) {
     const ScoreEntry& entry = scores.top_ten.Entries[i];
     html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
             Cell("knbox-place", std::to_string(i + 1) + ".") + Cell("knbox-name", HtmlText(entry.Name)) +
-            Cell("knbox-cash", Digits(entry.Score)) + "</tr>\n";
+            Cell("knbox-cash", PlainDigits(entry.Score)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -76,9 +72,9 @@ std::string BoardsTable(const WebScores& scores) {
   for (size_t i = 0; i < scores.boards.size(); ++i) {
     const BoardStanding& row = scores.boards[i];
     html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
-            Cell("knbox-board", HtmlText(row.Board.empty() ? kHomeBoard : row.Board)) +
-            Cell("knbox-count", Digits(row.Players)) + Cell("knbox-count", Digits(row.Games)) +
-            Cell("knbox-cash", Digits(row.BestCash)) + "</tr>\n";
+            Cell("knbox-board", HtmlText(row.Board.empty() ? kHomeBoardName : row.Board)) +
+            Cell("knbox-count", PlainDigits(row.Players)) + Cell("knbox-count", PlainDigits(row.Games)) +
+            Cell("knbox-cash", PlainDigits(row.BestCash)) + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -90,7 +86,8 @@ std::string FameTable(const WebScores& scores) {
                      "class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
   for (const FameEntry& entry : scores.facts.hall_of_fame) {
     html += "<tr>" + Cell("knbox-period", HtmlText(Trim(entry.Period))) +
-            Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", Digits(entry.Cash)) + "</tr>\n";
+            Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", PlainDigits(entry.Cash)) +
+            "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
 }
@@ -121,29 +118,29 @@ std::string ScoresJson(const WebScores& scores) {
     const ScoreEntry& entry = scores.top_ten.Entries[i];
     json += std::string(i == 0 ? "\n" : ",\n") + "    {\"place\": " + std::to_string(i + 1) +
             ", \"name\": " + JsonString(entry.Name) + ", \"board\": " + JsonBoard(BoardOf(ShownText(entry.Name))) +
-            ", \"cash\": " + Digits(entry.Score) + "}";
+            ", \"cash\": " + PlainDigits(entry.Score) + "}";
   }
   json += "\n  ],\n  \"boards\": [";
   for (size_t i = 0; i < scores.boards.size(); ++i) {
     const BoardStanding& row = scores.boards[i];
     json += std::string(i == 0 ? "\n" : ",\n") + "    {\"board\": " + JsonBoard(row.Board) +
-            ", \"players\": " + Digits(row.Players) + ", \"games\": " + Digits(row.Games) +
-            ", \"best_cash\": " + Digits(row.BestCash) + "}";
+            ", \"players\": " + PlainDigits(row.Players) + ", \"games\": " + PlainDigits(row.Games) +
+            ", \"best_cash\": " + PlainDigits(row.BestCash) + "}";
   }
   json += std::string(scores.boards.empty() ? "" : "\n  ") + "],\n  \"hall_of_fame\": [";
   const std::vector<FameEntry>& fame = scores.facts.hall_of_fame;
   for (size_t i = 0; i < fame.size(); ++i) {
     json += std::string(i == 0 ? "\n" : ",\n") + "    {\"period\": " + JsonString(Trim(fame[i].Period)) +
-            ", \"name\": " + JsonString(TrimRight(fame[i].Name)) + ", \"cash\": " + Digits(fame[i].Cash) + "}";
+            ", \"name\": " + JsonString(TrimRight(fame[i].Name)) + ", \"cash\": " + PlainDigits(fame[i].Cash) + "}";
   }
-  json += std::string(fame.empty() ? "" : "\n  ") + "],\n  \"jackpot\": " + Digits(scores.facts.jackpot) + "\n}\n";
+  json += std::string(fame.empty() ? "" : "\n  ") + "],\n  \"jackpot\": " + PlainDigits(scores.facts.jackpot) + "\n}\n";
   return json;
 }
 
 std::string ScoresFragment(const WebScores& scores) {
   std::string html = "<div class=\"knbox\">\n<h2>" + HtmlText(Heading(scores)) + "</h2>\n<p class=\"knbox-updated\">" +
                      HtmlText(UpdatedText(scores.now)) + "</p>\n" + TopTenTable(scores);
-  html += "<p class=\"knbox-jackpot\">Jackpot: <span class=\"knbox-cash\">" + Digits(scores.facts.jackpot) +
+  html += "<p class=\"knbox-jackpot\">Jackpot: <span class=\"knbox-cash\">" + PlainDigits(scores.facts.jackpot) +
           "</span></p>\n";
   if (!scores.boards.empty()) html += BoardsTable(scores);
   return html + FameTable(scores) + "</div>\n";
@@ -167,12 +164,12 @@ std::string PageFooterFileName(std::string_view short_name) { return Trim(short_
 
 void WriteWebScores(const WebScores& scores, std::string_view short_name) {
   const std::string stem = WebPath(scores.facts.web_dir, Stem(short_name, scores.board));
-  TextWriter json("\n"), fragment("\n"), page("\n");
+  const std::string header = SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores));
+  const std::string footer = SysopPart(PageFooterFileName(short_name), DefaultPageFooter());
+  TextWriter json, fragment, page;
   json.Raw(ScoresJson(scores));
   fragment.Raw(ScoresFragment(scores));
-  page.Raw(SysopPart(PageHeaderFileName(short_name), DefaultPageHeader(scores)));
-  page.Raw(fragment.Text());
-  page.Raw(SysopPart(PageFooterFileName(short_name), DefaultPageFooter()));
+  page.Raw(ScoresPage(scores, header, footer));
   json.ReplaceFile(stem + ".json", Links::kRefused);
   fragment.ReplaceFile(stem + ".inc.html", Links::kRefused);
   page.ReplaceFile(stem + ".html", Links::kRefused);
