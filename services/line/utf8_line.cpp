@@ -38,8 +38,10 @@ int Utf8Line::CommBytesWaiting() {
   if (next_ == typed_.size()) {
     typed_.clear();
     next_ = 0;
-    const int waiting = line_.CommBytesWaiting();
-    for (int k = 0; k < waiting; ++k) decoder_.Take(static_cast<uint8_t>(line_.CommReadByte()), typed_);
+    const size_t waiting = static_cast<size_t>(line_.CommBytesWaiting());
+    const std::string_view raw = line_.CommPeekWaiting().substr(0, waiting);
+    for (const char byte : raw) decoder_.Take(static_cast<uint8_t>(byte), typed_);
+    line_.CommSkipWaiting(raw.size());
   }
   const size_t left = typed_.size() - next_;
   return left > INT_MAX ? INT_MAX : static_cast<int>(left);
