@@ -42,11 +42,7 @@ class SystemClock : public Clock {
     return reading;
   }
 
-  int64_t MonotonicMs() override {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
-  }
+  int64_t MonotonicMs() override { return MonotonicNowMs(); }
 
   // A hang-up cuts the sleep short (or skips it) so the door reacts at once;
   // any other signal only interrupts it.
@@ -86,6 +82,12 @@ int64_t DaysSinceEpoch(int64_t year, int month, int day) {
 }
 
 }  // namespace
+
+int64_t MonotonicNowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
 
 int64_t SecondsSinceEpoch(const ClockReading& reading) {
   const int64_t days = DaysSinceEpoch(reading.year, reading.month, reading.day);

@@ -34,6 +34,10 @@ int64_t SecondsSinceEpoch(const ClockReading& reading);
 // months (negative when the clock was set back).
 int64_t SecondsBetween(const ClockReading& from, const ClockReading& to);
 
+// Milliseconds of the system's monotonic clock, which no setting of the
+// time moves.
+int64_t MonotonicNowMs();
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -6,13 +6,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
 
+#include "services/clock.h"
 #include "services/line/descriptor_kind.h"
 #include "services/signals.h"
 
@@ -31,6 +30,10 @@ constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 constexpr int kDrainSliceMs = 10;
 
 bool WouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+// A read or write that failed for another reason than a full or empty
+// line or a signal: the line is gone.
+bool HardError(ssize_t result) { return result < 0 && !(WouldBlock(errno) || errno == EINTR); }
 
 // The descriptor's writes wait for room while one lives; the kit reads it
 // without waiting again after.
@@ -61,7 +64,7 @@ size_t LineConnection::Fill() {
   next_ = 0;
   ssize_t got = read(in_fd_, buffer_.data(), buffer_.size());
   end_ = got > 0 ? static_cast<size_t>(got) : 0;
-  if (got == 0 || (got < 0 && !(WouldBlock(errno) || errno == EINTR))) gone_ = true;
+  if (got == 0 || HardError(got)) gone_ = true;
   return Waiting();
 }
 
@@ -113,7 +116,7 @@ bool LineConnection::Send(std::string_view bytes) {
   if (CarrierGone()) return false;
   ssize_t put = write(out_fd_, bytes.data(), bytes.size());
   if (put == static_cast<ssize_t>(bytes.size())) return true;
-  if (put < 0 && !(WouldBlock(errno) || errno == EINTR)) {
+  if (HardError(put)) {
     gone_ = true;
     return false;
   }
@@ -145,7 +148,7 @@ bool LineConnection::WriteWaiting(std::string_view bytes) {
       last_progress = ticks.Count();
       continue;
     }
-    if (put < 0 && !(WouldBlock(errno) || errno == EINTR)) {
+    if (HardError(put)) {
       gone_ = true;
       return false;
     }
@@ -171,14 +174,11 @@ bool LineConnection::WaitWritable() {
 }
 
 void LineConnection::Drain(int64_t most_ms) {
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const int64_t until = MonotonicNowMs() + most_ms;
   for (;;) {
     const std::optional<int> queued = OutputStillQueued(out_fd_);
     if ((queued && *queued == 0) || KnownGone()) return;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const int64_t left = most_ms - ((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1'000'000);
+    const int64_t left = until - MonotonicNowMs();
     if (left <= 0) return;
     pollfd out{out_fd_, 0, 0};
     const int slice = queued ? kDrainSliceMs : static_cast<int>(left);
