@@ -17,6 +17,11 @@ namespace {
 
 using namespace bulletin_layout;
 
+// A count of games that stops at the largest a field holds.
+int32_t AddCapped(int32_t a, int32_t b) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{a} + b, std::numeric_limits<int32_t>::max()));
+}
+
 // "KNBOX" + mark + suffix + ".BLT".
 std::string BulletinName(std::string_view short_name, std::string_view mark, std::string_view suffix) {
   return Trim(short_name) + std::string(mark) + std::string(suffix) + ".BLT";
@@ -105,8 +110,7 @@ void EnterBoardPlayer(BoardPlayers& players, const ShownText& full_name, int32_t
     players.push_back({BoardOf(full_name), games, score, name});
     return;
   }
-  found->Games =
-      static_cast<int32_t>(std::min<int64_t>(int64_t{found->Games} + games, std::numeric_limits<int32_t>::max()));
+  found->Games = AddCapped(found->Games, games);
   if (score <= found->Best) return;
   BoardPlayer raised = *found;
   raised.Best = score;
@@ -137,8 +141,7 @@ std::vector<BoardStanding> BoardStandings(const BoardPlayers& players) {
     if (row.Players == 0 || p.Best > row.BestCash) row.BestCash = p.Best;
     row.Board = p.Board;
     ++row.Players;
-    row.Games =
-        static_cast<int32_t>(std::min<int64_t>(int64_t{row.Games} + p.Games, std::numeric_limits<int32_t>::max()));
+    row.Games = AddCapped(row.Games, p.Games);
   }
   std::vector<BoardStanding> table;
   for (const auto& [board, row] : rows) table.push_back(row);
