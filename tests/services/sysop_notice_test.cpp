@@ -43,8 +43,6 @@ TEST_F(SysopNoticeTest, ALineCutShortIsTakenBack) {
   EXPECT_EQ(TempDir::Read("KNBOX.LOG"), "old\n");
 }
 
-// A log renamed away between lines (as a rotation does) gets no more lines;
-// the next line starts a new file.
 // Another user who may write the play directory could point the log anywhere.
 TEST_F(SysopNoticeTest, ALinkIsNeverWrittenThrough) {
   TempDir::Write("outside", "the sysop's own text");
@@ -56,6 +54,8 @@ TEST_F(SysopNoticeTest, ALinkIsNeverWrittenThrough) {
   EXPECT_FALSE(TempDir::Exists("nowhere"));
 }
 
+// A log renamed away between lines (as a rotation does) gets no more lines;
+// the next line starts a new file.
 TEST_F(SysopNoticeTest, ARotatedLogStartsAfresh) {
   ASSERT_TRUE(AppendLogLine("KNBOX.LOG", "old"));
   std::rename("KNBOX.LOG", "KNBOX.LOG.1");

@@ -50,8 +50,9 @@ TEST(TelnetCodecTerminalTest, TheWindowSizeAndTheCharacterSetTheClientTells) {
     int columns, rows;
     std::optional<Charset> charset;
     std::string reply;
+    std::string data = "";  // the keys among the pieces
   } cases[] = {
-      {"nothing said", {"abc"}, 0, 0, {}, ""},
+      {"nothing said", {"abc"}, 0, 0, {}, "", "abc"},
       {"a window size", {"\xFF\xFB\x1F\xFF\xFA\x1F\x00\x28\x00\x10\xFF\xF0"s}, 40, 16, {}, ""},
       {"the last window size counts",
        {"\xFF\xFA\x1F\x00\x50\x00\x18\xFF\xF0"s, "\xFF\xFA\x1F\x00\x84\x00\x2B\xFF\xF0"s},
@@ -93,7 +94,7 @@ TEST(TelnetCodecTerminalTest, TheWindowSizeAndTheCharacterSetTheClientTells) {
     EXPECT_EQ(codec.Terminal().rows, c.rows) << c.name;
     EXPECT_EQ(codec.Terminal().charset, c.charset) << c.name;
     EXPECT_EQ(reply, c.reply) << c.name;
-    EXPECT_EQ(data, c.name == std::string("nothing said") ? "abc" : "") << c.name;
+    EXPECT_EQ(data, c.data) << c.name;
   }
 }
 
