@@ -23,9 +23,10 @@ class BbsDevDrpTest : public ::testing::Test {
   CallerRecord Read(const std::vector<std::string>& lines, const std::string& line_end = "\r\n") {
     return ReadBytes(FileOfLines(lines, line_end));
   }
-  static std::vector<std::string> With(size_t line, const std::string& text) {
+  // BBSDEV.DRP's lines with the changes: line number, then its text.
+  static std::vector<std::string> With(const std::vector<std::pair<size_t, std::string>>& changes) {
     std::vector<std::string> lines = BbsDevLines();
-    lines[line - 1] = text;
+    for (const auto& [line, text] : changes) lines[line - 1] = text;
     return lines;
   }
   // The failure reading lines gives, or a failure with code 0.
@@ -133,8 +134,7 @@ TEST_F(BbsDevDrpTest, EachLineAsTheBbsesFillIt) {
       {"a co-sysop", {{17, "CoSysop"}}, [](const CallerRecord& r, int) { EXPECT_EQ(r.SecurityLevel, 254); }},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> lines = BbsDevLines();
-    for (const auto& [line, text] : c.lines) lines[line - 1] = text;
+    const std::vector<std::string> lines = With(c.lines);
     SCOPED_TRACE(c.name);
     c.check(Read(lines), open_fd);
   }
@@ -182,33 +182,25 @@ TEST_F(BbsDevDrpTest, RefusesWhatADoorCannotUse) {
       {"20 lines", FileOfLines(twenty), kTypeMismatch, "holds more than 19 lines; the format has exactly 19"},
       {"a byte-order mark", "\xEF\xBB\xBF" + FileOfLines(BbsDevLines()), kTypeMismatch,
        "line 1 starts with a byte-order mark (EF BB BF), which the format never has"},
-      {"version 2", FileOfLines(With(1, "2.0")), kTypeMismatch,
+      {"version 2", FileOfLines(With({{1, "2.0"}})), kTypeMismatch,
        "line 1 holds '2.0': version 2 of the format, which the door does not read (it reads 1.x)"},
-      {"version 11", FileOfLines(With(1, "11.0")), kTypeMismatch,
+      {"version 11", FileOfLines(With({{1, "11.0"}})), kTypeMismatch,
        "line 1 holds '11.0': version 11 of the format, which the door does not read (it reads 1.x)"},
-      {"no version", FileOfLines(With(1, "v1")), kTypeMismatch, "line 1 holds 'v1': not a format version (1.0)"},
-      {"a DOS port", FileOfLines(With(2, "fossil")), kTypeMismatch,
+      {"no version", FileOfLines(With({{1, "v1"}})), kTypeMismatch, "line 1 holds 'v1': not a format version (1.0)"},
+      {"a DOS port", FileOfLines(With({{2, "fossil"}})), kTypeMismatch,
        "line 2 holds 'fossil': a connection that does not exist on Linux (local, stdio, socket or serial)"},
-      {"a Windows port", FileOfLines(With(2, "winserial")), kTypeMismatch,
+      {"a Windows port", FileOfLines(With({{2, "winserial"}})), kTypeMismatch,
        "line 2 holds 'winserial': a connection that does not exist on Linux (local, stdio, socket or serial)"},
-      {"a UART", FileOfLines(With(2, "uart")), kTypeMismatch,
+      {"a UART", FileOfLines(With({{2, "uart"}})), kTypeMismatch,
        "line 2 holds 'uart': a connection that does not exist on Linux (local, stdio, socket or serial)"},
-      {"no comm type", FileOfLines(With(2, "telnet")), kTypeMismatch,
+      {"no comm type", FileOfLines(With({{2, "telnet"}})), kTypeMismatch,
        "line 2 holds 'telnet': not a communications type (local, stdio, socket or serial)"},
-      {"a socket that is not open", FileOfLines([] {
-         auto lines = With(2, "socket");
-         lines[2] = "987";
-         return lines;
-       }()),
-       kTypeMismatch, "line 3 holds '987': no descriptor 987 is open to the door"},
-      {"a socket with no number", FileOfLines(With(2, "socket")), kTypeMismatch,
+      {"a socket that is not open", FileOfLines(With({{2, "socket"}, {3, "987"}})), kTypeMismatch,
+       "line 3 holds '987': no descriptor 987 is open to the door"},
+      {"a socket with no number", FileOfLines(With({{2, "socket"}})), kTypeMismatch,
        "line 3 holds '': not the number of a descriptor"},
-      {"a serial device with a word", FileOfLines([] {
-         auto lines = With(2, "serial");
-         lines[2] = "COM1";
-         return lines;
-       }()),
-       kTypeMismatch, "line 3 holds 'COM1': not the number of a descriptor"},
+      {"a serial device with a word", FileOfLines(With({{2, "serial"}, {3, "COM1"}})), kTypeMismatch,
+       "line 3 holds 'COM1': not the number of a descriptor"},
       {"a time stamp without its zone", FileOfLines(BbsDevLines("1996-01-15T15:40:10")), kTypeMismatch,
        "line 11 holds '1996-01-15T15:40:10': not an RFC 3339 time stamp (2026-12-22T11:30:00-05:00)"},
       {"a date that does not exist", FileOfLines(BbsDevLines("1995-02-29T15:40:10Z")), kTypeMismatch,
@@ -217,7 +209,7 @@ TEST_F(BbsDevDrpTest, RefusesWhatADoorCannotUse) {
        "line 11 holds '1996-01-15T15:60:10Z': not an RFC 3339 time stamp (2026-12-22T11:30:00-05:00)"},
       {"a local time", FileOfLines(BbsDevLines("15:40")), kTypeMismatch,
        "line 11 holds '15:40': not an RFC 3339 time stamp (2026-12-22T11:30:00-05:00)"},
-      {"a node too large", FileOfLines(With(18, "40000")), kOverflow, "line 18 holds a number too large for it"},
+      {"a node too large", FileOfLines(With({{18, "40000"}})), kOverflow, "line 18 holds a number too large for it"},
   };
   for (const auto& c : cases) {
     const RuntimeFailure failure = FailureOf(c.bytes);
