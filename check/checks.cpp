@@ -109,13 +109,7 @@ Finding StdioFinding(const LineFacts& line) {
                  "without /FD the door takes a socket or serial line instead");
 }
 
-bool InheritedCarries(const LineFacts& line) {
-  if (line.inherited->kind == InheritedLine::kSerialDevice) {
-    return line.inherited_kind == DescriptorKind::kTerminal || line.inherited_kind == DescriptorKind::kPseudoTerminal;
-  }
-  const DescriptorKind k = line.inherited_kind;
-  return k == DescriptorKind::kTcpSocket || k == DescriptorKind::kUnixSocket || k == DescriptorKind::kOtherSocket;
-}
+bool InheritedCarries(const LineFacts& line) { return CanCarry(line.inherited_kind, line.inherited->kind); }
 
 void AddInherited(const CallFacts& call, const LineFacts& line, Findings& out) {
   const int fd = line.inherited->fd;

@@ -48,12 +48,6 @@ bool IsSocket(int fd) {
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// What a descriptor the BBS says it left open must be to be taken over.
-bool Carries(int fd, InheritedLine kind) {
-  if (!DescriptorIsOpen(fd)) return false;
-  return kind == InheritedLine::kTelnetSocket ? IsSocket(fd) : isatty(fd) == 1;
-}
-
 // Empty when in_fd and out_fd can be the caller's connection, else what
 // they are instead.
 std::string WhyNoConnection(int in_fd, int out_fd) {
@@ -90,7 +84,7 @@ class SerialKit : public SerialLine {
   bool CommOpenInherited(int fd, InheritedLine kind) override {
     CommClose();
     event_ = false;
-    if (!Carries(fd, kind)) return false;
+    if (!CanCarry(DescriptorKindOf(fd), kind)) return false;
     Borrow(fd);
     if (kind == InheritedLine::kTelnetSocket) {
       SendWithoutDelay(fd);
@@ -268,6 +262,14 @@ class SerialKit : public SerialLine {
 };
 
 }  // namespace
+
+bool CanCarry(DescriptorKind kind, InheritedLine line) {
+  if (line == InheritedLine::kSerialDevice) {
+    return kind == DescriptorKind::kTerminal || kind == DescriptorKind::kPseudoTerminal;
+  }
+  return kind == DescriptorKind::kTcpSocket || kind == DescriptorKind::kUnixSocket ||
+         kind == DescriptorKind::kOtherSocket;
+}
 
 std::string SerialDevicePath(int port) {
   std::string named = GetEnv(("COM" + std::to_string(port)).c_str());

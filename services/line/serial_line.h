@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/line/descriptor_kind.h"
 #include "services/terminal_charset.h"
 
 namespace knbox {
@@ -29,6 +30,10 @@ constexpr uint16_t kFossilSignature = 0x1954;
 
 // What an inherited descriptor carries.
 enum class InheritedLine { kTelnetSocket, kSerialDevice };
+
+// Whether a descriptor of this kind can be taken over as the line the BBS
+// says it left open: a socket for telnet, a terminal for a serial device.
+bool CanCarry(DescriptorKind kind, InheritedLine line);
 
 // Why the last open left the line closed: the device and the system's words.
 struct LineOpenFailure {
