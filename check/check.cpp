@@ -24,11 +24,9 @@ constexpr int64_t kKeyWaitSliceMs = 500;
 
 // Whether the line the call would play on can be opened for the probe.
 bool LineUsable(const CallFacts& call, const LineFacts& line) {
-  if (call.local_test || call.drop_failure || call.config_failure || call.drop_code == 0) return false;
-  if (call.caller.LocalMode != 0) return false;
-  const bool stdio = CanCarryACaller(line.stdin_kind) && CanCarryACaller(line.stdout_kind);
-  if (line.inherited) return CanCarryACaller(line.inherited_kind) || stdio;
-  return call.fossil ? stdio : line.serial_error == 0;
+  if (!CallFilesRead(call) || call.caller.LocalMode != 0) return false;
+  if (line.inherited) return CanCarryACaller(line.inherited_kind) || CarriesStdio(line);
+  return call.fossil ? CarriesStdio(line) : line.serial_error == 0;
 }
 
 // The report's lines: each finding with its advice below, then the verdict.

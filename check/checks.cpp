@@ -91,10 +91,6 @@ void AddValues(const CallFacts& call, Findings& out) {
                    (c.AnsiDetected == -1 ? "yes (the drop file)" : "not said: the door asks the terminal")));
 }
 
-bool CarriesStdio(const LineFacts& line) {
-  return CanCarryACaller(line.stdin_kind) && CanCarryACaller(line.stdout_kind);
-}
-
 std::string StdioWords(const LineFacts& line) {
   if (line.stdin_kind == line.stdout_kind) return DescriptorKindName(line.stdin_kind);
   return DescriptorKindName(line.stdin_kind) + " in, " + DescriptorKindName(line.stdout_kind) + " out";
@@ -218,7 +214,7 @@ Findings CheckCallFiles(const CallFacts& call) {
 }
 
 Findings CheckTimeLeft(const CallFacts& call) {
-  if (call.local_test || call.drop_failure || call.drop_code == 0) return {};
+  if (!CallFilesRead(call)) return {};
   const int minutes = call.caller.MinutesLeft;
   const std::string text = "time left: " + Minutes(minutes) + " (the drop file)";
   if (minutes <= 0) {
@@ -247,7 +243,7 @@ Findings CheckLine(const CallFacts& call, const LineFacts& line) {
     out.push_back(Ok("line: none, a local test call at this keyboard"));
     return out;
   }
-  if (call.drop_failure || call.drop_code == 0 || call.config_failure) return out;
+  if (!CallFilesRead(call)) return out;
   const CallerRecord& c = call.caller;
   const bool named = call.fossil || call.options.handle.has_value();
   // DOOR32.SYS and BBSDEV.DRP say which line; WWIV says local for everybody.

@@ -103,7 +103,7 @@ LineFacts GatherLineFacts(const CallFacts& call) {
   LineFacts facts;
   facts.stdin_kind = DescriptorKindOf(0);
   facts.stdout_kind = DescriptorKindOf(1);
-  if (call.local_test || call.drop_failure || call.drop_code == 0 || call.caller.LocalMode != 0) return facts;
+  if (!CallFilesRead(call) || call.caller.LocalMode != 0) return facts;
   facts.inherited = InheritedLineOf(call.caller, call.options.handle, call.fossil);
   if (facts.inherited) {
     facts.inherited_kind = DescriptorKindOf(facts.inherited->fd);
@@ -125,6 +125,14 @@ PlayDirFacts GatherPlayDirFacts(const std::vector<PlayFile>& game_files, const s
   for (const PlayFile& file : files) facts.files.push_back({file, FileSize(file.name)});
   facts.open_to_others = OpenToOtherUsers(facts.folder, files);
   return facts;
+}
+
+bool CallFilesRead(const CallFacts& call) {
+  return !call.local_test && !call.config_failure && !call.drop_failure && call.drop_code != 0;
+}
+
+bool CarriesStdio(const LineFacts& line) {
+  return CanCarryACaller(line.stdin_kind) && CanCarryACaller(line.stdout_kind);
 }
 
 ConsoleFacts GatherConsoleFacts(bool stdio_is_line) { return {LookAtConsole(stdio_is_line), GetEnv("TERM")}; }

@@ -90,4 +90,10 @@ PlayDirFacts GatherPlayDirFacts(const std::vector<PlayFile>& game_files, const s
                                 std::string_view short_name);
 ConsoleFacts GatherConsoleFacts(bool stdio_is_line);
 
+// Whether a call would have its caller: no local test, the configuration
+// read, a drop file of a known kind read.
+bool CallFilesRead(const CallFacts& call);
+// Whether standard input and output can both be the caller's connection.
+bool CarriesStdio(const LineFacts& line);
+
 }  // namespace knbox
