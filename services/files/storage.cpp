@@ -81,15 +81,19 @@ bool Holds(const std::string& mount_point, const std::string& folder) {
          (folder.size() == mount_point.size() || folder[mount_point.size()] == '/');
 }
 
+bool LockWhole(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
 // The other process's part of the lock test, in a child: only calls that
 // are safe after fork.
 int TryLockInChild(const char* path) {
   const int fd = open(path, O_RDWR | O_CLOEXEC);
   if (fd < 0) return 2;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return 1;
+  if (LockWhole(fd)) return 1;
   return errno == EAGAIN || errno == EACCES ? 0 : 2;
 }
 
@@ -98,13 +102,6 @@ int ExitStatusOf(pid_t child) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool LockWhole(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // A child takes the lock, says so, and is killed holding it.
@@ -176,7 +173,6 @@ bool HasMountOption(const std::string& options, const std::string& word) {
 MountEntry MountEntryFor(const std::string& mountinfo, const std::string& folder) {
   MountEntry best;
   size_t best_length = 0;
-  bool found = false;
   std::istringstream lines(mountinfo);
   for (std::string line; std::getline(lines, line);) {
     const std::vector<std::string> f = Fields(line);
@@ -184,8 +180,7 @@ MountEntry MountEntryFor(const std::string& mountinfo, const std::string& folder
     while (dash < f.size() && f[dash] != "-") ++dash;
     if (dash + 1 >= f.size()) continue;
     const std::string mount_point = Unescaped(f[4]);
-    if (!Holds(mount_point, folder) || (found && mount_point.size() < best_length)) continue;
-    found = true;
+    if (!Holds(mount_point, folder) || mount_point.size() < best_length) continue;
     best_length = mount_point.size();
     best.type = f[dash + 1];
     best.options = f[5] + (dash + 3 < f.size() ? "," + f[dash + 3] : "");

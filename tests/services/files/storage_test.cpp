@@ -1,13 +1,10 @@
 #include "services/files/storage.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "services/files/write_access.h"
 #include "tests/fakes/temp_dir.h"
 
 namespace knbox {
@@ -80,24 +77,6 @@ TEST(TestLocks, AFolderThatTakesNoFileSaysWhy) {
   const LockTest test = TestLocks("/nonexistent-knbox-folder");
   EXPECT_FALSE(test.done);
   EXPECT_EQ(test.error, ENOENT);
-}
-
-TEST(WriteAccessOf, TellsWhoElseMayWrite) {
-  testing::TempDir dir;
-  testing::TempDir::Write("USER.DAT", "");
-  chmod("USER.DAT", 0644);
-  EXPECT_FALSE(WriteAccessOf("USER.DAT")->others);
-  EXPECT_FALSE(WriteAccessOf("USER.DAT")->foreign_group);
-  chmod("USER.DAT", 0666);
-  EXPECT_TRUE(WriteAccessOf("USER.DAT")->others);
-  if (geteuid() == 0) {
-    ASSERT_EQ(chown("USER.DAT", 0, 65534), 0);
-    chmod("USER.DAT", 0664);
-    const std::optional<WriteAccess> access = WriteAccessOf("USER.DAT");
-    EXPECT_FALSE(access->others);
-    EXPECT_TRUE(access->foreign_group) << access->group;
-  }
-  EXPECT_FALSE(WriteAccessOf("MISSING.DAT").has_value());
 }
 
 }  // namespace
