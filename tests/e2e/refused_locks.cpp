@@ -16,16 +16,18 @@ bool AsksForALock(int command) {
   return command == F_SETLK || command == F_SETLKW || command == F_OFD_SETLK || command == F_OFD_SETLKW;
 }
 
-// The lock requests refused; everything else goes to the C library's own
-// function of that name.
-int RefuseLocks(const char* name, int fd, int command, unsigned long argument) {
+// The C library's own function of that name (fcntl where it has no fcntl64).
+Fcntl Real(const char* name) {
+  if (const auto real = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, name))) return real;
+  return reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
+}
+
+// The lock requests refused; everything else goes to real.
+int RefuseLocks(Fcntl real, int fd, int command, unsigned long argument) {
   if (AsksForALock(command)) {
     errno = ENOLCK;
     return -1;
   }
-  static Fcntl real_fcntl = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl"));
-  static Fcntl real_fcntl64 = reinterpret_cast<Fcntl>(dlsym(RTLD_NEXT, "fcntl64"));
-  Fcntl real = name[5] == '6' && real_fcntl64 ? real_fcntl64 : real_fcntl;
   return real(fd, command, argument);
 }
 
@@ -38,7 +40,8 @@ extern "C" int fcntl(int fd, int command, ...) {
   va_start(arguments, command);
   const unsigned long argument = va_arg(arguments, unsigned long);
   va_end(arguments);
-  return RefuseLocks("fcntl", fd, command, argument);
+  static const Fcntl real = Real("fcntl");
+  return RefuseLocks(real, fd, command, argument);
 }
 
 extern "C" int fcntl64(int fd, int command, ...) {
@@ -46,5 +49,6 @@ extern "C" int fcntl64(int fd, int command, ...) {
   va_start(arguments, command);
   const unsigned long argument = va_arg(arguments, unsigned long);
   va_end(arguments);
-  return RefuseLocks("fcntl64", fd, command, argument);
+  static const Fcntl real = Real("fcntl64");
+  return RefuseLocks(real, fd, command, argument);
 }
