@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -84,12 +83,6 @@ std::string ResolveByCase(const std::string& path) {
   return resolved;
 }
 
-// The folder's real path; empty when it does not exist.
-std::string RealFolder(const std::string& folder) {
-  const std::unique_ptr<char, void (*)(void*)> real(realpath(folder.c_str(), nullptr), std::free);
-  return real ? real.get() : "";
-}
-
 }  // namespace
 
 std::string ResolveDosPath(const std::string& dos_name) {
@@ -117,7 +110,7 @@ bool LiesInside(const std::string& dos_name, const std::vector<std::string>& fol
   for (const std::string& home : folders) {
     const std::string real_home = RealFolder(ResolveDosPath(home));
     if (real_home.empty()) continue;
-    if (folder == real_home || folder.starts_with(real_home == "/" ? real_home : real_home + "/")) return true;
+    if (IsWithin(folder, real_home)) return true;
   }
   return false;
 }

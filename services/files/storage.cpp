@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "services/file_descriptor.h"
+#include "services/folder.h"
 
 namespace knbox {
 namespace {
@@ -73,12 +73,6 @@ std::string Unescaped(const std::string& path) {
     }
   }
   return out;
-}
-
-bool Holds(const std::string& mount_point, const std::string& folder) {
-  if (mount_point == "/") return true;
-  return folder.rfind(mount_point, 0) == 0 &&
-         (folder.size() == mount_point.size() || folder[mount_point.size()] == '/');
 }
 
 bool LockWhole(int fd) {
@@ -180,7 +174,7 @@ MountEntry MountEntryFor(const std::string& mountinfo, const std::string& folder
     while (dash < f.size() && f[dash] != "-") ++dash;
     if (dash + 1 >= f.size()) continue;
     const std::string mount_point = Unescaped(f[4]);
-    if (!Holds(mount_point, folder) || mount_point.size() < best_length) continue;
+    if (!IsWithin(folder, mount_point) || mount_point.size() < best_length) continue;
     best_length = mount_point.size();
     best.type = f[dash + 1];
     best.options = f[5] + (dash + 3 < f.size() ? "," + f[dash + 3] : "");
@@ -190,10 +184,10 @@ MountEntry MountEntryFor(const std::string& mountinfo, const std::string& folder
 
 StorageFacts StorageOf(const std::string& folder) {
   StorageFacts facts;
-  char resolved[PATH_MAX];
-  if (!realpath(folder.c_str(), resolved)) return facts;
+  const std::string resolved = RealFolder(folder);
+  if (resolved.empty()) return facts;
   struct statfs info {};
-  if (statfs(resolved, &info) != 0) return facts;
+  if (statfs(resolved.c_str(), &info) != 0) return facts;
   facts.kind = StorageKindOfMagic(static_cast<int64_t>(info.f_type));
   facts.free_bytes = static_cast<int64_t>(info.f_bavail) * static_cast<int64_t>(info.f_bsize);
   const MountEntry mount = MountEntryFor(ReadWholeFile("/proc/self/mountinfo"), resolved);
