@@ -50,46 +50,62 @@ std::string Cell(const char* css, const std::string& html) {
   return "<td class=\"" + std::string(css) + "\">" + html + "</td>";
 }
 
-std::string TopTenTable(const WebScores& scores) {
-  std::string html =
-      "<table class=\"knbox-top-ten\">\n<thead><tr><th class=\"knbox-place\">Place</th><th "
-      "class=\"knbox-name\">Name</th><th class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
-  for (size_t i = 0; i < scores.top_ten.Entries.size(); ++i) {
-    const ScoreEntry& entry = scores.top_ten.Entries[i];
-    html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
-            Cell("knbox-place", std::to_string(i + 1) + ".") + Cell("knbox-name", HtmlText(entry.Name)) +
-            Cell("knbox-cash", PlainDigits(entry.Score)) + "</tr>\n";
+// A table of the page: its head cells, then a row for each line; the first
+// row marked when marked_first.
+std::string HtmlTable(const char* css, const std::string& heads, const std::vector<std::string>& rows,
+                      bool marked_first) {
+  std::string html = "<table class=\"" + std::string(css) + "\">\n<thead><tr>" + heads + "</tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < rows.size(); ++i) {
+    html += std::string(marked_first && i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") + rows[i] + "</tr>\n";
   }
   return html + "</tbody>\n</table>\n";
+}
+
+std::string TopTenTable(const WebScores& scores) {
+  std::vector<std::string> rows;
+  for (size_t i = 0; i < scores.top_ten.Entries.size(); ++i) {
+    const ScoreEntry& entry = scores.top_ten.Entries[i];
+    rows.push_back(Cell("knbox-place", std::to_string(i + 1) + ".") + Cell("knbox-name", HtmlText(entry.Name)) +
+                   Cell("knbox-cash", PlainDigits(entry.Score)));
+  }
+  return HtmlTable("knbox-top-ten",
+                   "<th class=\"knbox-place\">Place</th><th class=\"knbox-name\">Name</th><th "
+                   "class=\"knbox-cash\">Cash</th>",
+                   rows, true);
 }
 
 std::string BoardsTable(const WebScores& scores) {
-  std::string html =
-      "<h2>" + HtmlText(scores.title) +
-      " Standings By Board</h2>\n<table class=\"knbox-boards\">\n<thead><tr><th class=\"knbox-board\">Board</th>"
-      "<th class=\"knbox-count\">Players</th><th class=\"knbox-count\">Games</th><th class=\"knbox-cash\">Best "
-      "Cash</th></tr></thead>\n<tbody>\n";
-  for (size_t i = 0; i < scores.boards.size(); ++i) {
-    const BoardStanding& row = scores.boards[i];
-    html += std::string(i == 0 ? "<tr class=\"knbox-first\">" : "<tr>") +
-            Cell("knbox-board", HtmlText(row.Board.empty() ? kHomeBoardName : row.Board)) +
-            Cell("knbox-count", PlainDigits(row.Players)) + Cell("knbox-count", PlainDigits(row.Games)) +
-            Cell("knbox-cash", PlainDigits(row.BestCash)) + "</tr>\n";
+  std::vector<std::string> rows;
+  for (const BoardStanding& row : scores.boards) {
+    rows.push_back(Cell("knbox-board", HtmlText(row.Board.empty() ? kHomeBoardName : row.Board)) +
+                   Cell("knbox-count", PlainDigits(row.Players)) + Cell("knbox-count", PlainDigits(row.Games)) +
+                   Cell("knbox-cash", PlainDigits(row.BestCash)));
   }
-  return html + "</tbody>\n</table>\n";
+  return "<h2>" + HtmlText(scores.title) + " Standings By Board</h2>\n" +
+         HtmlTable("knbox-boards",
+                   "<th class=\"knbox-board\">Board</th><th class=\"knbox-count\">Players</th><th "
+                   "class=\"knbox-count\">Games</th><th class=\"knbox-cash\">Best Cash</th>",
+                   rows, true);
 }
 
 std::string FameTable(const WebScores& scores) {
-  std::string html = "<h2>" + HtmlText(scores.title) +
-                     " Hall Of Fame</h2>\n<table class=\"knbox-fame\">\n<thead><tr><th "
-                     "class=\"knbox-period\">Month</th><th class=\"knbox-name\">Name</th><th "
-                     "class=\"knbox-cash\">Cash</th></tr></thead>\n<tbody>\n";
+  std::vector<std::string> rows;
   for (const FameEntry& entry : scores.facts.hall_of_fame) {
-    html += "<tr>" + Cell("knbox-period", HtmlText(Trim(entry.Period))) +
-            Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", PlainDigits(entry.Cash)) +
-            "</tr>\n";
+    rows.push_back(Cell("knbox-period", HtmlText(Trim(entry.Period))) +
+                   Cell("knbox-name", HtmlText(TrimRight(entry.Name))) + Cell("knbox-cash", PlainDigits(entry.Cash)));
   }
-  return html + "</tbody>\n</table>\n";
+  return "<h2>" + HtmlText(scores.title) + " Hall Of Fame</h2>\n" +
+         HtmlTable("knbox-fame",
+                   "<th class=\"knbox-period\">Month</th><th class=\"knbox-name\">Name</th><th "
+                   "class=\"knbox-cash\">Cash</th>",
+                   rows, false);
+}
+
+// A JSON array of the items, one a line.
+std::string JsonArray(const std::vector<std::string>& items) {
+  std::string json = "[";
+  for (size_t i = 0; i < items.size(); ++i) json += (i == 0 ? "\n    " : ",\n    ") + items[i];
+  return json + (items.empty() ? "]" : "\n  ]");
 }
 
 std::string WebPath(std::string_view web_dir, const std::string& name) {
@@ -110,31 +126,27 @@ std::string SysopPart(const std::string& name, const std::string& fallback) {
 }  // namespace
 
 std::string ScoresJson(const WebScores& scores) {
-  std::string json = "{\n  \"schema\": \"knbox-scores\",\n  \"version\": " + std::to_string(kWebScoresVersion) +
-                     ",\n  \"game\": " + JsonString(scores.title) + ",\n  \"written\": \"" + WrittenText(scores.now) +
-                     "\",\n  \"month\": \"" + MonthText(scores.now) + "\",\n  \"board\": " + JsonBoard(scores.board) +
-                     ",\n  \"top_ten\": [";
+  std::vector<std::string> places, boards, fame;
   for (size_t i = 0; i < scores.top_ten.Entries.size(); ++i) {
     const ScoreEntry& entry = scores.top_ten.Entries[i];
-    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"place\": " + std::to_string(i + 1) +
-            ", \"name\": " + JsonString(entry.Name) + ", \"board\": " + JsonBoard(BoardOf(ShownText(entry.Name))) +
-            ", \"cash\": " + PlainDigits(entry.Score) + "}";
+    places.push_back("{\"place\": " + std::to_string(i + 1) + ", \"name\": " + JsonString(entry.Name) +
+                     ", \"board\": " + JsonBoard(BoardOf(ShownText(entry.Name))) +
+                     ", \"cash\": " + PlainDigits(entry.Score) + "}");
   }
-  json += "\n  ],\n  \"boards\": [";
-  for (size_t i = 0; i < scores.boards.size(); ++i) {
-    const BoardStanding& row = scores.boards[i];
-    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"board\": " + JsonBoard(row.Board) +
-            ", \"players\": " + PlainDigits(row.Players) + ", \"games\": " + PlainDigits(row.Games) +
-            ", \"best_cash\": " + PlainDigits(row.BestCash) + "}";
+  for (const BoardStanding& row : scores.boards) {
+    boards.push_back("{\"board\": " + JsonBoard(row.Board) + ", \"players\": " + PlainDigits(row.Players) +
+                     ", \"games\": " + PlainDigits(row.Games) + ", \"best_cash\": " + PlainDigits(row.BestCash) + "}");
   }
-  json += std::string(scores.boards.empty() ? "" : "\n  ") + "],\n  \"hall_of_fame\": [";
-  const std::vector<FameEntry>& fame = scores.facts.hall_of_fame;
-  for (size_t i = 0; i < fame.size(); ++i) {
-    json += std::string(i == 0 ? "\n" : ",\n") + "    {\"period\": " + JsonString(Trim(fame[i].Period)) +
-            ", \"name\": " + JsonString(TrimRight(fame[i].Name)) + ", \"cash\": " + PlainDigits(fame[i].Cash) + "}";
+  for (const FameEntry& entry : scores.facts.hall_of_fame) {
+    fame.push_back("{\"period\": " + JsonString(Trim(entry.Period)) +
+                   ", \"name\": " + JsonString(TrimRight(entry.Name)) + ", \"cash\": " + PlainDigits(entry.Cash) + "}");
   }
-  json += std::string(fame.empty() ? "" : "\n  ") + "],\n  \"jackpot\": " + PlainDigits(scores.facts.jackpot) + "\n}\n";
-  return json;
+  return "{\n  \"schema\": \"knbox-scores\",\n  \"version\": " + std::to_string(kWebScoresVersion) +
+         ",\n  \"game\": " + JsonString(scores.title) + ",\n  \"written\": \"" + WrittenText(scores.now) +
+         "\",\n  \"month\": \"" + MonthText(scores.now) + "\",\n  \"board\": " + JsonBoard(scores.board) +
+         ",\n  \"top_ten\": " + JsonArray(places) + ",\n  \"boards\": " + JsonArray(boards) +
+         ",\n  \"hall_of_fame\": " + JsonArray(fame) + ",\n  \"jackpot\": " + PlainDigits(scores.facts.jackpot) +
+         "\n}\n";
 }
 
 std::string ScoresFragment(const WebScores& scores) {
